@@ -1,0 +1,42 @@
+// Mode choice and hand-over to the client, the MCP server or the desktop application.
+#include "app/mode.h"
+
+#include "app/run.h"
+#include "cli/run_cli.h"
+#include "mcp_server/run_mcp_server.h"
+
+namespace orvane {
+
+ModeChoice choose_mode(const std::vector<std::string>& arguments) {
+    ModeChoice choice;
+    if (arguments.size() < 2) return choice;
+    const std::string& first = arguments[1];
+    if (first == "notify") {
+        choice.mode = Mode::Cli;
+        choice.client_arguments.push_back("notify");
+        choice.client_arguments.insert(choice.client_arguments.end(), arguments.begin() + 2,
+                                       arguments.end());
+    } else if (first == "cli") {
+        choice.mode = Mode::Cli;
+        choice.client_arguments.assign(arguments.begin() + 2, arguments.end());
+    } else if (first == "mcp") {
+        choice.mode = Mode::Mcp;
+    }
+    return choice;
+}
+
+int run_mode(const ModeChoice& choice) {
+    switch (choice.mode) {
+        // A terminal's standard streams are inherited on this platform: there is no console
+        // to attach to.
+        case Mode::Cli:
+            return run_cli(choice.client_arguments);
+        case Mode::Mcp:
+            return run_mcp_server();
+        case Mode::Desktop:
+            break;
+    }
+    return run();
+}
+
+}  // namespace orvane

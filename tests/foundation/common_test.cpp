@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "common/data_dir.h"
+#include "common/sha256.h"
+#include "config/identity.h"
+
+namespace orvane {
+namespace {
+
+std::string hex(const std::array<std::uint8_t, 32>& digest) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (auto byte : digest) {
+        out += digits[byte >> 4];
+        out += digits[byte & 15];
+    }
+    return out;
+}
+
+TEST(Sha256, KnownVectors) {
+    EXPECT_EQ(hex(sha256("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(hex(sha256("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(hex(sha256("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq")),
+              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    EXPECT_EQ(hex(sha256(std::string(1000, 'a'))),
+              "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3");
+    EXPECT_EQ(base64_encode("f"), "Zg==");
+    EXPECT_EQ(base64_encode("fo"), "Zm8=");
+    EXPECT_EQ(base64_encode("foo"), "Zm9v");
+    EXPECT_EQ(sha256_hash_source("abc"), "'sha256-ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0='");
+}
+
+EnvLookup env_of(std::map<std::string, std::string> values) {
+    return [values](const std::string& name) -> std::optional<std::string> {
+        auto it = values.find(name);
+        if (it == values.end() || it->second.empty()) return std::nullopt;
+        return it->second;
+    };
+}
+
+TEST(DataDir, ResolutionOrder) {
+    EXPECT_EQ(*app_data_dir(env_of({{"APPDATA", "/a"}, {"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}})),
+              "/a/com.velloran.desktop");
+    EXPECT_EQ(*app_data_dir(env_of({{"APPDATA", ""}, {"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}})),
+              "/x/com.velloran.desktop");
+    EXPECT_EQ(*app_data_dir(env_of({{"XDG_DATA_HOME", ""}, {"HOME", "/h"}})),
+              "/h/.local/share/com.velloran.desktop");
+    EXPECT_FALSE(app_data_dir(env_of({})));
+    EXPECT_EQ(*client_data_dir(env_of({{"ORVANE_DATA_DIR", "/d"}, {"HOME", "/h"}})), "/d");
+    EXPECT_EQ(*client_data_dir(env_of({{"ORVANE_DATA_DIR", ""}, {"HOME", "/h"}})),
+              "/h/.local/share/com.velloran.desktop");
+    // The desktop application does not read ORVANE_DATA_DIR.
+    EXPECT_EQ(*app_data_dir(env_of({{"ORVANE_DATA_DIR", "/d"}, {"HOME", "/h"}})),
+              "/h/.local/share/com.velloran.desktop");
+}
+
+TEST(Identity, VersionAndIconMetric) {
+    EXPECT_EQ(kIdentifier, "com.velloran.desktop");
+    EXPECT_EQ(kVersion, "0.1.7");
+    EXPECT_EQ(std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "." +
+                  std::to_string(kVersionPatch),
+              kVersion);
+    EXPECT_EQ(large_icon_size(0), 32);
+    EXPECT_EQ(large_icon_size(-5), 32);
+    EXPECT_EQ(large_icon_size(48), 48);
+}
+
+}  // namespace
+}  // namespace orvane
