@@ -69,3 +69,33 @@ TEST(Identity, VersionAndIconMetric) {
 
 }  // namespace
 }  // namespace orvane
+
+#include <stdexcept>
+
+#include "common/guarded.h"
+
+namespace orvane {
+namespace {
+
+TEST(Guarded, PoisonedByAnExceptionLeavingTheLock) {
+    Guarded<int> value("db lock poisoned", 1);
+    {
+        auto lock = value.lock();
+        ASSERT_TRUE(lock);
+        **lock = 2;
+    }
+    EXPECT_FALSE(value.poisoned());
+    try {
+        auto lock = value.lock();
+        **lock = 3;
+        throw std::runtime_error("boom");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_TRUE(value.poisoned());
+    auto again = value.lock();
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error(), "db lock poisoned");
+}
+
+}  // namespace
+}  // namespace orvane
