@@ -1,0 +1,143 @@
+// The task store: one `Database` over one SQLite connection in the data directory. Every operation
+// runs under the caller's hold of the DbState lock and never takes a lock itself.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "common/clock.h"
+#include "common/local_zone.h"
+#include "common/result.h"
+#include "db/sqlite.h"
+
+namespace orvane {
+
+struct Task;
+struct Settings;
+struct DbStatus;
+
+// Where the store takes its time from; tests fix the clock and name the zone.
+struct StoreTime {
+    std::shared_ptr<const Clock> clock = system_clock();
+    std::shared_ptr<const LocalZone> zone = system_local_zone();
+};
+
+// Store errors read "<step>: <cause>".
+inline std::string step_error(std::string_view step, std::string_view cause) {
+    std::string text(step);
+    text += ": ";
+    text += cause;
+    return text;
+}
+
+class Database {
+public:
+    // Opens (creating when missing) `velloran.db` in the data directory, with its `backups`
+    // folder, and brings the schema up to date.
+    static Result<Database> open(const std::filesystem::path& data_dir);
+    static Result<Database> open(const std::filesystem::path& data_dir, StoreTime time);
+
+    Database(Database&&) noexcept = default;
+    Database& operator=(Database&&) noexcept = default;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    ~Database() = default;
+
+    // ---- Files, connection and time ----
+
+    const sql::Connection& connection() const { return m_connection; }
+    const std::filesystem::path& db_path() const { return m_db_path; }
+    const std::filesystem::path& backups_dir() const { return m_backups_dir; }
+    const Clock& clock() const { return *m_time.clock; }
+    const LocalZone& zone() const { return *m_time.zone; }
+
+    // The store's now, and its text in the store's time-stamp form (UTC, "+00:00").
+    SysTime now() const { return m_time.clock->now(); }
+    std::string now_stamp() const;
+    // The store's own logical date of an instant, under `rollover_hour()`.
+    std::string logical_date_of(SysTime instant) const;
+
+    // Adds the column to `tasks` when it is missing. Only fixed names and declarations are
+    // passed (the column migrations of `open`).
+    Status ensure_task_column(std::string_view name, std::string_view declaration);
+
+    // Runs `body` (returning Status or Result<T>) inside one transaction: "BEGIN DEFERRED", then
+    // "COMMIT" when the body succeeds, "ROLLBACK" when it or the commit fails. The body's error is
+    // returned unchanged; a failed begin or commit reads "<begin_step>: {}" / "<commit_step>: {}".
+    // Called inside another transaction it becomes a savepoint of that one.
+    template <typename Body>
+    std::invoke_result_t<Body&> transaction(std::string_view begin_step,
+                                            std::string_view commit_step, Body&& body) {
+        auto begun = sql::Transaction::begin(m_connection);
+        if (!begun) return fail(step_error(begin_step, begun.error()));
+        auto result = body();
+        if (!result) return result;  // the transaction rolls back as it goes out of scope
+        if (auto committed = begun->commit(); !committed) {
+            return fail(step_error(commit_step, committed.error()));
+        }
+        return result;
+    }
+
+    // ---- Settings row ----
+
+    // The stored record, or the defaults when no row exists (nothing is written then).
+    Result<Settings> get_settings() const;
+    // Normalises the record, stores it whole and returns it as stored.
+    Result<Settings> save_settings(Settings settings);
+    // Makes and stores a local API token when the stored one is empty or blank.
+    Result<Settings> ensure_ai_api_token();
+    // Stores a newly drawn token in place of the old one.
+    Result<Settings> regenerate_ai_api_token();
+    // The stored rollover hour clamped to 0..6; 4 when the settings cannot be read.
+    unsigned rollover_hour() const;
+
+    // ---- Daily focus accounting ----
+
+    // Books the task's running interval (from its focusStartedAt to `now`) into the daily focus
+    // logs, cut at the logical-day edges, and returns the task's new actualSec. Never fails and
+    // does not touch the task row: the caller stores the result in the statement that ends the
+    // interval, inside the same transaction.
+    std::int64_t accumulate_focus(const Task& task, SysTime now);
+    // The same for a bare start time and count, for callers that do not hold a Task.
+    std::int64_t accumulate_focus(const std::optional<std::string>& focus_started_at,
+                                  std::int64_t actual_sec, SysTime now);
+    // Focused seconds of a logical date "YYYY-MM-DD"; 0 for a day without a row or on any error.
+    std::int64_t today_focused_sec(std::string_view logical_date) const;
+
+    // ---- Backups and maintenance ----
+
+    // Purges tasks deleted more than 30 days ago, then makes the day's backup; reports nothing.
+    void run_maintenance();
+    // Writes `backups/velloran-<local date>.db` when that file is missing, then keeps the newest
+    // seven backups.
+    Status daily_backup();
+    // Whether the database answers, its path, the newest backup's date and the backup count.
+    DbStatus backup_status() const;
+
+    // ==== Task, subtask, focus and day-plan operations (task_ops.cpp, subtask_ops.cpp,
+    // focus_ops.cpp, plan_ops.cpp, recurrence.cpp, export_import.cpp) ====
+
+    // ==== end of task, subtask, focus and day-plan operations ====
+
+private:
+    Database(sql::Connection connection, std::filesystem::path db_path,
+             std::filesystem::path backups_dir, StoreTime time);
+
+    sql::Connection m_connection;
+    std::filesystem::path m_db_path;
+    std::filesystem::path m_backups_dir;
+    StoreTime m_time;
+};
+
+// A backups-folder entry counts as a backup when its name starts with "velloran-" and ends with
+// ".db" (so a leftover ".db.tmp" does not).
+bool is_backup_file_name(std::string_view name);
+
+}  // namespace orvane

@@ -1,0 +1,267 @@
+// The SQLite statement layer: connection, statements, binds and strict column reads.
+#include "db/sqlite.h"
+
+#include "records/utf8.h"
+
+namespace orvane::sql {
+
+namespace {
+
+std::string_view storage_class_name(int type) {
+    switch (type) {
+        case SQLITE_INTEGER: return "Integer";
+        case SQLITE_FLOAT: return "Real";
+        case SQLITE_TEXT: return "Text";
+        case SQLITE_BLOB: return "Blob";
+        default: return "Null";
+    }
+}
+
+std::string message_of(sqlite3* db, int code) {
+    if (db != nullptr) {
+        const char* text = sqlite3_errmsg(db);
+        if (text != nullptr && *text != '\0') return text;
+    }
+    return sqlite3_errstr(code);
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        int length = utf8_sequence_length(text.substr(i));
+        if (length <= 0) return false;
+        i += static_cast<std::size_t>(length);
+    }
+    return true;
+}
+
+// ---- Connection ----
+
+Result<Connection> Connection::open(const std::string& path, int flags) {
+    if (path.find('\0') != std::string::npos) return fail("path contains a NUL byte");
+    sqlite3* db = nullptr;
+    int code = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    if (code != SQLITE_OK) {
+        std::string message = message_of(db, code);
+        sqlite3_close(db);
+        return fail(message);
+    }
+    sqlite3_extended_result_codes(db, 1);
+    return Connection(db);
+}
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+    if (this != &other) {
+        if (m_db != nullptr) sqlite3_close_v2(m_db);
+        m_db = std::exchange(other.m_db, nullptr);
+    }
+    return *this;
+}
+
+Connection::~Connection() {
+    if (m_db != nullptr) sqlite3_close_v2(m_db);
+}
+
+std::string Connection::last_error() const {
+    return message_of(m_db, m_db != nullptr ? sqlite3_extended_errcode(m_db) : SQLITE_MISUSE);
+}
+
+bool Connection::in_autocommit() const {
+    return m_db == nullptr || sqlite3_get_autocommit(m_db) != 0;
+}
+
+std::int64_t Connection::changes() const {
+    return m_db != nullptr ? sqlite3_changes64(m_db) : 0;
+}
+
+Status Connection::execute_script(std::string_view sql) const {
+    while (true) {
+        // Skip the blanks between statements so the last one's tail does not count as a statement.
+        while (!sql.empty() && (sql.front() == ' ' || sql.front() == '\n' || sql.front() == '\t' ||
+                                sql.front() == '\r' || sql.front() == ';')) {
+            sql.remove_prefix(1);
+        }
+        if (sql.empty()) return {};
+        sqlite3_stmt* raw = nullptr;
+        const char* tail = nullptr;
+        int code = sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &raw, &tail);
+        if (code != SQLITE_OK) return fail(message_of(m_db, code));
+        sql.remove_prefix(static_cast<std::size_t>(tail - sql.data()));
+        if (raw == nullptr) continue;  // only a comment
+        Statement statement(raw, m_db);
+        if (auto ran = statement.run(); !ran) return ran;
+    }
+}
+
+// ---- Statement ----
+
+Result<Statement> Statement::prepare(const Connection& connection, std::string_view sql) {
+    sqlite3* db = connection.handle();
+    if (db == nullptr) return fail("the database connection is closed");
+    sqlite3_stmt* raw = nullptr;
+    int code = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
+    if (code != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return fail(message_of(db, code));
+    }
+    if (raw == nullptr) return fail("empty SQL statement");
+    return Statement(raw, db);
+}
+
+Statement::~Statement() {
+    if (m_stmt != nullptr) sqlite3_finalize(m_stmt);
+}
+
+std::string Statement::last_error() const {
+    return message_of(m_db, sqlite3_extended_errcode(m_db));
+}
+
+Status Statement::bind(int index, Null) {
+    if (sqlite3_bind_null(m_stmt, index) != SQLITE_OK) return fail(last_error());
+    return {};
+}
+
+Status Statement::bind(int index, std::int64_t value) {
+    if (sqlite3_bind_int64(m_stmt, index, value) != SQLITE_OK) return fail(last_error());
+    return {};
+}
+
+Status Statement::bind(int index, double value) {
+    if (sqlite3_bind_double(m_stmt, index, value) != SQLITE_OK) return fail(last_error());
+    return {};
+}
+
+Status Statement::bind(int index, std::string_view value) {
+    // SQLITE_TRANSIENT: SQLite copies the bytes, so the caller's text may go away before the step.
+    if (sqlite3_bind_text64(m_stmt, index, value.data(), value.size(), SQLITE_TRANSIENT,
+                            SQLITE_UTF8) != SQLITE_OK) {
+        return fail(last_error());
+    }
+    return {};
+}
+
+Result<bool> Statement::step() {
+    int code = sqlite3_step(m_stmt);
+    if (code == SQLITE_ROW) return true;
+    if (code == SQLITE_DONE) return false;
+    return fail(message_of(m_db, code));
+}
+
+Status Statement::run() {
+    while (true) {
+        auto row = step();
+        if (!row) return fail(row.error());
+        if (!*row) return {};
+    }
+}
+
+bool Statement::is_null(int column) const {
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+std::string Statement::type_error(int column, std::string_view wanted) const {
+    const char* name = sqlite3_column_name(m_stmt, column);
+    std::string text = "Invalid column type ";
+    text += storage_class_name(sqlite3_column_type(m_stmt, column));
+    text += " at index: " + std::to_string(column) + ", name: " + (name != nullptr ? name : "?");
+    text += ", expected ";
+    text += wanted;
+    return text;
+}
+
+Result<std::optional<std::string>> Statement::optional_text(int column) const {
+    if (column < 0 || column >= sqlite3_column_count(m_stmt)) {
+        return fail("Invalid column index: " + std::to_string(column));
+    }
+    int type = sqlite3_column_type(m_stmt, column);
+    if (type == SQLITE_NULL) return std::optional<std::string>{};
+    if (type != SQLITE_TEXT) return fail(type_error(column, "Text"));
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    int size = sqlite3_column_bytes(m_stmt, column);
+    std::string value(bytes != nullptr ? bytes : "", static_cast<std::size_t>(size));
+    if (!is_valid_utf8(value)) {
+        const char* name = sqlite3_column_name(m_stmt, column);
+        return fail("Invalid UTF-8 text at index: " + std::to_string(column) +
+                    ", name: " + (name != nullptr ? name : "?"));
+    }
+    return std::optional<std::string>(std::move(value));
+}
+
+Result<std::string> Statement::text(int column) const {
+    auto value = optional_text(column);
+    if (!value) return fail(value.error());
+    if (!*value) return fail(type_error(column, "Text"));
+    return std::move(**value);
+}
+
+Result<std::optional<std::int64_t>> Statement::optional_integer(int column) const {
+    if (column < 0 || column >= sqlite3_column_count(m_stmt)) {
+        return fail("Invalid column index: " + std::to_string(column));
+    }
+    int type = sqlite3_column_type(m_stmt, column);
+    if (type == SQLITE_NULL) return std::optional<std::int64_t>{};
+    if (type != SQLITE_INTEGER) return fail(type_error(column, "Integer"));
+    return std::optional<std::int64_t>(sqlite3_column_int64(m_stmt, column));
+}
+
+Result<std::int64_t> Statement::integer(int column) const {
+    auto value = optional_integer(column);
+    if (!value) return fail(value.error());
+    if (!*value) return fail(type_error(column, "Integer"));
+    return **value;
+}
+
+Result<bool> Statement::boolean(int column) const {
+    auto value = integer(column);
+    if (!value) return fail(value.error());
+    return *value != 0;
+}
+
+}  // namespace orvane::sql
+
+namespace orvane::sql {
+
+// ---- Transaction ----
+
+Result<Transaction> Transaction::begin(const Connection& connection) {
+    bool nested = !connection.in_autocommit();
+    auto begun = nested ? execute(connection, "SAVEPOINT orvane_nested")
+                        : execute(connection, "BEGIN DEFERRED");
+    if (!begun) return fail(begun.error());
+    return Transaction(&connection, nested);
+}
+
+Transaction::~Transaction() {
+    rollback();
+}
+
+Status Transaction::commit() {
+    if (m_connection == nullptr) return fail("the transaction has already ended");
+    auto committed = m_nested ? execute(*m_connection, "RELEASE orvane_nested")
+                              : execute(*m_connection, "COMMIT");
+    if (!committed) {
+        rollback();
+        return fail(committed.error());
+    }
+    m_connection = nullptr;
+    return {};
+}
+
+void Transaction::rollback() {
+    if (m_connection == nullptr) return;
+    const Connection& connection = *std::exchange(m_connection, nullptr);
+    if (m_nested) {
+        (void)execute(connection, "ROLLBACK TO orvane_nested");
+        (void)execute(connection, "RELEASE orvane_nested");
+    } else if (!connection.in_autocommit()) {
+        (void)execute(connection, "ROLLBACK");
+    }
+}
+
+}  // namespace orvane::sql

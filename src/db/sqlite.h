@@ -1,0 +1,158 @@
+// A small owning layer over the SQLite statement API: one connection, statements prepared per call,
+// positional binds and strictly typed column reads. Errors are SQLite's own messages, unprefixed.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "common/result.h"
+
+namespace orvane::sql {
+
+// The owning handle of one SQLite connection.
+class Connection {
+public:
+    Connection() = default;
+    // Opens with the given flags and turns extended result codes on.
+    static Result<Connection> open(const std::string& path, int flags);
+
+    Connection(Connection&& other) noexcept : m_db(std::exchange(other.m_db, nullptr)) {}
+    Connection& operator=(Connection&& other) noexcept;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection();
+
+    sqlite3* handle() const { return m_db; }
+    // SQLite's message for the connection's last failure.
+    std::string last_error() const;
+    // False while a transaction is open.
+    bool in_autocommit() const;
+    // Rows changed by the last INSERT, UPDATE or DELETE.
+    std::int64_t changes() const;
+
+    // Runs every statement of a multi-statement text one after another, stepping each to its end.
+    Status execute_script(std::string_view sql) const;
+
+private:
+    explicit Connection(sqlite3* db) : m_db(db) {}
+    sqlite3* m_db = nullptr;
+};
+
+// The SQL NULL, for binds.
+struct Null {};
+inline constexpr Null null{};
+
+// One prepared statement, finalised when it goes out of scope. Parameters are 1-based (?1, ?2 ...),
+// columns 0-based.
+class Statement {
+public:
+    static Result<Statement> prepare(const Connection& connection, std::string_view sql);
+
+    // Prepares and binds the values to ?1, ?2 ... in order.
+    template <typename... Values>
+    static Result<Statement> prepare(const Connection& connection, std::string_view sql,
+                                     const Values&... values) {
+        auto statement = prepare(connection, sql);
+        if (!statement) return statement;
+        int index = 0;
+        Status bound;
+        ((bound = bound ? statement->bind(++index, values) : bound), ...);
+        if (!bound) return fail(bound.error());
+        return statement;
+    }
+
+    Statement(Statement&& other) noexcept
+        : m_stmt(std::exchange(other.m_stmt, nullptr)), m_db(other.m_db) {}
+    Statement& operator=(Statement&&) = delete;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement();
+
+    Status bind(int index, Null);
+    Status bind(int index, std::int64_t value);
+    Status bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
+    Status bind(int index, unsigned value) { return bind(index, static_cast<std::int64_t>(value)); }
+    Status bind(int index, bool value) { return bind(index, static_cast<std::int64_t>(value ? 1 : 0)); }
+    Status bind(int index, double value);
+    Status bind(int index, std::string_view value);
+    Status bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
+    Status bind(int index, const char* value) { return bind(index, std::string_view(value)); }
+    template <typename T>
+    Status bind(int index, const std::optional<T>& value) {
+        if (!value) return bind(index, null);
+        return bind(index, *value);
+    }
+
+    // One step: true when a row is ready, false when the statement has run to its end.
+    Result<bool> step();
+    // Steps to the end, for statements that return no rows that matter.
+    Status run();
+
+    // Column reads of the current row. Strict: a text column must hold valid UTF-8 text, an integer
+    // column an integer; NULL is an error unless the read is optional.
+    bool is_null(int column) const;
+    Result<std::string> text(int column) const;
+    Result<std::optional<std::string>> optional_text(int column) const;
+    Result<std::int64_t> integer(int column) const;
+    Result<std::optional<std::int64_t>> optional_integer(int column) const;
+    // An integer column read as a flag: any value but 0 is true.
+    Result<bool> boolean(int column) const;
+
+    sqlite3_stmt* handle() const { return m_stmt; }
+
+private:
+    friend class Connection;
+    Statement(sqlite3_stmt* stmt, sqlite3* db) : m_stmt(stmt), m_db(db) {}
+    std::string type_error(int column, std::string_view wanted) const;
+    std::string last_error() const;
+
+    sqlite3_stmt* m_stmt = nullptr;
+    sqlite3* m_db = nullptr;
+};
+
+// Prepares, binds and runs a statement to its end; returns the number of rows it changed.
+template <typename... Values>
+Result<std::int64_t> execute(const Connection& connection, std::string_view sql,
+                             const Values&... values) {
+    auto statement = Statement::prepare(connection, sql, values...);
+    if (!statement) return fail(statement.error());
+    if (auto ran = statement->run(); !ran) return fail(ran.error());
+    return connection.changes();
+}
+
+// An open transaction on a connection, rolled back when it goes out of scope uncommitted.
+// Outside any transaction it is "BEGIN DEFERRED" ... "COMMIT"; inside one (a store operation that
+// calls another) it is a savepoint, so the inner part can be undone alone and the outer commit
+// still makes everything durable at once.
+class Transaction {
+public:
+    // The error is the cause alone; the caller puts its step name in front.
+    static Result<Transaction> begin(const Connection& connection);
+    Transaction(Transaction&& other) noexcept
+        : m_connection(std::exchange(other.m_connection, nullptr)), m_nested(other.m_nested) {}
+    Transaction& operator=(Transaction&&) = delete;
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction();
+
+    // Commits (or releases the savepoint); on failure the transaction is rolled back.
+    Status commit();
+    // Rolls back now when still open; a failing rollback is ignored.
+    void rollback();
+
+private:
+    Transaction(const Connection* connection, bool nested)
+        : m_connection(connection), m_nested(nested) {}
+    const Connection* m_connection;
+    bool m_nested;
+};
+
+// True when the text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool is_valid_utf8(std::string_view text);
+
+}  // namespace orvane::sql
