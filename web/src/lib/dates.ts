@@ -1,0 +1,279 @@
+// Dates as "YYYY-MM-DD" texts in the browser's local time, the logical day under the
+// rollover hour, and the page's own statement of the recurrence rules.
+
+export type Locale = "en" | "zh-CN";
+
+const DAY_MS = 86_400_000;
+
+export const recurrenceKinds = ["daily", "weekdays", "weekly"] as const;
+export type RecurrenceKind = (typeof recurrenceKinds)[number];
+
+/** Monday first; `day` is the JavaScript day number (0 = Sunday). */
+export const weekdayOptions: ReadonlyArray<{ day: number; zh: string; en: string }> = [
+  { day: 1, zh: "一", en: "Mon" },
+  { day: 2, zh: "二", en: "Tue" },
+  { day: 3, zh: "三", en: "Wed" },
+  { day: 4, zh: "四", en: "Thu" },
+  { day: 5, zh: "五", en: "Fri" },
+  { day: 6, zh: "六", en: "Sat" },
+  { day: 0, zh: "日", en: "Sun" },
+];
+
+const EN_WEEKDAYS = ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"];
+const ZH_WEEKDAYS = ["日", "一", "二", "三", "四", "五", "六"];
+
+function pad2(n: number): string {
+  return String(n).padStart(2, "0");
+}
+
+/** Local noon of the day, so that day arithmetic never trips over a DST shift. */
+export function parseDateAtNoon(date: string): Date {
+  const [y, m, d] = date.split("-");
+  const year = Number(y);
+  const month = m === undefined || m === "" ? 1 : Number(m);
+  const day = d === undefined || d === "" ? 1 : Number(d);
+  return new Date(year, month - 1, day, 12, 0, 0, 0);
+}
+
+export function formatLocalDate(moment: Date): string {
+  return `${moment.getFullYear()}-${pad2(moment.getMonth() + 1)}-${pad2(moment.getDate())}`;
+}
+
+/** The date `days` calendar days after `date` (negative counts go back). */
+export function addDaysToDate(date: string, days: number): string {
+  const noon = parseDateAtNoon(date);
+  noon.setDate(noon.getDate() + days);
+  return formatLocalDate(noon);
+}
+
+/** Whole days (rounded) from `from` to `to`. */
+export function daysBetween(from: string, to: string): number {
+  return Math.round((parseDateAtNoon(to).getTime() - parseDateAtNoon(from).getTime()) / DAY_MS);
+}
+
+export function weekdayOfDate(date: string): number {
+  return parseDateAtNoon(date).getDay();
+}
+
+export function nextDateOnWeekday(date: string, weekday: number): string {
+  const wanted = ((weekday % 7) + 7) % 7;
+  const offset = (wanted - weekdayOfDate(date) + 7) % 7;
+  return addDaysToDate(date, offset);
+}
+
+/** The name some task-panel code knows this helper by. */
+export const nextWeekdayOnOrAfter = nextDateOnWeekday;
+
+const DATE_ONLY = /^\d{4}-\d{2}-\d{2}$/;
+
+export function dateOfInstant(instant: string | null | undefined): string | null {
+  if (instant === null || instant === undefined || instant === "") return null;
+  // A bare date is a calendar day, not UTC midnight: keep it as it is in every zone.
+  if (DATE_ONLY.test(instant)) return instant;
+  const parsed = new Date(instant);
+  if (!Number.isNaN(parsed.getTime())) return formatLocalDate(parsed);
+  return instant.length >= 10 ? instant.slice(0, 10) : null;
+}
+
+/** The day an instant belongs to when the day changes at `rolloverHour` local time. */
+export function logicalDate(instant: Date | number | string = new Date(), rolloverHour = 4): string {
+  const moment = new Date(instant);
+  if (moment.getHours() < rolloverHour) {
+    const noon = new Date(moment.getFullYear(), moment.getMonth(), moment.getDate() - 1, 12);
+    return formatLocalDate(noon);
+  }
+  return formatLocalDate(moment);
+}
+
+export function nextDateLabel(date: string, fromDate: string, locale: Locale | string): string {
+  const n = daysBetween(fromDate, date);
+  const monthDay = date.slice(5, 10);
+  const weekday = weekdayOfDate(date);
+  if (locale === "en") {
+    if (n === 1) return "tomorrow";
+    return `${EN_WEEKDAYS[weekday]} (${monthDay})`;
+  }
+  if (n === 1) return "明天";
+  if (n === 2) return "后天";
+  return `${monthDay} 周${ZH_WEEKDAYS[weekday]}`;
+}
+
+export function normalizeRecurrence(recurrence: string | null | undefined): RecurrenceKind | null {
+  if (recurrence === null || recurrence === undefined || recurrence === "") return null;
+  const kind = recurrence.trim().toLowerCase();
+  return (recurrenceKinds as readonly string[]).includes(kind) ? (kind as RecurrenceKind) : null;
+}
+
+/** The date of the copy that completing a recurring task schedules. */
+export function nextOccurrenceDate(
+  scheduledDate: string,
+  recurrence: string,
+  completionDay?: string | null,
+): string {
+  const base = completionDay && completionDay > scheduledDate ? completionDay : scheduledDate;
+  if (recurrence === "daily") return addDaysToDate(base, 1);
+  if (recurrence === "weekdays") {
+    let next = addDaysToDate(base, 1);
+    while (weekdayOfDate(next) === 0 || weekdayOfDate(next) === 6) next = addDaysToDate(next, 1);
+    return next;
+  }
+  return addDaysToDate(base, 7);
+}
+
+export function occursOnDate(
+  anchor: string | null | undefined,
+  recurrence: string | null | undefined,
+  target: string | null | undefined,
+): boolean {
+  if (!anchor || !target || target <= anchor) return false;
+  if (recurrence === "daily") return true;
+  if (recurrence === "weekdays") {
+    const day = weekdayOfDate(target);
+    return day !== 0 && day !== 6;
+  }
+  const days = daysBetween(anchor, target);
+  return days > 0 && days % 7 === 0;
+}
+
+/** The fields of a task that the recurrence helpers look at. */
+export interface RecurringTaskFields {
+  title: string;
+  status: string;
+  scheduledDate: string;
+  startAt?: string | null;
+  recurrence?: string | null;
+  deletedAt?: string | null;
+}
+
+function taskDay(task: RecurringTaskFields): string | null {
+  return dateOfInstant(task.startAt) ?? (task.scheduledDate || null);
+}
+
+function titleKey(title: string): string {
+  return title.trim().toLowerCase();
+}
+
+/** Recurring tasks that would fall on `target` without a stored copy there. */
+export function projectRecurringTasks<T extends RecurringTaskFields>(
+  tasks: readonly T[],
+  target: string | null | undefined,
+): T[] {
+  if (!target) return [];
+  const presentTitles = new Set(
+    tasks
+      .filter((t) => !t.deletedAt && t.status !== "abandoned" && taskDay(t) === target)
+      .map((t) => titleKey(t.title)),
+  );
+  const seen = new Set<string>();
+  const projected: T[] = [];
+  for (const task of tasks) {
+    if (task.deletedAt || task.status !== "pending" || !task.recurrence) continue;
+    const anchor = taskDay(task);
+    const title = titleKey(task.title);
+    if (!anchor || !occursOnDate(anchor, task.recurrence, target) || presentTitles.has(title)) continue;
+    const key = `${title}\u0000${task.recurrence}`;
+    if (seen.has(key)) continue;
+    seen.add(key);
+    projected.push(task);
+  }
+  return projected;
+}
+
+function shiftInstant(instant: string | null | undefined, days: number): string | null {
+  if (!instant) return null;
+  const parsed = new Date(instant);
+  if (Number.isNaN(parsed.getTime())) return null;
+  const shifted = new Date(
+    parsed.getFullYear(),
+    parsed.getMonth(),
+    parsed.getDate() + days,
+    parsed.getHours(),
+    parsed.getMinutes(),
+    parsed.getSeconds(),
+    0,
+  );
+  return shifted.toISOString();
+}
+
+/** Moves start and due to `targetDate`, keeping their local wall-clock times. */
+export function shiftTaskToDate(
+  startAt: string | null | undefined,
+  dueAt: string | null | undefined,
+  scheduledDate: string,
+  targetDate: string,
+): { startAt: string | null; dueAt: string | null } {
+  const base = dateOfInstant(startAt) ?? scheduledDate;
+  const days = daysBetween(base, targetDate);
+  return { startAt: shiftInstant(startAt, days), dueAt: shiftInstant(dueAt, days) };
+}
+
+export function recurrenceLabel(recurrence: string | null | undefined, locale: Locale | string = "zh-CN"): string {
+  if (!recurrence) return "";
+  const en = locale === "en";
+  if (recurrence === "daily") return en ? "Daily" : "每日";
+  if (recurrence === "weekdays") return en ? "Weekdays" : "工作日";
+  return en ? "Weekly" : "每周";
+}
+
+export function recurrenceDetailLabel(
+  recurrence: string | null | undefined,
+  date: string | null | undefined,
+  locale: Locale | string,
+): string {
+  if (!recurrence) return "";
+  if (recurrence === "weekly" && date) {
+    const day = weekdayOfDate(date);
+    return locale === "en" ? `Weekly · ${EN_WEEKDAYS[day]}` : `每周${ZH_WEEKDAYS[day]}`;
+  }
+  return recurrenceLabel(recurrence, locale);
+}
+
+export interface PriorityOption {
+  value: string;
+  label: string;
+  short: string;
+}
+
+const PRIORITY_LABELS: Record<string, { zh: string; en: string }> = {
+  P0: { zh: "P0 必做", en: "P0 Must" },
+  P1: { zh: "P1 优先", en: "P1 High" },
+  P2: { zh: "P2 常规", en: "P2 Norm" },
+  P3: { zh: "P3 稍后", en: "P3 Later" },
+};
+
+// The style argument is kept for callers that pass one; every style shows the codes.
+export function priorityOptions(_style: string = "code", locale: Locale | string = "zh-CN"): PriorityOption[] {
+  return Object.entries(PRIORITY_LABELS).map(([value, label]) => ({
+    value,
+    label: locale === "zh-CN" ? label.zh : label.en,
+    short: value,
+  }));
+}
+
+export function priorityDisplayText(priority: string): string {
+  return priority;
+}
+
+export function isSamePriority(a: string, b: string): boolean {
+  return a === b;
+}
+
+/** The fields that tell whether a task carries focus metadata worth showing. */
+export interface FocusMetadataFields {
+  focusState?: string | null;
+  attentionMessage?: string | null;
+  sourceApp?: string | null;
+  sourceBundleId?: string | null;
+  sourceWindowTitle?: string | null;
+  sourcePid?: number | null;
+  sourceCwd?: string | null;
+}
+
+export function hasFocusMetadata(task: FocusMetadataFields, force = false): boolean {
+  if (force) return true;
+  if (task.focusState && task.focusState !== "focusing") return true;
+  if (task.attentionMessage) return true;
+  return Boolean(
+    task.sourceApp || task.sourceBundleId || task.sourceWindowTitle || task.sourcePid || task.sourceCwd,
+  );
+}
