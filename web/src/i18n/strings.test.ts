@@ -6,7 +6,7 @@ describe("resolveLocale", () => {
     ["auto", "zh-TW", "zh-CN"],
     ["auto", "en-GB", "en"],
     ["auto", "fr", "en"],
-    ["auto", undefined, "zh-CN"],
+    ["auto", null, "zh-CN"],
     [undefined, "ZH-hk", "zh-CN"],
     ["zh-CN", "en-US", "zh-CN"],
     ["en", "zh-CN", "en"],

@@ -490,13 +490,13 @@ export function getStrings(locale: string): Strings {
   return locale === "en" ? english() : chinese();
 }
 
-function webViewLanguage(): string | undefined {
-  if (typeof navigator === "undefined") return undefined;
-  return navigator.language || undefined;
+function webViewLanguage(): string | null {
+  if (typeof navigator === "undefined") return null;
+  return navigator.language || null;
 }
 
 /** "en" and "zh-CN" choose themselves; anything else follows the web view's language. */
-export function resolveLocale(language?: string | null, viewLanguage: string | undefined = webViewLanguage()): Locale {
+export function resolveLocale(language?: string | null, viewLanguage: string | null = webViewLanguage()): Locale {
   if (language === "en") return "en";
   if (language === "zh-CN") return "zh-CN";
   if (!viewLanguage) return "zh-CN";
