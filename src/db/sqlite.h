@@ -125,6 +125,49 @@ Result<std::int64_t> execute(const Connection& connection, std::string_view sql,
     return connection.changes();
 }
 
+// Column reads into existing fields, by type: std::string, std::optional<std::string>,
+// std::int64_t, std::optional<std::int64_t> or bool.
+inline Status read_column(const Statement& row, int column, std::string& field) {
+    auto value = row.text(column);
+    if (!value) return fail(value.error());
+    field = std::move(*value);
+    return {};
+}
+inline Status read_column(const Statement& row, int column, std::optional<std::string>& field) {
+    auto value = row.optional_text(column);
+    if (!value) return fail(value.error());
+    field = std::move(*value);
+    return {};
+}
+inline Status read_column(const Statement& row, int column, std::int64_t& field) {
+    auto value = row.integer(column);
+    if (!value) return fail(value.error());
+    field = *value;
+    return {};
+}
+inline Status read_column(const Statement& row, int column, std::optional<std::int64_t>& field) {
+    auto value = row.optional_integer(column);
+    if (!value) return fail(value.error());
+    field = *value;
+    return {};
+}
+inline Status read_column(const Statement& row, int column, bool& field) {
+    auto value = row.boolean(column);
+    if (!value) return fail(value.error());
+    field = *value;
+    return {};
+}
+
+// Reads columns 0, 1, 2 ... of the current row into the fields in order; the first failure stops
+// the reading and is returned.
+template <typename... Fields>
+Status read_columns(const Statement& row, Fields&... fields) {
+    int column = 0;
+    Status status;
+    ((status = status ? read_column(row, column++, fields) : status), ...);
+    return status;
+}
+
 // An open transaction on a connection, rolled back when it goes out of scope uncommitted.
 // Outside any transaction it is "BEGIN DEFERRED" ... "COMMIT"; inside one (a store operation that
 // calls another) it is a savepoint, so the inner part can be undone alone and the outer commit
