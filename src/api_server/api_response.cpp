@@ -1,0 +1,86 @@
+// The local API's answers and the helpers shared by the router and its routes.
+#include "api_server/api_response.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "ai_service/unicode_text.h"
+#include "common/time_format.h"
+
+namespace orvane {
+
+using nlohmann::json;
+
+ApiResponse ok_response(std::uint16_t status, json data, bool changed) {
+    json body = json::object();
+    body["data"] = std::move(data);
+    body["ok"] = true;
+    return ApiResponse{std::move(body), status, changed};
+}
+
+ApiResponse error_response(std::uint16_t status, std::string_view code, std::string_view message) {
+    json body = json::object();
+    body["error"] = json{{"code", std::string(code)}, {"message", std::string(message)}};
+    body["ok"] = false;
+    return ApiResponse{std::move(body), status, false};
+}
+
+ApiResponse db_error_response(std::string_view store_error) {
+    const auto contains = [&](std::string_view part) {
+        return store_error.find(part) != std::string_view::npos;
+    };
+    if (contains("not found")) return error_response(404, "NOT_FOUND", store_error);
+    if (contains("不能为空") || contains("unknown defer mode") ||
+        contains("invalid logical_today")) {
+        return error_response(400, "BAD_REQUEST", store_error);
+    }
+    return error_response(500, "INTERNAL_ERROR", store_error);
+}
+
+namespace {
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+std::string percent_decode(std::string_view text, PlusAsSpace plus) {
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '%' && i + 2 < text.size()) {
+            const int high = hex_value(text[i + 1]);
+            const int low = hex_value(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                bytes.push_back(static_cast<char>(high * 16 + low));
+                i += 2;
+                continue;
+            }
+        }
+        if (c == '+' && plus == PlusAsSpace::yes) {
+            bytes.push_back(' ');
+            continue;
+        }
+        bytes.push_back(c);
+    }
+    return utf8_lossy(bytes);
+}
+
+bool parse_bool_flag(std::string_view text) { return text == "1" || ascii_iequals(text, "true"); }
+
+std::string logical_today(std::int64_t rollover_hour, const Clock& clock, const LocalZone& zone) {
+    using namespace std::chrono;
+    const std::int64_t hour = std::clamp<std::int64_t>(rollover_hour, 0, 23);
+    const LocalTime local = to_local(zone, clock.now());
+    const auto day = floor<days>(local);
+    const auto hour_of_day = duration_cast<hours>(local - day).count();
+    const auto date = hour_of_day < hour ? day - days{1} : day;
+    return format_date(year_month_day{date});
+}
+
+}  // namespace orvane

@@ -1,0 +1,40 @@
+// What every route of the local API answers: the JSON envelope, the status and the change mark,
+// plus the small helpers the router and the routes share (decoding, flags, the logical date).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "common/clock.h"
+#include "common/local_zone.h"
+
+namespace orvane {
+
+struct ApiResponse {
+    nlohmann::json body;  // {"data":…,"ok":true} or {"error":{"code":…,"message":…},"ok":false}
+    std::uint16_t status = 200;
+    bool changed = false;  // only successful answers set it
+};
+
+ApiResponse ok_response(std::uint16_t status, nlohmann::json data, bool changed);
+ApiResponse error_response(std::uint16_t status, std::string_view code, std::string_view message);
+// The answer a store error text calls for: "not found" → 404; "不能为空", "unknown defer mode",
+// "invalid logical_today" → 400; anything else → 500. The text is the message unchanged.
+ApiResponse db_error_response(std::string_view store_error);
+
+// "%XX" with two hex digits becomes that byte; a lone "%" stays; "+" becomes a space only when
+// asked. The result is read as UTF-8 with invalid sequences replaced by U+FFFD.
+enum class PlusAsSpace { no, yes };
+std::string percent_decode(std::string_view text, PlusAsSpace plus);
+
+// "1" and "true" in any ASCII case; everything else is false.
+bool parse_bool_flag(std::string_view text);
+
+// The routes' logical date: the local date now, one day earlier while the local hour is below
+// the rollover hour clamped to 0..23.
+std::string logical_today(std::int64_t rollover_hour, const Clock& clock, const LocalZone& zone);
+
+}  // namespace orvane

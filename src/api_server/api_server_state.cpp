@@ -1,0 +1,290 @@
+// Start, restart and stop of the local API; the accept loop and the connection threads.
+#include "api_server/api_server_state.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "ai_service/unicode_text.h"
+#include "config/identity.h"
+#include "records/json_text.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr std::chrono::milliseconds kAcceptPause{25};
+constexpr int kPortFallbacks = 20;
+
+struct Bound {
+    UniqueFd listener;
+    std::uint16_t port = 0;
+};
+
+// One listener on 127.0.0.1:port; the errno of the failing call otherwise.
+tl::expected<UniqueFd, int> listen_on(std::uint16_t port) {
+    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd.valid()) return tl::unexpected<int>(errno);
+    // Lets a restart take the same port while closed connections linger in TIME_WAIT; on this
+    // system it does not let two listeners share a port, so the fallback still works.
+    const int one = 1;
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        return tl::unexpected<int>(errno);
+    }
+    if (::listen(fd.get(), SOMAXCONN) != 0) return tl::unexpected<int>(errno);
+    return fd;
+}
+
+std::optional<std::uint16_t> local_port(int fd) {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        return std::nullopt;
+    }
+    return ntohs(address.sin_port);
+}
+
+Result<Bound> bind_listener(std::uint16_t configured) {
+    if (configured == 0) {
+        auto fd = listen_on(0);
+        if (!fd) return fail("bind ephemeral port: " + errno_text(fd.error()));
+        const auto port = local_port(fd->get());
+        if (!port) return fail("local_addr: " + errno_text(errno));
+        return Bound{std::move(*fd), *port};
+    }
+    const int last = std::min(65535, static_cast<int>(configured) + kPortFallbacks);
+    for (int port = configured; port <= last; ++port) {
+        auto fd = listen_on(static_cast<std::uint16_t>(port));
+        if (!fd) continue;
+        const auto actual = local_port(fd->get()).value_or(static_cast<std::uint16_t>(port));
+        return Bound{std::move(*fd), actual};
+    }
+    return fail("无法绑定本地 AI API 端口 (" + std::to_string(configured) + "..=" +
+                std::to_string(last) + ")");
+}
+
+void serve_connection(UniqueFd connection, const std::shared_ptr<const ExchangeContext>& context) {
+    handle_connection(std::move(connection), *context);
+}
+
+// Polls the listener (waking at once for a connection, at the latest every 25 ms to look at the
+// stop flag) and hands each connection to a thread of its own.
+void accept_loop(std::stop_token stop, UniqueFd listener,
+                 std::shared_ptr<const ExchangeContext> context) {
+    while (!stop.stop_requested()) {
+        pollfd watch{listener.get(), POLLIN, 0};
+        const int ready = ::poll(&watch, 1, static_cast<int>(kAcceptPause.count()));
+        if (ready <= 0) continue;
+        for (;;) {
+            const int fd = ::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) break;  // nothing more waiting, or an error: poll again
+            UniqueFd connection(fd);
+            try {
+                std::thread(serve_connection, std::move(connection), context).detach();
+            } catch (const std::system_error&) {
+                // No thread to serve it: the connection is closed unanswered.
+            }
+            if (stop.stop_requested()) break;
+        }
+    }
+}
+
+bool process_alive(std::int64_t pid) {
+    if (pid <= 0 || pid > INT32_MAX) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+}  // namespace
+
+std::string discovery_file_text(std::uint16_t port, std::string_view token, std::uint32_t pid) {
+    std::string text = "{\n  \"host\": \"127.0.0.1\",\n  \"port\": ";
+    text += std::to_string(port);
+    text += ",\n  \"token\": ";
+    append_json_string(text, token);
+    text += ",\n  \"pid\": ";
+    text += std::to_string(pid);
+    text += ",\n  \"version\": ";
+    append_json_string(text, kVersion);
+    text += "\n}";
+    return text;
+}
+
+Status write_discovery_file(const std::filesystem::path& data_dir, std::uint16_t port,
+                            std::string_view token) {
+    std::error_code error;
+    std::filesystem::create_directories(data_dir, error);
+    if (error) return fail("create app data dir: " + error.message());
+    const std::string text = discovery_file_text(port, token, static_cast<std::uint32_t>(::getpid()));
+    const std::filesystem::path final_path = data_dir / "api.json";
+    const std::filesystem::path temporary =
+        data_dir / ("api.json.tmp-" + std::to_string(::getpid()));
+    UniqueFd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!fd.valid()) return fail("write api.json: " + errno_text(errno));
+    // The token is a secret: the file is the owner's alone whatever the umask says.
+    ::fchmod(fd.get(), 0600);
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const ssize_t written = ::write(fd.get(), rest.data(), rest.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written < 0) {
+            const int cause = errno;
+            fd.reset();
+            ::unlink(temporary.c_str());
+            return fail("write api.json: " + errno_text(cause));
+        }
+        rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+    fd.reset();
+    if (::rename(temporary.c_str(), final_path.c_str()) != 0) {
+        const int cause = errno;
+        ::unlink(temporary.c_str());
+        return fail("write api.json: " + errno_text(cause));
+    }
+    return {};
+}
+
+void remove_discovery_file(const std::filesystem::path& data_dir) {
+    const std::filesystem::path path = data_dir / "api.json";
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return;
+    std::stringstream content;
+    content << in.rdbuf();
+    in.close();
+    if (auto parsed = parse_json_text(content.str(), DuplicateKeys::keep_last);
+        parsed && parsed->is_object()) {
+        const auto pid = parsed->find("pid");
+        if (pid != parsed->end() && pid->is_number_integer()) {
+            const auto named = pid->get<std::int64_t>();
+            if (named != ::getpid() && process_alive(named)) return;
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+ApiServerState::ApiServerState(std::filesystem::path data_dir, ApiRequestHandler handler,
+                               std::function<void()> on_change,
+                               std::shared_ptr<AiSquadStore> squad, ApiServerOptions options)
+    : m_data_dir(std::move(data_dir)),
+      m_handler(std::move(handler)),
+      m_on_change(std::move(on_change)),
+      m_squad(std::move(squad)),
+      m_options(options) {}
+
+ApiServerState::~ApiServerState() { stop(); }
+
+void ApiServerState::set_attention_emitter(Emitter emitter) {
+    if (auto slot = m_attention->lock()) **slot = std::move(emitter);
+}
+
+void ApiServerState::set_activity_emitter(Emitter emitter) {
+    if (auto slot = m_activity->lock()) **slot = std::move(emitter);
+}
+
+void ApiServerState::join(RunningServer& server) {
+    server.accept_thread.request_stop();
+    if (server.accept_thread.joinable()) server.accept_thread.join();
+}
+
+Status ApiServerState::start(const ApiServerSettings& settings) {
+    std::lock_guard<std::mutex> serial(m_lifecycle);
+    if (!settings.enabled) {
+        stop_serialised();
+        return {};
+    }
+    {
+        auto running = m_running.lock();
+        if (!running) return fail(kApiLockPoisoned);
+        const std::optional<RunningServer>& current = **running;
+        if (current && current->configured_port == settings.port &&
+            current->token == settings.token) {
+            return {};
+        }
+    }
+    if (is_blank(settings.token)) return fail("AI API token cannot be empty");
+    stop_serialised();
+
+    auto bound = bind_listener(settings.port);
+    if (!bound) return fail(bound.error());
+    const int flags = ::fcntl(bound->listener.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(bound->listener.get(), F_SETFL, flags | O_NONBLOCK) != 0) {
+        return fail("set nonblocking listener: " + errno_text(errno));
+    }
+    if (auto written = write_discovery_file(m_data_dir, bound->port, settings.token); !written) {
+        return written;
+    }
+
+    auto context = std::make_shared<ExchangeContext>();
+    context->token = settings.token;
+    const std::uint16_t port = bound->port;
+    context->route = [handler = m_handler, port](const ApiRequest& request) {
+        return handler(request, port);
+    };
+    context->on_change = m_on_change;
+    context->activity = m_activity;
+    context->attention = m_attention;
+    context->io_timeout = m_options.io_timeout;
+
+    RunningServer server;
+    server.token = settings.token;
+    server.configured_port = settings.port;
+    server.bound_port = port;
+    try {
+        server.accept_thread = std::jthread(accept_loop, std::move(bound->listener),
+                                            std::shared_ptr<const ExchangeContext>(context));
+    } catch (const std::system_error& error) {
+        remove_discovery_file(m_data_dir);
+        return fail(std::string("start accept thread: ") + error.what());
+    }
+
+    auto running = m_running.lock();
+    if (!running) {
+        join(server);
+        return fail(kApiLockPoisoned);
+    }
+    **running = std::move(server);
+    return {};
+}
+
+void ApiServerState::stop() {
+    std::lock_guard<std::mutex> serial(m_lifecycle);
+    stop_serialised();
+}
+
+void ApiServerState::stop_serialised() {
+    std::optional<RunningServer> taken;
+    {
+        auto running = m_running.lock();
+        if (!running) return;
+        taken = std::move(**running);
+        (**running).reset();
+    }
+    if (taken) join(*taken);
+    remove_discovery_file(m_data_dir);
+}
+
+std::optional<std::uint16_t> ApiServerState::running_port() {
+    auto running = m_running.lock();
+    if (!running) return std::nullopt;
+    const std::optional<RunningServer>& current = **running;
+    if (!current) return std::nullopt;
+    return current->bound_port;
+}
+
+}  // namespace orvane

@@ -1,0 +1,312 @@
+// The local API's HTTP exchange. The checks run in a fixed order — framing and limits, then the
+// token — so an unauthenticated client still learns that its request was malformed or too large.
+#include "api_server/http_exchange.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "ai_service/unicode_text.h"
+#include "records/json_text.h"
+
+namespace orvane {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr std::size_t kHeaderReadSize = 4096;
+constexpr std::size_t kBodyReadSize = 65536;
+constexpr std::chrono::milliseconds kMaxLinger{1000};
+
+tl::unexpected<HttpFailure> failure(std::uint16_t status, std::string message) {
+    return tl::unexpected<HttpFailure>(HttpFailure{status, std::move(message)});
+}
+
+std::vector<std::string_view> split_crlf(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (;;) {
+        const std::size_t at = text.find("\r\n");
+        if (at == std::string_view::npos) {
+            lines.push_back(text);
+            return lines;
+        }
+        lines.push_back(text.substr(0, at));
+        text.remove_prefix(at + 2);
+    }
+}
+
+// The path with one trailing "/" allowed, compared exactly.
+bool path_is(std::string_view path, std::string_view expected) {
+    if (path == expected) return true;
+    return path.size() == expected.size() + 1 && path.starts_with(expected) && path.back() == '/';
+}
+
+bool path_ends_with(std::string_view path, std::string_view suffix) {
+    if (path.ends_with(suffix)) return true;
+    return path.ends_with('/') && path.substr(0, path.size() - 1).ends_with(suffix);
+}
+
+json member(const json& data, const char* key) {
+    if (!data.is_object()) return nullptr;
+    const auto found = data.find(key);
+    return found == data.end() ? json(nullptr) : *found;
+}
+
+json activity(std::string_view kind, json task_id, json title, json source_app) {
+    return json{{"detail", nullptr},
+                {"kind", std::string(kind)},
+                {"sourceApp", std::move(source_app)},
+                {"taskId", std::move(task_id)},
+                {"title", std::move(title)}};
+}
+
+// Runs the slot's emitter for each payload while the slot stays locked; a poisoned or empty
+// slot sends nothing.
+void emit_through(const std::shared_ptr<EmitterSlot>& slot, const std::vector<json>& payloads) {
+    if (!slot || payloads.empty()) return;
+    auto locked = slot->lock();
+    if (!locked) return;
+    const std::optional<Emitter>& emitter = **locked;
+    if (!emitter) return;
+    for (const json& payload : payloads) (*emitter)(payload);
+}
+
+}  // namespace
+
+tl::expected<HttpHead, HttpFailure> parse_request_head(std::string_view block) {
+    const std::vector<std::string_view> lines = split_crlf(block);
+    const std::vector<std::string_view> words = split_unicode_space(lines.front());
+    if (words.empty()) return failure(400, "missing HTTP method");
+    if (words.size() < 2) return failure(400, "missing HTTP target");
+    HttpHead head;
+    head.method = ascii_upper(words[0]);
+    head.target = std::string(words[1]);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        const std::size_t colon = line.find(':');
+        if (colon == std::string_view::npos) continue;
+        std::string name = ascii_lower(trim_unicode_space(line.substr(0, colon)));
+        head.headers[std::move(name)] = std::string(trim_unicode_space(line.substr(colon + 1)));
+    }
+    return head;
+}
+
+std::optional<std::uint64_t> parse_content_length(std::string_view text) {
+    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+bool constant_time_equal(std::string_view a, std::string_view b) {
+    // Every byte of the expected text is looked at whatever the given one holds, so the time
+    // taken tells nothing about how much of a guess was right.
+    unsigned difference = a.size() == b.size() ? 0U : 1U;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        const unsigned char given = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+        difference |= static_cast<unsigned>(given ^ static_cast<unsigned char>(b[i]));
+    }
+    return difference == 0;
+}
+
+bool bearer_matches(const std::optional<std::string>& authorization, std::string_view token) {
+    if (!authorization) return false;
+    const std::string_view value = *authorization;
+    const std::size_t space = value.find(' ');
+    if (space == std::string_view::npos) return false;
+    if (!ascii_iequals(value.substr(0, space), "bearer")) return false;
+    return constant_time_equal(trim_unicode_space(value.substr(space + 1)), token);
+}
+
+tl::expected<ReceivedRequest, HttpFailure> read_request(int fd) {
+    std::string buffer;
+    buffer.reserve(2048);
+    std::size_t head_end = std::string::npos;
+    char chunk[kHeaderReadSize];
+    while (head_end == std::string::npos) {
+        const ssize_t got = receive_some(fd, chunk, sizeof chunk);
+        if (got < 0) return failure(400, "read request: " + errno_text(errno));
+        if (got == 0) return failure(400, "empty HTTP request");
+        const std::size_t searched = buffer.size() >= 3 ? buffer.size() - 3 : 0;
+        buffer.append(chunk, static_cast<std::size_t>(got));
+        if (buffer.size() >= 4) head_end = buffer.find("\r\n\r\n", searched);
+        if (head_end == std::string::npos && buffer.size() > kMaxHeaderBlock) {
+            return failure(431, "HTTP headers too large");
+        }
+    }
+    const std::string_view block(buffer.data(), head_end);
+    if (!is_valid_utf8(block)) return failure(400, "non-UTF8 HTTP headers");
+    auto head = parse_request_head(block);
+    if (!head) return tl::unexpected<HttpFailure>(std::move(head.error()));
+
+    std::uint64_t length = 0;
+    if (const auto header = head->headers.find("content-length"); header != head->headers.end()) {
+        length = parse_content_length(header->second).value_or(0);
+    }
+    if (length > kMaxBody) return failure(413, "request body too large");
+
+    std::string body = buffer.substr(head_end + 4);
+    const auto wanted = static_cast<std::size_t>(length);
+    if (body.size() < wanted) {
+        body.reserve(wanted);
+        std::string more(kBodyReadSize, '\0');
+        while (body.size() < wanted) {
+            const std::size_t ask = std::min(kBodyReadSize, wanted - body.size());
+            const ssize_t got = receive_some(fd, more.data(), ask);
+            if (got < 0) return failure(400, "read request body: " + errno_text(errno));
+            if (got == 0) return failure(400, "unexpected EOF while reading body");
+            body.append(more.data(), static_cast<std::size_t>(got));
+        }
+    }
+    body.resize(wanted);
+    return ReceivedRequest{std::move(*head), std::move(body)};
+}
+
+std::vector<json> activity_events(std::string_view method, std::string_view path,
+                                  const json& data) {
+    std::vector<json> events;
+    if (method == "POST" && path_is(path, "/api/v1/tasks/batch")) {
+        if (!data.is_array()) return events;
+        for (const json& item : data) {
+            const json title = member(item, "title");
+            if (!title.is_string()) continue;
+            events.push_back(
+                activity("created", member(item, "id"), title, member(item, "sourceApp")));
+        }
+        return events;
+    }
+    const json title = member(data, "title");
+    if (path.starts_with("/api/v1/subtasks/")) {
+        if (title.is_string()) {
+            events.push_back(activity("updated", member(data, "taskId"), title, nullptr));
+        }
+        return events;
+    }
+    if (method == "POST" && path.starts_with("/api/v1/tasks/") &&
+        path_ends_with(path, "/subtasks")) {
+        if (title.is_string()) {
+            events.push_back(activity("subtask_added", member(data, "taskId"), title, nullptr));
+        }
+        return events;
+    }
+    if (!title.is_string()) return events;
+    const json focus_state = member(data, "focusState");
+    std::string_view kind = "updated";
+    if (focus_state == "waiting") {
+        kind = "waiting";
+    } else if (focus_state == "needs_attention") {
+        kind = "needs_attention";
+    } else if (path_ends_with(path, "/complete")) {
+        kind = "completed";
+    } else if (member(data, "status") == "completed") {
+        kind = "completed";
+    } else if (method == "POST" && path_is(path, "/api/v1/tasks")) {
+        kind = "created";
+    }
+    events.push_back(activity(kind, member(data, "id"), title, member(data, "sourceApp")));
+    return events;
+}
+
+std::optional<json> attention_pulse(std::string_view path, const json& data) {
+    if (!path_ends_with(path, "/notify")) return std::nullopt;
+    if (member(data, "focusState") != "needs_attention") return std::nullopt;
+    return json{{"focusState", member(data, "focusState")},
+                {"message", member(data, "attentionMessage")},
+                {"sourceApp", member(data, "sourceApp")},
+                {"taskId", member(data, "id")},
+                {"title", member(data, "title")}};
+}
+
+std::shared_ptr<EmitterSlot> new_emitter_slot() {
+    return std::make_shared<EmitterSlot>("emitter slot lock poisoned");
+}
+
+std::string_view reason_phrase(std::uint16_t status) {
+    switch (status) {
+        case 200: return "OK";
+        case 201: return "Created";
+        case 400: return "Bad Request";
+        case 401: return "Unauthorized";
+        case 404: return "Not Found";
+        case 413: return "Payload Too Large";
+        case 431: return "Request Header Fields Too Large";
+        default: return "Internal Server Error";
+    }
+}
+
+std::string response_text(std::uint16_t status, const json& body) {
+    const std::string payload = write_json_compact(body);
+    std::string text = "HTTP/1.1 ";
+    text += std::to_string(status);
+    text += ' ';
+    text += reason_phrase(status);
+    text += "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: ";
+    text += std::to_string(payload.size());
+    text += "\r\nConnection: close\r\n\r\n";
+    text += payload;
+    return text;
+}
+
+void write_response(int fd, std::uint16_t status, const json& body) {
+    send_all(fd, response_text(status, body));
+}
+
+void handle_connection(UniqueFd connection, const ExchangeContext& context) {
+    const int fd = connection.get();
+    make_blocking_with_timeouts(fd, context.io_timeout);
+    const auto linger = std::min(context.io_timeout, kMaxLinger);
+
+    auto received = read_request(fd);
+    if (!received) {
+        const HttpFailure& problem = received.error();
+        write_response(fd, problem.status,
+                       error_response(problem.status, "BAD_REQUEST", problem.message).body);
+        close_after_answer(std::move(connection), linger);
+        return;
+    }
+    HttpHead& head = received->head;
+    std::optional<std::string> authorization;
+    if (const auto found = head.headers.find("authorization"); found != head.headers.end()) {
+        authorization = found->second;
+    }
+    if (!bearer_matches(authorization, context.token)) {
+        const ApiResponse refused =
+            error_response(401, "UNAUTHORIZED", "Missing or invalid Bearer token");
+        write_response(fd, refused.status, refused.body);
+        close_after_answer(std::move(connection), linger);
+        return;
+    }
+
+    ApiRequest request;
+    request.method = std::move(head.method);
+    const std::string_view target = head.target;
+    if (const std::size_t question = target.find('?'); question != std::string_view::npos) {
+        request.path = std::string(target.substr(0, question));
+        request.query = std::string(target.substr(question + 1));
+    } else {
+        request.path = std::string(target);
+    }
+    request.body = std::move(received->body);
+
+    const ApiResponse answer = context.route(request);
+    if (answer.changed) {
+        if (context.on_change) context.on_change();
+        if (answer.status <= 299) {
+            const json data = member(answer.body, "data");
+            emit_through(context.activity, activity_events(request.method, request.path, data));
+            if (auto pulse = attention_pulse(request.path, data)) {
+                emit_through(context.attention, {std::move(*pulse)});
+            }
+        }
+    }
+    write_response(fd, answer.status, answer.body);
+    close_after_answer(std::move(connection), linger);
+}
+
+}  // namespace orvane
