@@ -382,25 +382,99 @@ Result<std::string> JsonTextReader::describe_next_unexpected() {
     }
 }
 
+Result<std::optional<std::string>> JsonTextReader::next_key(bool& first) {
+    auto c = peek_after_whitespace();
+    if (c && *c == '}') return std::optional<std::string>();
+    if (c && *c == ',' && !first) {
+        eat();
+        c = peek_after_whitespace();
+    } else if (c) {
+        if (!first) return fail(error_at_next("expected `,` or `}`"));
+    } else {
+        return fail(error_at_next("EOF while parsing an object"));
+    }
+    first = false;
+    if (!c) return fail(error_at_next("EOF while parsing a value"));
+    if (*c == '}') return fail(error_at_next("trailing comma"));
+    if (*c != '"') return fail(error_at_next("key must be a string"));
+    std::string key;
+    if (auto ok = parse_string(key); !ok) return fail(ok.error());
+    return std::optional<std::string>(std::move(key));
+}
+
+Status JsonTextReader::expect_colon() {
+    const auto c = peek_after_whitespace();
+    if (!c) return fail(error_at_next("EOF while parsing an object"));
+    if (*c != ':') return fail(error_at_next("expected `:`"));
+    eat();
+    return {};
+}
+
+Result<bool> JsonTextReader::has_next_element(bool& first) {
+    auto c = peek_after_whitespace();
+    if (c && *c == ']') return false;
+    if (c && *c == ',' && !first) {
+        eat();
+        c = peek_after_whitespace();
+    } else if (c) {
+        if (!first) return fail(error_at_next("expected `,` or `]`"));
+    } else {
+        return fail(error_at_next("EOF while parsing a list"));
+    }
+    first = false;
+    if (!c) return fail(error_at_next("EOF while parsing a value"));
+    if (*c == ']') return fail(error_at_next("trailing comma"));
+    return true;
+}
+
+Status JsonTextReader::end_record_array() {
+    const auto c = peek_after_whitespace();
+    if (!c) return fail(error_at_next("EOF while parsing a list"));
+    if (*c == ']') {
+        eat();
+        return {};
+    }
+    if (*c == ',') {
+        eat();
+        const auto next = peek_after_whitespace();
+        if (next && *next == ']') return fail(error_at_next("trailing comma"));
+    }
+    return fail(error_at_next("trailing characters"));
+}
+
+std::string JsonTextReader::record_error(char closer, std::string_view cause) {
+    const auto c = peek_after_whitespace();
+    if (c && *c == closer) eat();
+    return error_here(cause);
+}
+
 Result<nlohmann::json> JsonTextReader::parse_value(DuplicateKeys duplicates) {
-    return walk_value(true, duplicates);
+    return walk_value(Walk::build, duplicates);
 }
 
 Status JsonTextReader::skip_value() {
-    auto walked = walk_value(false, DuplicateKeys::keep_last);
+    auto walked = walk_value(Walk::skip, DuplicateKeys::keep_last);
+    if (!walked) return fail(walked.error());
+    return {};
+}
+
+Status JsonTextReader::check_value() {
+    auto walked = walk_value(Walk::check, DuplicateKeys::keep_last);
     if (!walked) return fail(walked.error());
     return {};
 }
 
 // Walks one value with an explicit stack, so that deep nesting in outside input costs heap,
-// not native stack. When `build` is false nothing is kept and nesting is not limited.
-Result<nlohmann::json> JsonTextReader::walk_value(bool build, DuplicateKeys duplicates) {
+// not native stack. Only `Walk::build` keeps what it reads; `Walk::skip` has no nesting limit.
+Result<nlohmann::json> JsonTextReader::walk_value(Walk walk, DuplicateKeys duplicates) {
     struct Frame {
         bool object = false;
         bool first = true;
         nlohmann::json value;
         std::string key;
     };
+    const bool build = walk == Walk::build;
+    const bool limited = walk != Walk::skip;
     std::vector<Frame> stack;
     nlohmann::json scalar;
 
@@ -412,7 +486,7 @@ Result<nlohmann::json> JsonTextReader::walk_value(bool build, DuplicateKeys dupl
         switch (*next) {
             case '[':
             case '{': {
-                if (build) {
+                if (limited) {
                     if (auto ok = enter_level(); !ok) return fail(ok.error());
                 }
                 eat();
@@ -469,46 +543,29 @@ Result<nlohmann::json> JsonTextReader::walk_value(bool build, DuplicateKeys dupl
                 have_value = false;
             }
             Frame& top = stack.back();
-            auto c = peek_after_whitespace();
-            const char close = top.object ? '}' : ']';
-            if (c && *c == close) {
-                eat();
-                if (build) leave_level();
-                scalar = std::move(top.value);
-                stack.pop_back();
-                have_value = true;
-                continue;
-            }
-            if (c && *c == ',' && !top.first) {
-                eat();
-                c = peek_after_whitespace();
-            } else if (c) {
-                if (!top.first) {
-                    return fail(error_at_next(top.object ? "expected `,` or `}`" : "expected `,` or `]`"));
+            bool more = false;
+            if (top.object) {
+                auto key = next_key(top.first);
+                if (!key) return fail(key.error());
+                if (*key) {
+                    if (build && duplicates == DuplicateKeys::refuse && top.value.contains(**key)) {
+                        return fail(error_here("duplicate field `" + **key + "`"));
+                    }
+                    if (auto ok = expect_colon(); !ok) return fail(ok.error());
+                    top.key = std::move(**key);
+                    more = true;
                 }
             } else {
-                return fail(error_at_next(top.object ? "EOF while parsing an object"
-                                                     : "EOF while parsing a list"));
+                auto element = has_next_element(top.first);
+                if (!element) return fail(element.error());
+                more = *element;
             }
-            top.first = false;
-            if (c && *c == close) return fail(error_at_next("trailing comma"));
-            if (!top.object) {
-                if (!c) return fail(error_at_next("EOF while parsing a value"));
-                break;  // the next element starts
-            }
-            if (!c) return fail(error_at_next("EOF while parsing a value"));
-            if (*c != '"') return fail(error_at_next("key must be a string"));
-            std::string key;
-            if (auto ok = parse_string_into(build ? &key : nullptr); !ok) return fail(ok.error());
-            if (build && duplicates == DuplicateKeys::refuse && top.value.contains(key)) {
-                return fail(error_here("duplicate field `" + key + "`"));
-            }
-            const auto colon = peek_after_whitespace();
-            if (!colon) return fail(error_at_next("EOF while parsing an object"));
-            if (*colon != ':') return fail(error_at_next("expected `:`"));
-            eat();
-            top.key = std::move(key);
-            break;  // the member's value starts
+            if (more) break;  // the next member's or element's value starts
+            eat();            // the closing bracket
+            if (limited) leave_level();
+            scalar = std::move(top.value);
+            stack.pop_back();
+            have_value = true;
         }
     }
 }

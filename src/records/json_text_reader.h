@@ -42,6 +42,8 @@ public:
     std::optional<char> peek_after_whitespace();
     std::optional<char> peek() const;
     void eat() { ++m_pos; }
+    // Bytes read so far.
+    std::size_t offset() const { return m_pos; }
 
     // Error texts positioned at the last character read, or at the next one (the end of the
     // text when nothing follows).
@@ -62,9 +64,26 @@ public:
     Result<std::string> describe_next_unexpected();
 
     // One whole value, built (nesting limited by the remaining depth) or only checked for
-    // well-formedness (no nesting limit).
+    // well-formedness: `skip_value` has no nesting limit, `check_value` keeps the limit.
     Result<nlohmann::json> parse_value(DuplicateKeys duplicates);
     Status skip_value();
+    Status check_value();
+
+    // Walking the members of an object whose "{" was taken: the next key (its value follows
+    // after `expect_colon`), or none at the closing "}", which is left standing. `first` tracks
+    // whether a member was met; it starts true.
+    Result<std::optional<std::string>> next_key(bool& first);
+    Status expect_colon();
+    // Walking the elements of an array whose "[" was taken: true when an element follows,
+    // false at the closing "]", which is left standing.
+    Result<bool> has_next_element(bool& first);
+    // After the last field of a record's array form: the closing "]" is taken, else
+    // "trailing comma" or "trailing characters" at the extra element.
+    Status end_record_array();
+    // A record-level error (missing or duplicate field, short array): whitespace after the point
+    // is passed and the record's closing bracket taken when it stands there, then the error is
+    // positioned at the last character read.
+    std::string record_error(char closer, std::string_view cause);
 
     // Only whitespace may follow the value; else "trailing characters".
     Status finish();
@@ -74,7 +93,8 @@ public:
     void leave_level() { ++m_remaining_depth; }
 
 private:
-    Result<nlohmann::json> walk_value(bool build, DuplicateKeys duplicates);
+    enum class Walk { build, check, skip };
+    Result<nlohmann::json> walk_value(Walk walk, DuplicateKeys duplicates);
     std::string position_text(std::size_t index) const;
     Status parse_string_into(std::string* out);
     Result<std::uint16_t> parse_hex4();
