@@ -175,10 +175,15 @@ std::string Statement::type_error(int column, std::string_view wanted) const {
     return text;
 }
 
-Result<std::optional<std::string>> Statement::optional_text(int column) const {
+Status Statement::check_column(int column) const {
     if (column < 0 || column >= sqlite3_column_count(m_stmt)) {
         return fail("Invalid column index: " + std::to_string(column));
     }
+    return {};
+}
+
+Result<std::optional<std::string>> Statement::optional_text(int column) const {
+    if (auto known = check_column(column); !known) return fail(known.error());
     int type = sqlite3_column_type(m_stmt, column);
     if (type == SQLITE_NULL) return std::optional<std::string>{};
     if (type != SQLITE_TEXT) return fail(type_error(column, "Text"));
@@ -201,9 +206,7 @@ Result<std::string> Statement::text(int column) const {
 }
 
 Result<std::optional<std::int64_t>> Statement::optional_integer(int column) const {
-    if (column < 0 || column >= sqlite3_column_count(m_stmt)) {
-        return fail("Invalid column index: " + std::to_string(column));
-    }
+    if (auto known = check_column(column); !known) return fail(known.error());
     int type = sqlite3_column_type(m_stmt, column);
     if (type == SQLITE_NULL) return std::optional<std::int64_t>{};
     if (type != SQLITE_INTEGER) return fail(type_error(column, "Integer"));

@@ -108,6 +108,7 @@ public:
 private:
     friend class Connection;
     Statement(sqlite3_stmt* stmt, sqlite3* db) : m_stmt(stmt), m_db(db) {}
+    Status check_column(int column) const;
     std::string type_error(int column, std::string_view wanted) const;
     std::string last_error() const;
 

@@ -10,6 +10,9 @@
 #include "common/local_zone.h"
 #include "common/time_format.h"
 #include "db/database.h"
+#include "records/settings.h"
+#include "records/snapshot.h"
+#include "records/task.h"
 
 namespace orvane {
 
