@@ -124,6 +124,92 @@ public:
     // ==== Task, subtask, focus and day-plan operations (task_ops.cpp, subtask_ops.cpp,
     // focus_ops.cpp, plan_ops.cpp, recurrence.cpp, export_import.cpp) ====
 
+    // The types below are declared in "records/records.h" and "db/task_ops.h"; the elaborated
+    // names declare them in this namespace for the header.
+
+    // Whether setting a focus state may put a task that is not in focus into focus.
+    enum class AutoFocus { off, on };
+
+    // -- Tasks (task_ops.cpp) --
+
+    // A pending task with a trimmed title ("任务标题不能为空" when blank), last in the manual order.
+    Result<struct Task> create_task(const struct CreateTaskInput& input);
+    // The same with its subtasks (blank titles dropped), all in one transaction.
+    Result<Task> create_task_with_subtasks(const CreateTaskInput& input,
+                                           const std::vector<std::string>& subtask_titles);
+    // Applies the given fields; absent ones keep, null clears the clearable ones.
+    Result<Task> update_task(const struct UpdateTaskInput& input);
+    // One task by id with its subtasks, deleted or not; "task not found ({id}): {cause}".
+    Result<Task> get_task_with_subtasks(std::string_view id) const;
+    // Tasks in manual order, then creation time, each with its subtasks, filtered in memory.
+    Result<std::vector<Task>> list_tasks(const struct TaskFilter& filter) const;
+    // Every subtask, grouped by task id, in one query.
+    Result<struct SubtaskMap> list_all_subtasks() const;
+    // Takes a task out of the trash.
+    Result<Task> restore_task(std::string_view id);
+    // Puts a task into the trash; its running focus time is booked and its focus ends.
+    Status soft_delete_task(std::string_view id);
+    // Gives each listed task its place (from 0) as its manual order, in one transaction.
+    Status reorder_tasks(const std::vector<std::string>& ids);
+
+    // -- Subtasks (subtask_ops.cpp) --
+
+    Result<struct Subtask> add_subtask(std::string_view task_id, std::string_view title);
+    Status delete_subtask(std::string_view subtask_id);
+    // Flips a subtask; with autoCompleteOnSubtasksDone the task then completes or reopens.
+    Result<Subtask> toggle_subtask(std::string_view subtask_id);
+    Status reorder_subtasks(std::string_view task_id, const std::vector<std::string>& subtask_ids);
+
+    // -- Focus timers, focus state and notify target (focus_ops.cpp) --
+
+    // Starts, pauses or resumes a pending task's timer; at most four tasks are in focus.
+    Result<Task> toggle_focus(std::string_view id);
+    // Books the running time and takes the task out of focus.
+    Result<Task> stop_focus(std::string_view id);
+    // The user went away at `at`: pauses every running timer, booking time up to `at`; returns
+    // the ids paused. All or nothing.
+    Result<std::vector<std::string>> pause_running_focus_at(SysTime at);
+    // The user came back: resumes those of the listed tasks that are still paused in focus.
+    Result<std::vector<std::string>> resume_focus_after_unlock(const std::vector<std::string>& ids);
+    // Before the application exits: pauses every running timer; returns how many.
+    Result<std::size_t> pause_all_running_focus();
+    // Sets "focusing", "waiting" or "needs_attention" (and their other words) with an optional
+    // message and source record.
+    Result<Task> set_focus_state(std::string_view id, std::string_view state,
+                                 const std::optional<std::string>& message,
+                                 const std::optional<struct SourceMetadata>& source,
+                                 AutoFocus auto_focus);
+    // The task a notification is meant for: by id, else by title, else the latest focused one.
+    Result<std::string> resolve_notify_target(const std::optional<std::string>& task_id,
+                                              const std::optional<std::string>& title) const;
+
+    // -- Day plan (plan_ops.cpp) --
+
+    // Today's, rolled-over and upcoming tasks, today's focus time, settings and backup status.
+    Result<struct Snapshot> get_snapshot(std::string_view logical_today) const;
+    // Mode "today", "+1h" / "plus_1h" or "tomorrow".
+    Result<Task> defer_task(std::string_view id, std::string_view mode,
+                            std::string_view logical_today);
+    // Action "move_all" or "abandon_all" on the listed pending tasks, in one transaction.
+    Status rollover_tasks(std::string_view action, const std::vector<std::string>& ids,
+                          std::string_view logical_today);
+
+    // -- Completion and recurrence (recurrence.cpp) --
+
+    // Completes a task that is not completed (a recurring one gets its next copy) or reopens one.
+    Result<Task> toggle_complete(std::string_view id);
+    // Brings a task to the wanted state; nothing is written when it is there already.
+    Result<Task> set_task_completed(std::string_view id, bool completed);
+
+    // -- Export, import and the Markdown day plan (export_import.cpp) --
+
+    // Every task that is not deleted and the settings (without the API token), as pretty JSON.
+    Result<std::string> export_payload() const;
+    // Merges a backup document into the store in one transaction; returns its task count.
+    Result<std::size_t> import_payload(std::string_view text);
+    // The day's plan as a Markdown checklist.
+    Result<std::string> daily_summary_markdown(std::string_view logical_today) const;
+
     // ==== end of task, subtask, focus and day-plan operations ====
 
 private:

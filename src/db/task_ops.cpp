@@ -1,0 +1,410 @@
+// Task operations of the store: create, edit, read, list, order, delete and restore, plus the text
+// and row helpers that the other operation files share.
+#include <clocale>
+#include <cwctype>
+#include <locale.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "common/time_format.h"
+#include "common/uuid.h"
+#include "db/task_ops_internal.h"
+
+namespace orvane {
+
+namespace task_ops {
+
+std::string ascii_lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && ascii_lower(a) == ascii_lower(b);
+}
+
+namespace {
+
+// Decodes one UTF-8 sequence at `text[i]`; invalid bytes come back as themselves (-1 length 1).
+char32_t decode_utf8(std::string_view text, std::size_t& i) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char lead = byte(i);
+    auto continuation = [&](std::size_t k) { return k < text.size() && (byte(k) & 0xC0) == 0x80; };
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    }
+    if ((lead & 0xE0) == 0xC0 && continuation(i + 1)) {
+        char32_t cp = ((lead & 0x1F) << 6) | (byte(i + 1) & 0x3F);
+        i += 2;
+        return cp;
+    }
+    if ((lead & 0xF0) == 0xE0 && continuation(i + 1) && continuation(i + 2)) {
+        char32_t cp = ((lead & 0x0F) << 12) | ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F);
+        i += 3;
+        return cp;
+    }
+    if ((lead & 0xF8) == 0xF0 && continuation(i + 1) && continuation(i + 2) &&
+        continuation(i + 3)) {
+        char32_t cp = ((lead & 0x07) << 18) | ((byte(i + 1) & 0x3F) << 12) |
+                      ((byte(i + 2) & 0x3F) << 6) | (byte(i + 3) & 0x3F);
+        i += 4;
+        return cp;
+    }
+    ++i;
+    return 0xFFFFFFFF;  // not a character: copied through as the byte it was
+}
+
+void encode_utf8(char32_t cp, std::string& out) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// The C library's Unicode case tables, independent of the process locale.
+locale_t utf8_ctype() {
+    static locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    return locale;
+}
+
+}  // namespace
+
+std::string unicode_lower(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    locale_t locale = utf8_ctype();
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t start = i;
+        char32_t cp = decode_utf8(text, i);
+        if (cp == 0xFFFFFFFF) {
+            out += text[start];
+            continue;
+        }
+        if (cp < 0x80) {
+            out += (cp >= 'A' && cp <= 'Z') ? static_cast<char>(cp - 'A' + 'a')
+                                            : static_cast<char>(cp);
+            continue;
+        }
+        char32_t lower = cp;
+        if (locale != static_cast<locale_t>(0)) {
+            lower = static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), locale));
+        }
+        encode_utf8(lower, out);
+    }
+    return out;
+}
+
+Result<Subtask> read_subtask(const sql::Statement& statement) {
+    Subtask subtask;
+    if (auto read = sql::read_columns(statement, subtask.id, subtask.task_id, subtask.title,
+                                      subtask.completed, subtask.sort_order, subtask.created_at);
+        !read) {
+        return fail(read.error());
+    }
+    return subtask;
+}
+
+namespace {
+
+template <typename Row, typename Read>
+Result<std::vector<Row>> read_rows(sql::Statement& statement, std::string_view query_step,
+                                   std::string_view read_step, Read read) {
+    std::vector<Row> rows;
+    for (bool first = true;; first = false) {
+        auto stepped = statement.step();
+        if (!stepped) return fail(step_error(first ? query_step : read_step, stepped.error()));
+        if (!*stepped) break;
+        auto row = read(statement);
+        if (!row) return fail(step_error(read_step, row.error()));
+        rows.push_back(std::move(*row));
+    }
+    return rows;
+}
+
+}  // namespace
+
+Result<std::vector<Subtask>> read_subtask_rows(sql::Statement& statement,
+                                               std::string_view query_step,
+                                               std::string_view read_step) {
+    return read_rows<Subtask>(statement, query_step, read_step, read_subtask);
+}
+
+Result<std::vector<Task>> read_task_rows(sql::Statement& statement, std::string_view query_step,
+                                         std::string_view read_step) {
+    return read_rows<Task>(statement, query_step, read_step, row_to_task);
+}
+
+std::string subtask_select(std::string_view clauses) {
+    std::string sql = "SELECT ";
+    sql += kSubtaskColumns;
+    sql += " FROM subtasks ";
+    sql += clauses;
+    return sql;
+}
+
+Status check_focus_limit(const sql::Connection& connection) {
+    auto count = sql::Statement::prepare(
+        connection,
+        "SELECT COUNT(*) FROM tasks WHERE deleted_at IS NULL AND status = 'pending' AND "
+        "is_focused = 1");
+    if (!count) return {};
+    auto row = count->step();
+    if (!row || !*row) return {};
+    auto focused = count->integer(0);
+    if (focused && *focused >= kFocusLimit) return fail(std::string(kFocusLimitReached));
+    return {};
+}
+
+std::int64_t next_manual_order(const sql::Connection& connection) {
+    auto query = sql::Statement::prepare(
+        connection, "SELECT COALESCE(MAX(manual_order), -1) + 1 FROM tasks WHERE deleted_at IS NULL");
+    if (!query) return 0;
+    auto row = query->step();
+    if (!row || !*row) return 0;
+    auto next = query->integer(0);
+    return next ? *next : 0;
+}
+
+}  // namespace task_ops
+
+using namespace task_ops;
+
+namespace {
+
+// The title rule: trimmed of white space; nothing left is refused.
+Result<std::string> trimmed_title(std::string_view title) {
+    std::string_view trimmed = trim_white_space(title);
+    if (trimmed.empty()) return fail(std::string(kEmptyTitle));
+    return std::string(trimmed);
+}
+
+// Inserts the task row of a creation; shared by both creation operations.
+Status insert_new_task(const sql::Connection& connection, const CreateTaskInput& input,
+                       const std::string& id, const std::string& title,
+                       const std::string& now_stamp) {
+    std::string priority = normalize_priority(input.priority ? *input.priority : "P2");
+    std::int64_t manual_order = next_manual_order(connection);
+    std::optional<std::string> recurrence = normalize_recurrence(input.recurrence);
+    auto inserted = sql::execute(
+        connection,
+        "INSERT INTO tasks (id, title, priority, estimated_min, start_at, due_at, notes, "
+        "scheduled_date, source_app, recurrence, status, is_focused, focus_started_at, actual_sec, "
+        "manual_order, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
+        "'pending', 0, NULL, 0, ?11, ?12, ?12)",
+        id, title, priority, input.estimated_min, input.start_at, input.due_at, input.notes,
+        input.scheduled_date, input.source_app, recurrence, manual_order, now_stamp);
+    if (!inserted) return fail(step_error("create task", inserted.error()));
+    return {};
+}
+
+template <typename T>
+std::optional<T> apply_clearable(const Clearable<T>& change, const std::optional<T>& stored) {
+    if (change.is_absent()) return stored;
+    if (change.is_cleared()) return std::nullopt;
+    return change.value;
+}
+
+}  // namespace
+
+std::vector<std::string> collect_trimmed_subtask_titles(const std::vector<std::string>& titles) {
+    std::vector<std::string> kept;
+    for (const auto& title : titles) {
+        std::string_view trimmed = trim_white_space(title);
+        if (!trimmed.empty()) kept.emplace_back(trimmed);
+    }
+    return kept;
+}
+
+Result<Task> Database::create_task(const CreateTaskInput& input) {
+    auto title = trimmed_title(input.title);
+    if (!title) return fail(title.error());
+    std::string stamp = now_stamp();
+    std::string id = new_uuid_v4();
+    if (auto inserted = insert_new_task(m_connection, input, id, *title, stamp); !inserted) {
+        return fail(inserted.error());
+    }
+    return get_task_with_subtasks(id);
+}
+
+Result<Task> Database::create_task_with_subtasks(const CreateTaskInput& input,
+                                                 const std::vector<std::string>& subtask_titles) {
+    auto title = trimmed_title(input.title);
+    if (!title) return fail(title.error());
+    std::vector<std::string> titles = collect_trimmed_subtask_titles(subtask_titles);
+    std::string stamp = now_stamp();
+    std::string id = new_uuid_v4();
+    auto created = transaction("begin create task tx", "commit create task tx", [&]() -> Status {
+        if (auto inserted = insert_new_task(m_connection, input, id, *title, stamp); !inserted) {
+            return inserted;
+        }
+        for (std::size_t i = 0; i < titles.size(); ++i) {
+            auto subtask = sql::execute(
+                m_connection,
+                "INSERT INTO subtasks (id, task_id, title, completed, sort_order, created_at) "
+                "VALUES (?1, ?2, ?3, 0, ?4, ?5)",
+                new_uuid_v4(), id, titles[i], static_cast<std::int64_t>(i), stamp);
+            if (!subtask) return fail(step_error("create subtask", subtask.error()));
+        }
+        return {};
+    });
+    if (!created) return fail(created.error());
+    return get_task_with_subtasks(id);
+}
+
+Result<Task> Database::update_task(const UpdateTaskInput& input) {
+    auto stored = get_task_with_subtasks(input.id);
+    if (!stored) return stored;
+
+    std::string title = stored->title;
+    if (input.title) {
+        auto trimmed = trimmed_title(*input.title);
+        if (!trimmed) return fail(trimmed.error());
+        title = std::move(*trimmed);
+    }
+    std::string priority = input.priority ? normalize_priority(*input.priority) : stored->priority;
+    std::string scheduled_date = input.scheduled_date ? *input.scheduled_date
+                                                      : stored->scheduled_date;
+    std::optional<std::string> recurrence = stored->recurrence;
+    if (input.recurrence.is_cleared()) recurrence.reset();
+    if (input.recurrence.is_set()) recurrence = normalize_recurrence(input.recurrence.value);
+
+    auto updated = sql::execute(
+        m_connection,
+        "UPDATE tasks SET title = ?1, priority = ?2, estimated_min = ?3, start_at = ?4, "
+        "due_at = ?5, notes = ?6, scheduled_date = ?7, recurrence = ?8, updated_at = ?9 "
+        "WHERE id = ?10",
+        title, priority, apply_clearable(input.estimated_min, stored->estimated_min),
+        apply_clearable(input.start_at, stored->start_at),
+        apply_clearable(input.due_at, stored->due_at), apply_clearable(input.notes, stored->notes),
+        scheduled_date, recurrence, now_stamp(), input.id);
+    if (!updated) return fail(step_error("update task", updated.error()));
+    return get_task_with_subtasks(input.id);
+}
+
+Result<Task> Database::get_task_with_subtasks(std::string_view id) const {
+    Task task;
+    {
+        // Only a missing row is "not found": any other failure is a read error, so the local API
+        // reports it as an internal error rather than a 404.
+        std::string read_step = "read task (" + std::string(id) + ")";
+        auto query = sql::Statement::prepare(m_connection, task_select("WHERE id = ?1"), id);
+        if (!query) return fail(step_error(read_step, query.error()));
+        auto row = query->step();
+        if (!row) return fail(step_error(read_step, row.error()));
+        if (!*row) return fail(step_error("task not found (" + std::string(id) + ")", kNoRows));
+        auto mapped = row_to_task(*query);
+        if (!mapped) return fail(step_error(read_step, mapped.error()));
+        task = std::move(*mapped);
+    }
+
+    auto query = sql::Statement::prepare(
+        m_connection, subtask_select("WHERE task_id = ?1 ORDER BY sort_order ASC, created_at ASC"),
+        id);
+    if (!query) return fail(step_error("prepare task subtasks", query.error()));
+    auto subtasks = read_subtask_rows(*query, "query task subtasks", "read subtask");
+    if (!subtasks) return fail(subtasks.error());
+    task.subtasks = std::move(*subtasks);
+    return task;
+}
+
+Result<SubtaskMap> Database::list_all_subtasks() const {
+    auto query = sql::Statement::prepare(
+        m_connection, subtask_select("ORDER BY sort_order ASC, created_at ASC"));
+    if (!query) return fail(step_error("prepare subtasks", query.error()));
+    auto rows = read_subtask_rows(*query, "query subtasks", "read subtask");
+    if (!rows) return fail(rows.error());
+    SubtaskMap map;
+    for (auto& subtask : *rows) {
+        std::string task_id = subtask.task_id;
+        map[task_id].push_back(std::move(subtask));
+    }
+    return map;
+}
+
+Result<std::vector<Task>> Database::list_tasks(const TaskFilter& filter) const {
+    auto subtasks = list_all_subtasks();
+    if (!subtasks) return fail(subtasks.error());
+
+    auto query = sql::Statement::prepare(
+        m_connection, task_select(filter.include_deleted
+                                      ? "ORDER BY manual_order ASC, created_at ASC"
+                                      : "WHERE deleted_at IS NULL ORDER BY manual_order ASC, "
+                                        "created_at ASC"));
+    if (!query) return fail(step_error("prepare list tasks", query.error()));
+    auto rows = read_task_rows(*query, "query list tasks", "read task row");
+    if (!rows) return fail(rows.error());
+    std::vector<Task> tasks = std::move(*rows);
+
+    auto condition = [](const std::optional<std::string>& text) -> std::optional<std::string> {
+        if (!text) return std::nullopt;
+        std::string_view trimmed = trim_white_space(*text);
+        if (trimmed.empty()) return std::nullopt;
+        return std::string(trimmed);
+    };
+    auto date = condition(filter.date);
+    auto status = condition(filter.status);
+    auto priority = condition(filter.priority);
+    auto q = condition(filter.q);
+    if (q) q = unicode_lower(*q);
+
+    std::vector<Task> kept;
+    for (auto& task : tasks) {
+        if (date && task.scheduled_date != *date) continue;
+        if (status && !equals_ignoring_ascii_case(task.status, *status)) continue;
+        if (priority && !equals_ignoring_ascii_case(task.priority, *priority)) continue;
+        if (q && unicode_lower(task.title).find(*q) == std::string::npos) continue;
+        task.subtasks = subtasks->of(task.id);
+        kept.push_back(std::move(task));
+    }
+    return kept;
+}
+
+Result<Task> Database::restore_task(std::string_view id) {
+    auto restored = sql::execute(m_connection,
+                                 "UPDATE tasks SET deleted_at = NULL, updated_at = ?1 WHERE id = ?2",
+                                 now_stamp(), id);
+    if (!restored) return fail(step_error("restore task", restored.error()));
+    return get_task_with_subtasks(id);
+}
+
+Status Database::soft_delete_task(std::string_view id) {
+    auto task = get_task_with_subtasks(id);
+    if (!task) return fail(task.error());
+    SysTime instant = now();
+    std::string stamp = store_timestamp(instant);
+    return end_running_interval(*this, *task, instant, "soft delete task",
+                                "UPDATE tasks SET actual_sec = ?1, deleted_at = ?2, is_focused = 0, "
+                                "focus_started_at = NULL, updated_at = ?2 WHERE id = ?3",
+                                stamp, id);
+}
+
+Status Database::reorder_tasks(const std::vector<std::string>& ids) {
+    std::string stamp = now_stamp();
+    return transaction("begin reorder tx", "commit reorder", [&]() -> Status {
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            auto moved = sql::execute(
+                m_connection, "UPDATE tasks SET manual_order = ?1, updated_at = ?2 WHERE id = ?3",
+                static_cast<std::int64_t>(i), stamp, ids[i]);
+            if (!moved) return fail(step_error("reorder task", moved.error()));
+        }
+        return {};
+    });
+}
+
+}  // namespace orvane
