@@ -1,0 +1,392 @@
+// The client of the local API: discovery, one loopback connection per request, the exact
+// request bytes, the answer's head, body and envelope.
+#include "cli/api_client.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "cli/file_text.h"
+#include "cli/unicode_text.h"
+#include "records/json_text.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr int kConnectTimeoutMs = 250;
+constexpr int kSendReceiveTimeoutSec = 3;
+constexpr std::size_t kPieceSize = 4096;
+constexpr std::size_t kMaxHeadBytes = 65536;
+
+struct Discovery {
+    std::string host;
+    std::uint16_t port = 0;
+    std::string token;
+};
+
+// Owns one socket descriptor; closed when the call ends, whatever the outcome.
+class Socket {
+public:
+    explicit Socket(int fd = -1) : m_fd(fd) {}
+    ~Socket() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    Socket(Socket&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    Socket& operator=(Socket&&) = delete;
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+std::string os_error_text(int error) {
+    std::string text = std::strerror(error);
+    if (error == EAGAIN || error == EWOULDBLOCK) text += ", no answer within 3 s";
+    return text + " (os error " + std::to_string(error) + ")";
+}
+
+bool has_control_character(std::string_view text) {
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) return true;
+    }
+    return false;
+}
+
+std::optional<std::uint64_t> unsigned_field(const nlohmann::json& value, std::uint64_t max) {
+    if (!value.is_number_unsigned()) return std::nullopt;
+    const auto number = value.get<std::uint64_t>();
+    if (number > max) return std::nullopt;
+    return number;
+}
+
+// Reads api.json; any fault means no usable discovery file.
+std::optional<Discovery> read_discovery(const std::filesystem::path& data_dir) {
+    auto content = read_utf8_file(data_dir / "api.json");
+    if (!content) return std::nullopt;
+    const std::string& text = *content;
+    auto parsed = parse_json_text(text, DuplicateKeys::refuse);
+    if (!parsed) return std::nullopt;
+    const nlohmann::json& value = *parsed;
+    // The record's object form, or its array form of the five fields in declaration order.
+    const char* const names[] = {"host", "port", "token", "pid", "version"};
+    nlohmann::json fields[5];
+    if (value.is_object()) {
+        for (int i = 0; i < 5; ++i) {
+            auto found = value.find(names[i]);
+            if (found == value.end()) return std::nullopt;
+            fields[i] = *found;
+        }
+    } else if (value.is_array() && value.size() == 5) {
+        for (int i = 0; i < 5; ++i) fields[i] = value[static_cast<std::size_t>(i)];
+    } else {
+        return std::nullopt;
+    }
+    auto port = unsigned_field(fields[1], 65535);
+    auto pid = unsigned_field(fields[3], 4294967295u);
+    if (!fields[0].is_string() || !port || !fields[2].is_string() || !pid ||
+        !fields[4].is_string()) {
+        return std::nullopt;
+    }
+    Discovery discovery{fields[0].get<std::string>(), static_cast<std::uint16_t>(*port),
+                        fields[2].get<std::string>()};
+    // Only a loopback host is ever contacted, and nothing from the file may bend the request
+    // head.
+    if (has_control_character(discovery.host) || has_control_character(discovery.token)) {
+        return std::nullopt;
+    }
+    return discovery;
+}
+
+bool is_loopback(const sockaddr* address) {
+    if (address->sa_family == AF_INET) {
+        const auto* v4 = reinterpret_cast<const sockaddr_in*>(address);
+        return (ntohl(v4->sin_addr.s_addr) >> 24) == 127;
+    }
+    if (address->sa_family == AF_INET6) {
+        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(address);
+        return IN6_IS_ADDR_LOOPBACK(&v6->sin6_addr);
+    }
+    return false;
+}
+
+struct Address {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+};
+
+// The address of a loopback host from api.json: a literal, or localhost through the resolver
+// (its first answer only).
+std::optional<Address> resolve_address(const Discovery& discovery) {
+    Address address;
+    if (discovery.host == "127.0.0.1") {
+        auto* v4 = reinterpret_cast<sockaddr_in*>(&address.storage);
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(discovery.port);
+        inet_pton(AF_INET, "127.0.0.1", &v4->sin_addr);
+        address.length = sizeof(sockaddr_in);
+        return address;
+    }
+    if (discovery.host == "::1") {
+        auto* v6 = reinterpret_cast<sockaddr_in6*>(&address.storage);
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(discovery.port);
+        v6->sin6_addr = in6addr_loopback;
+        address.length = sizeof(sockaddr_in6);
+        return address;
+    }
+    if (discovery.host != "localhost") return std::nullopt;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const std::string port = std::to_string(discovery.port);
+    if (getaddrinfo(discovery.host.c_str(), port.c_str(), &hints, &found) != 0 || !found) {
+        return std::nullopt;
+    }
+    std::optional<Address> result;
+    if (is_loopback(found->ai_addr) && found->ai_addrlen <= sizeof(address.storage)) {
+        std::memcpy(&address.storage, found->ai_addr, found->ai_addrlen);
+        address.length = found->ai_addrlen;
+        result = address;
+    }
+    freeaddrinfo(found);
+    return result;
+}
+
+// Connects within the time limit and leaves the socket blocking with its send and receive
+// limits set.
+std::optional<Socket> connect_with_timeout(const Address& address) {
+    Socket socket(::socket(address.storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    const int fd = socket.fd();
+    if (fd < 0) return std::nullopt;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address.storage), address.length) != 0) {
+        if (errno != EINPROGRESS) return std::nullopt;
+        pollfd waiter{fd, POLLOUT, 0};
+        int ready = 0;
+        do {
+            ready = ::poll(&waiter, 1, kConnectTimeoutMs);
+        } while (ready < 0 && errno == EINTR);
+        if (ready <= 0) return std::nullopt;
+        int error = 0;
+        socklen_t length = sizeof(error);
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+            return std::nullopt;
+        }
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return std::nullopt;
+    timeval limit{kSendReceiveTimeoutSec, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
+    return socket;
+}
+
+// Writes all bytes; the error number of a failed send otherwise.
+std::optional<int> send_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return std::nullopt;
+}
+
+// One piece of at most 4096 bytes appended to `buffer`: its size (0 at the end of the
+// stream), or -errno.
+long receive_piece(int fd, std::string& buffer) {
+    char piece[kPieceSize];
+    for (;;) {
+        const ssize_t got = ::recv(fd, piece, sizeof(piece), 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -errno;
+        buffer.append(piece, static_cast<std::size_t>(got));
+        return static_cast<long>(got);
+    }
+}
+
+std::string request_head(const Discovery& discovery, std::string_view method,
+                         std::string_view path, const std::optional<std::string>& body) {
+    std::string head;
+    head.append(method).append(" ").append(path).append(" HTTP/1.1\r\n");
+    head.append("Host: ").append(discovery.host).append(":").append(std::to_string(discovery.port));
+    head.append("\r\nAuthorization: Bearer ").append(discovery.token);
+    head.append("\r\nConnection: close\r\n");
+    if (body) {
+        head.append("Content-Type: application/json\r\nContent-Length: ");
+        head.append(std::to_string(body->size())).append("\r\n");
+    }
+    head.append("\r\n");
+    return head;
+}
+
+// Status and content length from the head (the bytes before the blank line).
+ClientResult<std::pair<unsigned, std::optional<std::uint64_t>>> read_head(std::string_view head_bytes) {
+    const std::string head = utf8_lossy(head_bytes);
+    std::vector<std::string_view> lines;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = head.find("\r\n", start);
+        lines.push_back(std::string_view(head).substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 2;
+    }
+    const std::string_view status_line = lines.front();
+    const auto words = split_unicode_whitespace(status_line);
+    std::optional<std::uint64_t> status;
+    if (words.size() >= 2) status = parse_decimal_u64(words[1]);
+    if (!status || *status > 65535) {
+        return tl::unexpected(protocol_error("invalid status line: " + std::string(status_line)));
+    }
+    std::optional<std::uint64_t> content_length;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::size_t colon = lines[i].find(':');
+        if (colon == std::string_view::npos) continue;
+        if (ascii_lower(trim_unicode_whitespace(lines[i].substr(0, colon))) != "content-length") continue;
+        if (auto length = parse_decimal_u64(trim_unicode_whitespace(lines[i].substr(colon + 1)))) {
+            content_length = length;
+        }
+    }
+    return std::make_pair(static_cast<unsigned>(*status), content_length);
+}
+
+ClientResult<nlohmann::json> unwrap_envelope(unsigned status, nlohmann::json value) {
+    if (status >= 200 && status <= 299) {
+        if (value.is_object()) {
+            auto ok = value.find("ok");
+            auto data = value.find("data");
+            if (ok != value.end() && ok->is_boolean() && ok->get<bool>() && data != value.end()) {
+                return std::move(*data);
+            }
+        }
+        return value;
+    }
+    return tl::unexpected(http_error(status, api_error_message(value)));
+}
+
+}  // namespace
+
+std::optional<std::string> api_error_message(const nlohmann::json& value) {
+    if (!value.is_object()) return std::nullopt;
+    auto error = value.find("error");
+    if (error != value.end() && error->is_object()) {
+        auto message = error->find("message");
+        if (message != error->end() && message->is_string()) return message->get<std::string>();
+    }
+    auto message = value.find("message");
+    if (message != value.end() && message->is_string()) return message->get<std::string>();
+    return std::nullopt;
+}
+
+ClientError app_not_running_error() { return {"APP_NOT_RUNNING", std::string(kAppNotRunningMessage)}; }
+
+ClientError protocol_error(std::string message) { return {"PROTOCOL_ERROR", std::move(message)}; }
+
+ClientError http_error(unsigned status, std::optional<std::string> message) {
+    if (message) {
+        const std::string_view trimmed = trim_unicode_whitespace(*message);
+        if (!trimmed.empty()) return {"HTTP_ERROR", std::string(trimmed)};
+    }
+    return {"HTTP_ERROR", "HTTP " + std::to_string(status)};
+}
+
+ClientResult<std::filesystem::path> resolve_data_dir(const EnvLookup& env) {
+    if (auto dir = client_data_dir(env)) return *dir;
+    return tl::unexpected(protocol_error("无法解析 APPDATA 目录"));
+}
+
+ClientResult<nlohmann::json> api_request(const std::filesystem::path& data_dir,
+                                         std::string_view method, std::string_view path,
+                                         const std::optional<nlohmann::json>& body) {
+    if (data_dir.empty()) return tl::unexpected(app_not_running_error());
+    const auto discovery = read_discovery(data_dir);
+    if (!discovery) return tl::unexpected(app_not_running_error());
+    const auto address = resolve_address(*discovery);
+    if (!address) return tl::unexpected(app_not_running_error());
+    auto socket = connect_with_timeout(*address);
+    if (!socket) return tl::unexpected(app_not_running_error());
+    const int fd = socket->fd();
+
+    std::optional<std::string> body_bytes;
+    if (body) body_bytes = write_json_compact(*body);
+    if (auto error = send_all(fd, request_head(*discovery, method, path, body_bytes))) {
+        return tl::unexpected(protocol_error("write request: " + os_error_text(*error)));
+    }
+    if (body_bytes) {
+        if (auto error = send_all(fd, *body_bytes)) {
+            return tl::unexpected(protocol_error("write body: " + os_error_text(*error)));
+        }
+    }
+
+    std::string buffer;
+    std::size_t terminator = std::string::npos;
+    while (terminator == std::string::npos) {
+        const long got = receive_piece(fd, buffer);
+        if (got < 0) return tl::unexpected(protocol_error("read response: " + os_error_text(static_cast<int>(-got))));
+        if (got == 0) return tl::unexpected(protocol_error("unexpected EOF before HTTP headers"));
+        if (buffer.size() >= 4) terminator = buffer.find("\r\n\r\n");
+        if (terminator == std::string::npos && buffer.size() > kMaxHeadBytes) {
+            return tl::unexpected(protocol_error("HTTP response headers too large"));
+        }
+    }
+    auto head = read_head(std::string_view(buffer).substr(0, terminator));
+    if (!head) return tl::unexpected(head.error());
+    const auto [status, content_length] = *head;
+
+    std::string content = buffer.substr(terminator + 4);
+    if (content_length) {
+        while (content.size() < *content_length) {
+            const long got = receive_piece(fd, content);
+            if (got < 0) return tl::unexpected(protocol_error("read body: " + os_error_text(static_cast<int>(-got))));
+            if (got == 0) break;
+        }
+        if (content.size() > *content_length) content.resize(static_cast<std::size_t>(*content_length));
+    } else {
+        for (;;) {
+            const long got = receive_piece(fd, content);
+            if (got < 0) return tl::unexpected(protocol_error("read body to EOF: " + os_error_text(static_cast<int>(-got))));
+            if (got == 0) break;
+        }
+    }
+
+    auto value = parse_json_text(content, DuplicateKeys::keep_last);
+    if (!value) {
+        return tl::unexpected(protocol_error("invalid JSON response (" + std::to_string(status) +
+                                             "): " + value.error() + " (" + utf8_lossy(content) + ")"));
+    }
+    return unwrap_envelope(status, std::move(*value));
+}
+
+std::string percent_encode(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+            c == '-' || c == '.' || c == '_' || c == '~') {
+            out.push_back(c);
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[byte >> 4]);
+            out.push_back(kHex[byte & 0x0F]);
+        }
+    }
+    return out;
+}
+
+}  // namespace orvane

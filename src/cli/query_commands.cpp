@@ -1,0 +1,123 @@
+// status, summary and list: one GET each, with their short text forms.
+#include <cstdint>
+#include <limits>
+
+#include "cli/cli_commands.h"
+#include "records/json_text.h"
+
+namespace orvane {
+
+namespace {
+
+// A JSON integer from 0 up, else the default.
+std::uint64_t count_or_zero(const nlohmann::json& data, const char* key) {
+    if (!data.is_object()) return 0;
+    auto found = data.find(key);
+    if (found == data.end()) return 0;
+    if (found->is_number_unsigned()) return found->get<std::uint64_t>();
+    if (found->is_number_integer() && found->get<std::int64_t>() >= 0) return found->get<std::uint64_t>();
+    return 0;
+}
+
+std::optional<std::int64_t> signed_whole(const nlohmann::json& data, const char* key) {
+    if (!data.is_object()) return std::nullopt;
+    auto found = data.find(key);
+    if (found == data.end()) return std::nullopt;
+    if (found->is_number_unsigned()) {
+        const auto value = found->get<std::uint64_t>();
+        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+        return static_cast<std::int64_t>(value);
+    }
+    if (found->is_number_integer()) return found->get<std::int64_t>();
+    return std::nullopt;
+}
+
+std::string text_or(const nlohmann::json& data, const char* key, std::string fallback) {
+    if (!data.is_object()) return fallback;
+    auto found = data.find(key);
+    if (found == data.end() || !found->is_string()) return fallback;
+    return found->get<std::string>();
+}
+
+}  // namespace
+
+CliResult<nlohmann::json> cli_status(const CliArgs& args, const CliRun& run) {
+    if (!args.empty()) return tl::unexpected(cli_usage_error("status takes no extra arguments", run.json));
+    return cli_request(run, "GET", "/api/v1/health", std::nullopt);
+}
+
+std::string render_status_text(const nlohmann::json& data) {
+    return "Orvane API running (port: " + std::to_string(count_or_zero(data, "port")) +
+           ", version: " + text_or(data, "version", "-") + ")";
+}
+
+CliResult<nlohmann::json> cli_summary(const CliArgs& args, const CliRun& run) {
+    std::optional<std::string> date;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--date") {
+            auto value = cli_flag_value(args, i, "--date", run.json);
+            if (!value) return tl::unexpected(value.error());
+            date = *value;
+        } else if (arg.rfind("--date=", 0) == 0) {
+            date = arg.substr(7);
+        } else {
+            return tl::unexpected(cli_usage_error("Unexpected argument: " + arg, run.json));
+        }
+    }
+    const std::string path = date ? "/api/v1/summary?date=" + percent_encode(*date) : "/api/v1/summary";
+    return cli_request(run, "GET", path, std::nullopt);
+}
+
+std::string render_summary_text(const nlohmann::json& data) {
+    const auto minutes = [&](const char* key) { return std::to_string(signed_whole(data, key).value_or(0)); };
+    const auto count = [&](const char* key) { return std::to_string(count_or_zero(data, key)); };
+    return "Date: " + text_or(data, "logicalToday", "-") + " | Total: " + count("totalTasks") +
+           " (Pending: " + count("pendingTasks") + ", Completed: " + count("completedTasks") +
+           ") | Rollover: " + count("rolloverTasks") + " | Est: " + minutes("estimatedTotalMin") + "m / " +
+           minutes("dailyCapacityMin") + "m (Rem: " + minutes("remainingCapacityMin") +
+           "m) | Overdue: " + count("overdueCount");
+}
+
+CliResult<nlohmann::json> cli_list(const CliArgs& args, const CliRun& run) {
+    static const std::pair<const char*, const char*> kValueFlags[] = {
+        {"--status", "status"}, {"--priority", "priority"}, {"--date", "date"}, {"-q", "q"}, {"--query", "q"}};
+    std::string query;
+    const auto append = [&](const std::string& part) {
+        if (!query.empty()) query += "&";
+        query += part;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--include-deleted") {
+            append("include_deleted=true");
+            continue;
+        }
+        const char* key = nullptr;
+        for (const auto& [flag, name] : kValueFlags) {
+            if (arg == flag) key = name;
+        }
+        if (key == nullptr) return tl::unexpected(cli_usage_error("Unknown list flag: " + arg, run.json));
+        auto value = cli_flag_value(args, i, arg, run.json);
+        if (!value) return tl::unexpected(value.error());
+        append(std::string(key) + "=" + percent_encode(*value));
+    }
+    return cli_request(run, "GET", query.empty() ? "/api/v1/tasks" : "/api/v1/tasks?" + query, std::nullopt);
+}
+
+std::string render_list_text(const nlohmann::json& data) {
+    if (!data.is_array()) return write_json_pretty(data);
+    if (data.empty()) return "No tasks found.";
+    std::string text;
+    for (const auto& task : data) {
+        if (!text.empty()) text += "\n";
+        const std::string status = text_or(task, "status", "");
+        const char* mark = status == "completed" ? "x" : status == "abandoned" ? "-" : " ";
+        text += "[" + std::string(mark) + "] [" + text_or(task, "priority", "P2") + "] " + text_or(task, "title", "") +
+                " \u2014 " + text_or(task, "scheduledDate", "") + " [" + text_or(task, "id", "") + "]";
+        if (auto estimate = signed_whole(task, "estimatedMin")) text += " (" + std::to_string(*estimate) + "m)";
+    }
+    return text;
+}
+
+}  // namespace orvane

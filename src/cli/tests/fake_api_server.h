@@ -1,0 +1,67 @@
+// A loopback stand-in for the application's local API in tests: it records the exact request
+// bytes and answers each connection with the next canned reply.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace orvane::testing {
+
+// A fresh private directory, removed with its content at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// "HTTP/1.1 {status} X" with the JSON content type, a content length and the body.
+std::string http_answer(int status, const std::string& body);
+// The API's success envelope {"data":...,"ok":true} with the given status.
+std::string ok_answer(const nlohmann::json& data, int status = 200);
+// The API's error envelope.
+std::string error_answer(int status, const std::string& code, const std::string& message);
+
+class FakeApiServer {
+public:
+    FakeApiServer();
+    ~FakeApiServer();
+    FakeApiServer(const FakeApiServer&) = delete;
+    FakeApiServer& operator=(const FakeApiServer&) = delete;
+
+    std::uint16_t port() const { return m_port; }
+    // Writes api.json naming this server into `dir`.
+    void write_discovery(const std::filesystem::path& dir, const std::string& token = "tok-123") const;
+
+    // Raw bytes for the next connection; without a queued reply a connection gets `ok_answer({})`.
+    void reply(std::string raw);
+    // The requests received so far, head and body as sent.
+    std::vector<std::string> requests() const;
+    std::string last_request() const;
+
+private:
+    void serve();
+
+    int m_listener = -1;
+    std::uint16_t m_port = 0;
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_mutex;
+    std::deque<std::string> m_replies;
+    std::vector<std::string> m_requests;
+    std::thread m_thread;
+};
+
+}  // namespace orvane::testing
