@@ -1,4 +1,5 @@
-// The current time behind an interface, so the store and the shell can be run against a fixed clock.
+// The current time behind an interface, so the store and the shell can be run against a fixed
+// clock.
 #pragma once
 
 #include <chrono>
@@ -11,26 +12,26 @@ namespace orvane {
 using SysTime = std::chrono::sys_time<std::chrono::nanoseconds>;
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual SysTime now() const = 0;
 };
 
 // The operating system's wall clock.
 class SystemClock final : public Clock {
-public:
+  public:
     SysTime now() const override;
 };
 
 // A clock that reads the instant it was given until told otherwise; safe to share between threads.
 class FixedClock final : public Clock {
-public:
+  public:
     explicit FixedClock(SysTime start);
     SysTime now() const override;
     void set(SysTime instant);
     void advance(std::chrono::nanoseconds by);
 
-private:
+  private:
     mutable std::mutex m_mutex;
     SysTime m_now;
 };

@@ -15,7 +15,7 @@ using std::chrono::seconds;
 using std::chrono::sys_seconds;
 
 class SystemZone final : public LocalZone {
-public:
+  public:
     seconds offset_at(sys_seconds instant) const override {
         std::time_t t = static_cast<std::time_t>(instant.time_since_epoch().count());
         std::tm parts{};
@@ -26,19 +26,17 @@ public:
 };
 
 class NamedZone final : public LocalZone {
-public:
+  public:
     explicit NamedZone(const date::time_zone* zone) : m_zone(zone) {}
     seconds offset_at(sys_seconds instant) const override {
         return m_zone->get_info(instant).offset;
     }
 
-private:
+  private:
     const date::time_zone* m_zone;
 };
 
-sys_seconds floor_seconds(SysTime instant) {
-    return std::chrono::floor<seconds>(instant);
-}
+sys_seconds floor_seconds(SysTime instant) { return std::chrono::floor<seconds>(instant); }
 
 }  // namespace
 
@@ -53,7 +51,8 @@ std::chrono::year_month_day local_date(const LocalZone& zone, SysTime instant) {
 }
 
 LocalResolution resolve_local(const LocalZone& zone, LocalTime local) {
-    // Offsets around the wall-clock time; zones change offset at most once within a day in practice.
+    // Offsets around the wall-clock time; zones change offset at most once within a day in
+    // practice.
     SysTime as_utc{local.time_since_epoch()};
     auto probe = floor_seconds(as_utc);
     const seconds before = zone.offset_at(probe - std::chrono::days{1});
@@ -83,7 +82,7 @@ LocalResolution resolve_local(const LocalZone& zone, LocalTime local) {
         return result;
     }
     // Skipped: the zone's transition lies between the two readings; find its second by bisection.
-    sys_seconds low = floor_seconds(as_utc - after);   // still on the offset before the gap
+    sys_seconds low = floor_seconds(as_utc - after);    // still on the offset before the gap
     sys_seconds high = floor_seconds(as_utc - before);  // already on the offset after it
     if (low > high) std::swap(low, high);
     const seconds low_offset = zone.offset_at(low);

@@ -13,7 +13,7 @@ namespace orvane {
 using LocalTime = std::chrono::local_time<std::chrono::nanoseconds>;
 
 class LocalZone {
-public:
+  public:
     virtual ~LocalZone() = default;
     // The zone's offset from UTC in force at the instant.
     virtual std::chrono::seconds offset_at(std::chrono::sys_seconds instant) const = 0;
@@ -27,8 +27,10 @@ struct LocalResolution {
         skipped,    // the hour skipped when clocks go forward: no instant has this wall-clock time
     };
     Kind kind = Kind::unique;
-    SysTime earliest{};  // unique/ambiguous: the (first) instant; skipped: the first instant after the gap
-    SysTime latest{};    // unique: same as earliest; ambiguous: the later instant; skipped: as earliest
+    SysTime earliest{};  // unique/ambiguous: the (first) instant; skipped: the first instant after
+                         // the gap
+    SysTime
+        latest{};  // unique: same as earliest; ambiguous: the later instant; skipped: as earliest
 };
 
 // The wall-clock time of an instant in the zone.

@@ -125,9 +125,7 @@ std::string format_rfc3339(SysTime instant, seconds offset) {
     return text;
 }
 
-std::string store_timestamp(SysTime instant) {
-    return format_rfc3339(instant, seconds{0});
-}
+std::string store_timestamp(SysTime instant) { return format_rfc3339(instant, seconds{0}); }
 
 std::string format_local_rfc3339(SysTime instant, const LocalZone& zone) {
     return format_rfc3339(instant, zone.offset_at(floor<seconds>(instant)));

@@ -1,4 +1,5 @@
-// Text forms of instants and dates: RFC 3339, "%Y-%m-%d", the store's time-stamp form, logical dates.
+// Text forms of instants and dates: RFC 3339, "%Y-%m-%d", the store's time-stamp form, logical
+// dates.
 #pragma once
 
 #include <chrono>

@@ -42,8 +42,8 @@ bool is_backup_file_name(std::string_view name) {
 
 void Database::run_maintenance() {
     const std::string cutoff = store_timestamp(now() - kTrashAge);
-    (void)sql::execute(m_connection,
-                       "DELETE FROM tasks WHERE deleted_at IS NOT NULL AND deleted_at < ?1", cutoff);
+    (void)sql::execute(
+        m_connection, "DELETE FROM tasks WHERE deleted_at IS NOT NULL AND deleted_at < ?1", cutoff);
     (void)daily_backup();
 }
 

@@ -99,8 +99,8 @@ constexpr std::array<ColumnMigration, 10> kTaskColumnMigrations{{
 bool is_plain_identifier(std::string_view name) {
     if (name.empty()) return false;
     for (char c : name) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                  c == '_';
+        bool ok =
+            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         if (!ok) return false;
     }
     return true;
@@ -131,9 +131,7 @@ Database::Database(sql::Connection connection, fs::path db_path, fs::path backup
       m_backups_dir(std::move(backups_dir)),
       m_time(std::move(time)) {}
 
-Result<Database> Database::open(const fs::path& data_dir) {
-    return open(data_dir, StoreTime{});
-}
+Result<Database> Database::open(const fs::path& data_dir) { return open(data_dir, StoreTime{}); }
 
 Result<Database> Database::open(const fs::path& data_dir, StoreTime time) {
     if (!time.clock) time.clock = system_clock();
@@ -154,8 +152,9 @@ Result<Database> Database::open(const fs::path& data_dir, StoreTime time) {
     }
 
     if (sqlite3_libversion_number() < kOldestSqlite) {
-        return fail(step_error("open sqlite", std::string("SQLite 3.38 or later is required, found ") +
-                                                  sqlite3_libversion()));
+        return fail(step_error(
+            "open sqlite",
+            std::string("SQLite 3.38 or later is required, found ") + sqlite3_libversion()));
     }
     auto connection = sql::Connection::open(db_path.string(), kOpenFlags);
     if (!connection) return fail(step_error("open sqlite", connection.error()));
@@ -202,8 +201,6 @@ Status Database::ensure_task_column(std::string_view name, std::string_view decl
     return {};
 }
 
-std::string Database::now_stamp() const {
-    return store_timestamp(now());
-}
+std::string Database::now_stamp() const { return store_timestamp(now()); }
 
 }  // namespace orvane

@@ -16,7 +16,8 @@ std::int64_t Database::accumulate_focus(const std::optional<std::string>& focus_
     if (!focus_started_at) return actual_sec;
     auto start = parse_instant(*focus_started_at);
     if (!start) return actual_sec;
-    const std::int64_t elapsed = std::chrono::duration_cast<std::chrono::seconds>(now - *start).count();
+    const std::int64_t elapsed =
+        std::chrono::duration_cast<std::chrono::seconds>(now - *start).count();
     if (elapsed <= 0) return actual_sec;
 
     const unsigned hour = rollover_hour();
@@ -32,12 +33,13 @@ std::int64_t Database::accumulate_focus(const std::optional<std::string>& focus_
         const std::int64_t seconds =
             std::chrono::duration_cast<std::chrono::seconds>(piece_end - cursor).count();
         if (seconds > 0) {
-            (void)sql::execute(m_connection,
-                               "INSERT INTO daily_focus_logs (logical_date, focused_sec, updated_at) "
-                               "VALUES (?1, ?2, ?3) ON CONFLICT(logical_date) DO UPDATE SET "
-                               "focused_sec = focused_sec + excluded.focused_sec, "
-                               "updated_at = excluded.updated_at",
-                               format_date(day), seconds, stamp);
+            (void)sql::execute(
+                m_connection,
+                "INSERT INTO daily_focus_logs (logical_date, focused_sec, updated_at) "
+                "VALUES (?1, ?2, ?3) ON CONFLICT(logical_date) DO UPDATE SET "
+                "focused_sec = focused_sec + excluded.focused_sec, "
+                "updated_at = excluded.updated_at",
+                format_date(day), seconds, stamp);
         }
         if (piece_end <= cursor) break;
         cursor = piece_end;

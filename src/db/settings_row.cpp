@@ -20,9 +20,7 @@ T clamped(T value, T low, T high) {
 }
 
 // A non-finite number never reaches the stored record: it takes the field's default.
-double finite_or(double value, double fallback) {
-    return std::isfinite(value) ? value : fallback;
-}
+double finite_or(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
 
 void normalize(Settings& settings) {
     const Settings defaults = settings_default();

@@ -9,11 +9,16 @@ namespace {
 
 std::string_view storage_class_name(int type) {
     switch (type) {
-        case SQLITE_INTEGER: return "Integer";
-        case SQLITE_FLOAT: return "Real";
-        case SQLITE_TEXT: return "Text";
-        case SQLITE_BLOB: return "Blob";
-        default: return "Null";
+        case SQLITE_INTEGER:
+            return "Integer";
+        case SQLITE_FLOAT:
+            return "Real";
+        case SQLITE_TEXT:
+            return "Text";
+        case SQLITE_BLOB:
+            return "Blob";
+        default:
+            return "Null";
     }
 }
 
@@ -76,9 +81,7 @@ bool Connection::in_autocommit() const {
     return m_db == nullptr || sqlite3_get_autocommit(m_db) != 0;
 }
 
-std::int64_t Connection::changes() const {
-    return m_db != nullptr ? sqlite3_changes64(m_db) : 0;
-}
+std::int64_t Connection::changes() const { return m_db != nullptr ? sqlite3_changes64(m_db) : 0; }
 
 Status Connection::execute_script(std::string_view sql) const {
     while (true) {
@@ -240,9 +243,7 @@ Result<Transaction> Transaction::begin(const Connection& connection) {
     return Transaction(&connection, nested);
 }
 
-Transaction::~Transaction() {
-    rollback();
-}
+Transaction::~Transaction() { rollback(); }
 
 Status Transaction::commit() {
     if (m_connection == nullptr) return fail("the transaction has already ended");

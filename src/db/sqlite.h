@@ -16,7 +16,7 @@ namespace orvane::sql {
 
 // The owning handle of one SQLite connection.
 class Connection {
-public:
+  public:
     Connection() = default;
     // Opens with the given flags and turns extended result codes on.
     static Result<Connection> open(const std::string& path, int flags);
@@ -38,7 +38,7 @@ public:
     // Runs every statement of a multi-statement text one after another, stepping each to its end.
     Status execute_script(std::string_view sql) const;
 
-private:
+  private:
     explicit Connection(sqlite3* db) : m_db(db) {}
     sqlite3* m_db = nullptr;
 };
@@ -50,7 +50,7 @@ inline constexpr Null null{};
 // One prepared statement, finalised when it goes out of scope. Parameters are 1-based (?1, ?2 ...),
 // columns 0-based.
 class Statement {
-public:
+  public:
     static Result<Statement> prepare(const Connection& connection, std::string_view sql);
 
     // Prepares and binds the values to ?1, ?2 ... in order.
@@ -77,10 +77,14 @@ public:
     Status bind(int index, std::int64_t value);
     Status bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
     Status bind(int index, unsigned value) { return bind(index, static_cast<std::int64_t>(value)); }
-    Status bind(int index, bool value) { return bind(index, static_cast<std::int64_t>(value ? 1 : 0)); }
+    Status bind(int index, bool value) {
+        return bind(index, static_cast<std::int64_t>(value ? 1 : 0));
+    }
     Status bind(int index, double value);
     Status bind(int index, std::string_view value);
-    Status bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
+    Status bind(int index, const std::string& value) {
+        return bind(index, std::string_view(value));
+    }
     Status bind(int index, const char* value) { return bind(index, std::string_view(value)); }
     template <typename T>
     Status bind(int index, const std::optional<T>& value) {
@@ -105,7 +109,7 @@ public:
 
     sqlite3_stmt* handle() const { return m_stmt; }
 
-private:
+  private:
     friend class Connection;
     Statement(sqlite3_stmt* stmt, sqlite3* db) : m_stmt(stmt), m_db(db) {}
     Status check_column(int column) const;
@@ -174,7 +178,7 @@ Status read_columns(const Statement& row, Fields&... fields) {
 // calls another) it is a savepoint, so the inner part can be undone alone and the outer commit
 // still makes everything durable at once.
 class Transaction {
-public:
+  public:
     // The error is the cause alone; the caller puts its step name in front.
     static Result<Transaction> begin(const Connection& connection);
     Transaction(Transaction&& other) noexcept
@@ -189,7 +193,7 @@ public:
     // Rolls back now when still open; a failing rollback is ignored.
     void rollback();
 
-private:
+  private:
     Transaction(const Connection* connection, bool nested)
         : m_connection(connection), m_nested(nested) {}
     const Connection* m_connection;

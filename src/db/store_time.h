@@ -1,5 +1,5 @@
-// Moving stored instants on by days: a deferral by exactly 24 hours, a recurring task's next copy by
-// calendar days at the same local wall-clock time.
+// Moving stored instants on by days: a deferral by exactly 24 hours, a recurring task's next copy
+// by calendar days at the same local wall-clock time.
 #pragma once
 
 #include <cstdint>

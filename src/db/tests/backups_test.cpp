@@ -25,10 +25,11 @@ void touch(const fs::path& path, const std::string& content = "old") {
 }
 
 void add_task(Database& db, const std::string& id, const std::optional<std::string>& deleted_at) {
-    ASSERT_TRUE(sql::execute(db.connection(),
-                             "INSERT INTO tasks (id, title, scheduled_date, created_at, updated_at, "
-                             "deleted_at) VALUES (?1, 'x', '2025-03-01', 'c', 'u', ?2)",
-                             id, deleted_at));
+    ASSERT_TRUE(
+        sql::execute(db.connection(),
+                     "INSERT INTO tasks (id, title, scheduled_date, created_at, updated_at, "
+                     "deleted_at) VALUES (?1, 'x', '2025-03-01', 'c', 'u', ?2)",
+                     id, deleted_at));
     ASSERT_TRUE(sql::execute(db.connection(),
                              "INSERT INTO subtasks (id, task_id, title, created_at) "
                              "VALUES (?1, ?2, 's', 'c')",
@@ -62,8 +63,8 @@ TEST(DailyBackup, OneCompleteCopyPerCalendarDay) {
     store.clock->advance(std::chrono::hours{6});
     ASSERT_TRUE(store.db.daily_backup());
     EXPECT_EQ(folder(backups), std::vector<std::string>{"velloran-2025-03-10.db"});
-    auto copy = sql::Connection::open((backups / "velloran-2025-03-10.db").string(),
-                                      SQLITE_OPEN_READONLY);
+    auto copy =
+        sql::Connection::open((backups / "velloran-2025-03-10.db").string(), SQLITE_OPEN_READONLY);
     EXPECT_EQ(count(*copy, "tasks"), 1);
 }
 
@@ -88,11 +89,10 @@ TEST(DailyBackup, KeepsTheNewestSevenByName) {
     // Nine backups with the day's copy: the two smallest names go.
     ASSERT_TRUE(store.db.daily_backup());
     EXPECT_EQ(folder(backups),
-              (std::vector<std::string>{"readme.txt", "velloran-2025-02-01.db.tmp",
-                                        "velloran-2025-03-03.db", "velloran-2025-03-04.db",
-                                        "velloran-2025-03-05.db", "velloran-2025-03-06.db",
-                                        "velloran-2025-03-07.db", "velloran-2025-03-10.db",
-                                        "velloran-notes.db"}));
+              (std::vector<std::string>{
+                  "readme.txt", "velloran-2025-02-01.db.tmp", "velloran-2025-03-03.db",
+                  "velloran-2025-03-04.db", "velloran-2025-03-05.db", "velloran-2025-03-06.db",
+                  "velloran-2025-03-07.db", "velloran-2025-03-10.db", "velloran-notes.db"}));
 
     DbStatus status = store.db.backup_status();
     EXPECT_EQ(status.backup_count, 7u);
@@ -129,9 +129,9 @@ TEST(DailyBackup, AFailedCopyLeavesNoFileOfTheDay) {
 
 TEST(Maintenance, PurgesTrashOlderThanThirtyDaysThenBacksUp) {
     StoreFixture store("2025-03-10T12:00:00Z");
-    add_task(store.db, "old", "2025-02-07T12:00:00+00:00");      // 31 days ago
-    add_task(store.db, "recent", "2025-02-09T12:00:00+00:00");   // 29 days ago
-    add_task(store.db, "edge", "2025-02-08T12:00:00+00:00");     // exactly 30 days: kept
+    add_task(store.db, "old", "2025-02-07T12:00:00+00:00");     // 31 days ago
+    add_task(store.db, "recent", "2025-02-09T12:00:00+00:00");  // 29 days ago
+    add_task(store.db, "edge", "2025-02-08T12:00:00+00:00");    // exactly 30 days: kept
     add_task(store.db, "live", std::nullopt);
 
     store.db.run_maintenance();
@@ -171,11 +171,15 @@ TEST(BackupStatus, ReportsTheFolderAndTheDatabase) {
 }
 
 TEST(BackupStatus, BackupNamesNeedThePrefixAndSuffix) {
-    for (auto [name, counts] : std::vector<std::pair<std::string, bool>>{
-             {"velloran-2025-03-10.db", true}, {"velloran-notes.db", true},
-             {"velloran-.db", true}, {"velloran-2025-03-10.db.tmp", false},
-             {"Velloran-2025-03-10.db", false}, {"velloran-2025-03-10.DB", false},
-             {"velloran-\xff.db", false}, {"backup.db", false}}) {
+    for (auto [name, counts] :
+         std::vector<std::pair<std::string, bool>>{{"velloran-2025-03-10.db", true},
+                                                   {"velloran-notes.db", true},
+                                                   {"velloran-.db", true},
+                                                   {"velloran-2025-03-10.db.tmp", false},
+                                                   {"Velloran-2025-03-10.db", false},
+                                                   {"velloran-2025-03-10.DB", false},
+                                                   {"velloran-\xff.db", false},
+                                                   {"backup.db", false}}) {
         EXPECT_EQ(is_backup_file_name(name), counts) << name;
     }
 }

@@ -35,20 +35,44 @@ TEST(FocusAccounting, IntervalsAreCutAtLogicalDayEdges) {
         Logs booked;
     };
     const std::vector<Case> cases{
-        {"across the rollover hour", 4, "2025-03-11T03:30:00+01:00", "2025-03-11T04:30:00+01:00",
-         3600, {{"2025-03-10", 1800}, {"2025-03-11", 1800}}},
-        {"over two nights", 4, "2025-03-10T22:00:00+01:00", "2025-03-12T10:00:00+01:00", 129600,
+        {"across the rollover hour",
+         4,
+         "2025-03-11T03:30:00+01:00",
+         "2025-03-11T04:30:00+01:00",
+         3600,
+         {{"2025-03-10", 1800}, {"2025-03-11", 1800}}},
+        {"over two nights",
+         4,
+         "2025-03-10T22:00:00+01:00",
+         "2025-03-12T10:00:00+01:00",
+         129600,
          {{"2025-03-10", 21600}, {"2025-03-11", 86400}, {"2025-03-12", 21600}}},
-        {"rollover hour 0 cuts at midnight", 0, "2025-03-10T23:30:00+01:00",
-         "2025-03-11T00:15:00+01:00", 2700, {{"2025-03-10", 1800}, {"2025-03-11", 900}}},
-        {"a stored hour of 9 acts as 6", 9, "2025-03-11T05:00:00+01:00",
-         "2025-03-11T07:00:00+01:00", 7200, {{"2025-03-10", 3600}, {"2025-03-11", 3600}}},
+        {"rollover hour 0 cuts at midnight",
+         0,
+         "2025-03-10T23:30:00+01:00",
+         "2025-03-11T00:15:00+01:00",
+         2700,
+         {{"2025-03-10", 1800}, {"2025-03-11", 900}}},
+        {"a stored hour of 9 acts as 6",
+         9,
+         "2025-03-11T05:00:00+01:00",
+         "2025-03-11T07:00:00+01:00",
+         7200,
+         {{"2025-03-10", 3600}, {"2025-03-11", 3600}}},
         // Clocks go forward on 2025-03-30: the day begins at 05:00 on the wall clock.
-        {"on the day clocks go forward", 4, "2025-03-30T04:30:00+02:00",
-         "2025-03-30T05:30:00+02:00", 3600, {{"2025-03-29", 1800}, {"2025-03-30", 1800}}},
+        {"on the day clocks go forward",
+         4,
+         "2025-03-30T04:30:00+02:00",
+         "2025-03-30T05:30:00+02:00",
+         3600,
+         {{"2025-03-29", 1800}, {"2025-03-30", 1800}}},
         // Each piece is truncated alone: 1.5 s either side of the edge logs 1 s a day.
-        {"fractions either side of an edge", 4, "2025-03-11T03:59:58.5+01:00",
-         "2025-03-11T04:00:01.5+01:00", 3, {{"2025-03-10", 1}, {"2025-03-11", 1}}},
+        {"fractions either side of an edge",
+         4,
+         "2025-03-11T03:59:58.5+01:00",
+         "2025-03-11T04:00:01.5+01:00",
+         3,
+         {{"2025-03-10", 1}, {"2025-03-11", 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -92,8 +116,8 @@ TEST(FocusAccounting, RowsAddUpAndCarryTheStoresNow) {
     store.db.accumulate_focus(std::string("2025-03-12T10:00:00Z"), 0, at("2025-03-12T10:05:00Z"));
     EXPECT_EQ(store.db.today_focused_sec("2025-03-12"), 900);
     EXPECT_EQ(store.db.today_focused_sec("2025-03-11"), 0);
-    auto stamp = sql::Statement::prepare(store.db.connection(),
-                                         "SELECT updated_at FROM daily_focus_logs");
+    auto stamp =
+        sql::Statement::prepare(store.db.connection(), "SELECT updated_at FROM daily_focus_logs");
     ASSERT_TRUE(stamp->step().value());
     EXPECT_EQ(stamp->text(0).value(), "2025-03-12T12:00:00.250+00:00");
 }

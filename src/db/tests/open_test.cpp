@@ -1,6 +1,5 @@
 // Opening the store: files, schema, column migrations of older databases and failures.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <fstream>
@@ -85,12 +84,12 @@ TEST(StoreOpen, OlderTasksTableIsMigratedInPlaceKeepingRows) {
     ASSERT_TRUE(db) << db.error();
     auto columns = task_columns(*db);
     std::vector<std::string> appended(columns.begin() + 15, columns.end());
-    EXPECT_EQ(appended, (std::vector<std::string>{"start_at", "notes", "focus_state",
-                                                  "attention_message", "source_app",
-                                                  "source_bundle_id", "source_window_title",
-                                                  "source_pid", "source_cwd", "recurrence"}));
-    auto row = sql::Statement::prepare(db->connection(),
-                                       "SELECT title, focus_state, notes FROM tasks WHERE id = 't1'");
+    EXPECT_EQ(appended,
+              (std::vector<std::string>{"start_at", "notes", "focus_state", "attention_message",
+                                        "source_app", "source_bundle_id", "source_window_title",
+                                        "source_pid", "source_cwd", "recurrence"}));
+    auto row = sql::Statement::prepare(
+        db->connection(), "SELECT title, focus_state, notes FROM tasks WHERE id = 't1'");
     ASSERT_TRUE(row->step().value());
     EXPECT_EQ(row->text(0).value(), "old task");
     EXPECT_EQ(row->text(1).value(), "focusing");
@@ -104,8 +103,8 @@ TEST(StoreOpen, ReopeningACurrentDatabaseChangesNothing) {
         auto db = Database::open(dir.path());
         ASSERT_TRUE(db);
         first = task_columns(*db);
-        ASSERT_TRUE(sql::execute(db->connection(),
-                                 "INSERT INTO settings (key, value) VALUES ('k', 'v')"));
+        ASSERT_TRUE(
+            sql::execute(db->connection(), "INSERT INTO settings (key, value) VALUES ('k', 'v')"));
     }
     auto again = Database::open(dir.path());
     ASSERT_TRUE(again) << again.error();
@@ -144,9 +143,10 @@ TEST(StoreOpen, RemovingATaskRowRemovesItsSubtasks) {
     TempDir dir;
     auto db = Database::open(dir.path());
     ASSERT_TRUE(db);
-    ASSERT_TRUE(sql::execute(db->connection(),
-                             "INSERT INTO tasks (id, title, scheduled_date, created_at, updated_at) "
-                             "VALUES ('t', 'x', '2025-01-01', 'c', 'u')"));
+    ASSERT_TRUE(
+        sql::execute(db->connection(),
+                     "INSERT INTO tasks (id, title, scheduled_date, created_at, updated_at) "
+                     "VALUES ('t', 'x', '2025-01-01', 'c', 'u')"));
     ASSERT_TRUE(sql::execute(db->connection(),
                              "INSERT INTO subtasks (id, task_id, title, created_at) "
                              "VALUES ('s', 't', 'y', 'c')"));

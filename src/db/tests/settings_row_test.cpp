@@ -17,9 +17,9 @@ std::optional<std::string> stored_row(const Database& db) {
 }
 
 void write_row(Database& db, const std::string& value) {
-    ASSERT_TRUE(sql::execute(db.connection(),
-                             "INSERT OR REPLACE INTO settings (key, value) VALUES ('app_settings', ?1)",
-                             value));
+    ASSERT_TRUE(sql::execute(
+        db.connection(), "INSERT OR REPLACE INTO settings (key, value) VALUES ('app_settings', ?1)",
+        value));
 }
 
 TEST(SettingsRow, FreshStoreReadsDefaultsAndWritesNothing) {
@@ -63,7 +63,9 @@ TEST(SettingsRow, SaveNormalisesBoundsAndWords) {
         {"capsule opacity untouched", [](Settings& s) { s.capsule_opacity = 0.1; },
          [](const Settings& s) { EXPECT_EQ(s.capsule_opacity, 0.1); }},
         {"capsule opacity infinite", [](Settings& s) { s.capsule_opacity = INFINITY; },
-         [](const Settings& s) { EXPECT_EQ(s.capsule_opacity, settings_default().capsule_opacity); }},
+         [](const Settings& s) {
+             EXPECT_EQ(s.capsule_opacity, settings_default().capsule_opacity);
+         }},
         {"reminders",
          [](Settings& s) {
              PeriodicReminder r;
@@ -130,7 +132,8 @@ TEST(SettingsRow, StoredRolloverHourIsClampedForTheStore) {
     ASSERT_TRUE(store.db.save_settings(settings));
     EXPECT_EQ(store.db.rollover_hour(), 2u);
     std::string text = *stored_row(store.db);
-    std::string edited = std::regex_replace(text, std::regex("\"rolloverHour\":2"), "\"rolloverHour\":9");
+    std::string edited =
+        std::regex_replace(text, std::regex("\"rolloverHour\":2"), "\"rolloverHour\":9");
     ASSERT_NE(edited, text);
     write_row(store.db, edited);
     EXPECT_EQ(store.db.rollover_hour(), 6u);

@@ -25,9 +25,9 @@ TEST(SqliteLayer, ColumnReadsAreStrictAboutStorageClass) {
         bool null;
     };
     std::vector<Expect> expected{
-        {"abc", std::nullopt, false},          {std::nullopt, 42, false},
-        {std::nullopt, std::nullopt, false},   {std::nullopt, std::nullopt, false},
-        {std::nullopt, std::nullopt, true},    {std::nullopt, std::nullopt, false},
+        {"abc", std::nullopt, false},        {std::nullopt, 42, false},
+        {std::nullopt, std::nullopt, false}, {std::nullopt, std::nullopt, false},
+        {std::nullopt, std::nullopt, true},  {std::nullopt, std::nullopt, false},
     };
     auto rows = sql::Statement::prepare(db, "SELECT v FROM t ORDER BY rowid");
     ASSERT_TRUE(rows);

@@ -17,9 +17,10 @@
 namespace orvane {
 
 class TempDir {
-public:
+  public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "orvane-db-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "orvane-db-XXXXXX").string();
         char* made = ::mkdtemp(pattern.data());
         if (made != nullptr) m_path = made;
     }
@@ -31,13 +32,11 @@ public:
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return m_path; }
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 
-inline SysTime at(std::string_view rfc3339) {
-    return parse_instant(rfc3339).value();
-}
+inline SysTime at(std::string_view rfc3339) { return parse_instant(rfc3339).value(); }
 
 inline std::shared_ptr<const LocalZone> zone_named(const std::string& name) {
     return named_local_zone(name).value();

@@ -1,26 +1,38 @@
 // Whole-task reads and the priority and recurrence normalisers.
+#include "db/task_rows.h"
+
 #include <gtest/gtest.h>
 
-#include "db/task_rows.h"
 #include "db/text_rules.h"
 
 namespace orvane {
 namespace {
 
 TEST(Normalizers, PriorityIsCapitalisedButNeverTrimmed) {
-    for (auto [in, out] : std::vector<std::pair<std::string, std::string>>{
-             {"p1", "P1"}, {"P3", "P3"}, {"p0", "P0"}, {" P1", "P2"}, {"P1 ", "P2"},
-             {"P4", "P2"}, {"high", "P2"}, {"", "P2"}, {"Ｐ1", "P2"}}) {
+    for (auto [in, out] : std::vector<std::pair<std::string, std::string>>{{"p1", "P1"},
+                                                                           {"P3", "P3"},
+                                                                           {"p0", "P0"},
+                                                                           {" P1", "P2"},
+                                                                           {"P1 ", "P2"},
+                                                                           {"P4", "P2"},
+                                                                           {"high", "P2"},
+                                                                           {"", "P2"},
+                                                                           {"Ｐ1", "P2"}}) {
         EXPECT_EQ(normalize_priority(in), out) << "[" << in << "]";
     }
 }
 
 TEST(Normalizers, RecurrenceIsTrimmedAndLowerCased) {
     using Opt = std::optional<std::string>;
-    for (auto [in, out] : std::vector<std::pair<Opt, Opt>>{
-             {" Daily ", "daily"}, {"WEEKDAYS", "weekdays"}, {"weekly\n", "weekly"},
-             {"\u3000weekly\u00A0", "weekly"}, {"monthly", std::nullopt}, {"", std::nullopt},
-             {"   ", std::nullopt}, {std::nullopt, std::nullopt}, {"dai ly", std::nullopt}}) {
+    for (auto [in, out] : std::vector<std::pair<Opt, Opt>>{{" Daily ", "daily"},
+                                                           {"WEEKDAYS", "weekdays"},
+                                                           {"weekly\n", "weekly"},
+                                                           {"\u3000weekly\u00A0", "weekly"},
+                                                           {"monthly", std::nullopt},
+                                                           {"", std::nullopt},
+                                                           {"   ", std::nullopt},
+                                                           {std::nullopt, std::nullopt},
+                                                           {"dai ly", std::nullopt}}) {
         EXPECT_EQ(normalize_recurrence(in), out) << in.value_or("none");
     }
     EXPECT_EQ(trim_white_space("\t\u2003 a b \u202F\r\n"), "a b");

@@ -70,8 +70,8 @@ TEST(TimeText, ParsesAnyRfc3339DateTime) {
 
 TEST(TimeText, StoreStampsOrderByTimeAsText) {
     SysTime t = at("2025-03-10T12:00:00Z");
-    std::vector<nanoseconds> steps{nanoseconds{0}, nanoseconds{1}, microseconds{1}, milliseconds{1},
-                                   milliseconds{999}, seconds{1}};
+    std::vector<nanoseconds> steps{nanoseconds{0},  nanoseconds{1},    microseconds{1},
+                                   milliseconds{1}, milliseconds{999}, seconds{1}};
     std::string previous;
     for (auto step : steps) {
         std::string text = store_timestamp(t + step);
@@ -83,8 +83,8 @@ TEST(TimeText, StoreStampsOrderByTimeAsText) {
 TEST(TimeText, DatesAreStrictYearMonthDay) {
     EXPECT_EQ(format_date(year{2025} / 3 / 7), "2025-03-07");
     EXPECT_EQ(parse_date("2025-03-07"), year_month_day{year{2025} / 3 / 7});
-    for (const char* bad : {"2025-3-07", "2025-03-7", "2025-02-30", "2025/03/07", "2025-03-07 ",
-                            "20250307", ""}) {
+    for (const char* bad :
+         {"2025-3-07", "2025-03-7", "2025-02-30", "2025/03/07", "2025-03-07 ", "20250307", ""}) {
         EXPECT_FALSE(parse_date(bad)) << bad;
     }
 }
