@@ -1,13 +1,16 @@
 // Entry of the packed page that every window loads.
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-import { App } from "./App";
+import { bootstrapPage } from "./lib/bootstrap";
+import ViewRouter from "./App/ViewRouter";
+
+bootstrapPage();
 
 const root = document.getElementById("root");
 if (root) {
   createRoot(root).render(
     <StrictMode>
-      <App />
+      <ViewRouter />
     </StrictMode>,
   );
 }

@@ -1,0 +1,93 @@
+// Stand-in of the main panel: today's tasks as a plain list with add, focus, complete and delete.
+import { useState, type FormEvent } from "react";
+import { Check, Play, Pause, Trash2, Minimize2 } from "lucide-react";
+import { BackendApi } from "../../lib/backendApi";
+import { errorText } from "../../lib/errorText";
+import { getStrings } from "../../i18n/strings";
+import type { MainPanelProps } from "../viewProps";
+
+export default function PlainTaskList(props: MainPanelProps) {
+  const { snapshot, locale } = props;
+  const strings = getStrings(locale);
+  const [title, setTitle] = useState("");
+  const [addError, setAddError] = useState<string | null>(null);
+
+  const add = async (event: FormEvent) => {
+    event.preventDefault();
+    const text = title.trim();
+    if (!text) return;
+    try {
+      await BackendApi.createTask({ title: text, scheduledDate: snapshot.logicalToday });
+      setTitle("");
+      setAddError(null);
+      await props.onRefresh();
+    } catch (error) {
+      setAddError(errorText(error));
+    }
+  };
+
+  return (
+    <section className="ov-plain-panel" data-testid="plain-panel">
+      <header className="ov-plain-header">
+        <h1>{locale === "en" ? "Velloran" : "青屿待办"}</h1>
+        <span className="ov-plain-date">{snapshot.logicalToday}</span>
+        <button type="button" title={strings.panel.collapseCapsuleTitle} onClick={() => void props.onCollapseCapsule()}>
+          <Minimize2 size={14} /> {strings.panel.collapseCapsule}
+        </button>
+      </header>
+      <form className="ov-plain-add" onSubmit={add}>
+        <input
+          aria-label={strings.panel.addTaskBtn}
+          value={title}
+          onChange={(e) => setTitle(e.target.value)}
+          placeholder={strings.panel.addTaskBtn}
+        />
+        <button type="submit">{strings.panel.addTaskBtn}</button>
+      </form>
+      {addError && <p role="alert">{addError}</p>}
+      <ul className="ov-plain-list">
+        {snapshot.todayTasks.map((task) => {
+          const done = task.status === "completed";
+          const running = task.isFocused && task.focusStartedAt !== null;
+          return (
+            <li key={task.id} data-testid="task-row" data-status={task.status} className={done ? "ov-plain-done" : ""}>
+              <button
+                type="button"
+                aria-label={done ? strings.panel.restorePendingTitle : strings.panel.completeTaskTitle}
+                title={done ? strings.panel.restorePendingTitle : strings.panel.completeTaskTitle}
+                onClick={() => void props.onToggleCompleteWithUndo(task)}
+              >
+                <Check size={14} />
+              </button>
+              <span className="ov-plain-priority">{task.priority}</span>
+              <span className="ov-plain-title">{task.title}</span>
+              {task.subtasks.length > 0 && (
+                <span className="ov-plain-subtasks">
+                  {task.subtasks.filter((s) => s.completed).length}/{task.subtasks.length}
+                </span>
+              )}
+              {!done && (
+                <button
+                  type="button"
+                  title={running ? strings.panel.pauseFocusTitle : strings.panel.startFocusTitle}
+                  aria-label={running ? strings.panel.pauseFocusTitle : strings.panel.startFocusTitle}
+                  onClick={() => void props.onToggleFocus(task.id)}
+                >
+                  {running ? <Pause size={14} /> : <Play size={14} />}
+                </button>
+              )}
+              <button
+                type="button"
+                title={strings.panel.deleteTaskTitle}
+                aria-label={strings.panel.deleteTaskTitle}
+                onClick={() => void props.onSoftDeleteWithUndo(task)}
+              >
+                <Trash2 size={14} />
+              </button>
+            </li>
+          );
+        })}
+      </ul>
+    </section>
+  );
+}

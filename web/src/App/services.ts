@@ -1,0 +1,108 @@
+// What the root component uses of the reminder engine, the sounds, the capture grammar, the
+// appearance preferences and the live focus total. Where those modules have not landed yet,
+// the least stand-in that keeps the root working sits here; swap in the real import when one does.
+import type { PeriodicReminder, Settings, Snapshot, Task } from "../records";
+import { logicalDate } from "../lib/dates";
+
+export interface TaskAlert {
+  key: string;
+  title: string;
+  body: string;
+  isUrgent: boolean;
+  taskIds: string[];
+}
+
+/** Per periodic rule: when it was last reset or dismissed, and until when it is snoozed (ms). */
+export interface PeriodicRuleState {
+  lastResetAt: number;
+  snoozedUntil: number | null;
+  pausedOutsideWindow?: boolean;
+}
+
+// Stand-in: the reminder engine raises no task alerts until it lands.
+export function computeTaskAlerts(_tasks: Task[], _raised: Set<string>, _now: Date, _locale: string): TaskAlert[] {
+  return [];
+}
+
+// Stand-in: the reminder engine raises no periodic reminder until it lands.
+export function nextPeriodicReminder(
+  _rules: PeriodicReminder[],
+  _states: Map<string, PeriodicRuleState>,
+  _now: Date,
+): PeriodicReminder | null {
+  return null;
+}
+
+export function isRemindersMuted(settings: Settings, now: Date): boolean {
+  if (settings.remindersMuted) return true;
+  if (!settings.remindersMutedUntil) return false;
+  const until = new Date(settings.remindersMutedUntil).getTime();
+  return !Number.isNaN(until) && until > now.getTime();
+}
+
+// Stand-ins of the notification and sound modules: silent until they land.
+export function notifyOs(_title: string, _body: string): void {}
+export function playAlertChime(): void {}
+export function playCompletionChime(): void {}
+export function setDndSuppressed(_suppressed: boolean): void {}
+
+export interface QuickCaptureParse {
+  title: string;
+  priority?: string | null;
+  estimatedMin?: number | null;
+  startAt?: string | null;
+  dueAt?: string | null;
+  scheduledDate?: string | null;
+  recurrence?: string | null;
+}
+
+// Stand-in of the capture grammar: the whole text is the title.
+export function parseQuickCapture(text: string, _now: Date, _rolloverHour: number, _locale: string): QuickCaptureParse {
+  return { title: text.trim() };
+}
+
+export interface AppearancePrefs {
+  aiAmbientFeedback: boolean;
+}
+
+// Stand-in of the appearance preferences: the defaults, applied once.
+export function loadAppearancePrefs(): AppearancePrefs {
+  return { aiAmbientFeedback: true };
+}
+
+export function subscribeAppearance(listener?: (prefs: AppearancePrefs) => void): () => void {
+  listener?.(loadAppearancePrefs());
+  return () => {};
+}
+
+function clampRollover(hour: number | undefined): number {
+  const value = typeof hour === "number" && Number.isFinite(hour) ? Math.trunc(hour) : 4;
+  return Math.min(6, Math.max(0, value));
+}
+
+/**
+ * The day's focus seconds at `now`: the stored total plus the running intervals of today's
+ * and the rollover list's tasks, each counted from the start of the logical day at the latest.
+ */
+export function todayFocusedSeconds(snapshot: Snapshot, now: Date): number {
+  const hour = clampRollover(snapshot.settings?.rolloverHour);
+  const [y, m, d] = snapshot.logicalToday.split("-").map(Number);
+  const dayStartMs = new Date(y, m - 1, d, hour, 0, 0, 0).getTime();
+  const dayStart = Number.isNaN(dayStartMs) ? 0 : dayStartMs;
+  const seen = new Set<string>();
+  let total = snapshot.todayFocusedSec;
+  for (const task of [...snapshot.todayTasks, ...snapshot.rolloverTasks]) {
+    if (seen.has(task.id)) continue;
+    seen.add(task.id);
+    if (task.status !== "pending" || !task.isFocused || !task.focusStartedAt) continue;
+    const started = new Date(task.focusStartedAt).getTime();
+    if (Number.isNaN(started)) continue;
+    total += Math.max(0, Math.floor((now.getTime() - Math.max(started, dayStart)) / 1000));
+  }
+  return total;
+}
+
+/** The logical today of now under the settings' rollover hour (4 without settings). */
+export function currentLogicalToday(settings: Settings | null | undefined, now = new Date()): string {
+  return logicalDate(now, settings?.rolloverHour ?? 4);
+}

@@ -1,0 +1,92 @@
+// Loads the day's snapshot, retries the first load and keeps the last good one on failures.
+import { useCallback, useEffect, useRef, useState } from "react";
+import type { Snapshot } from "../records";
+import type { BackendApiClient } from "../lib/backendApi";
+import { errorText } from "../lib/errorText";
+import { currentLogicalToday } from "./services";
+
+/** Delays before the retries of a first load that failed. */
+export const FIRST_LOAD_RETRY_MS = [250, 500, 1000, 1500, 2000];
+
+const OPACITY_DEFAULT_CAPSULE = 0.84;
+
+/** Writes the opacity variables of the style sheet from the settings. */
+export function applyOpacityVariables(settings: Snapshot["settings"], root: HTMLElement = document.documentElement): void {
+  const capsule = typeof settings.capsuleOpacity === "number" ? settings.capsuleOpacity : OPACITY_DEFAULT_CAPSULE;
+  root.style.setProperty("--panel-opacity", String(settings.opacity));
+  root.style.setProperty("--capsule-opacity", String(capsule));
+  root.style.setProperty("--capsule-hover-opacity", String(Math.min(1, Math.round((capsule + 0.12) * 100) / 100)));
+}
+
+export interface SnapshotLoader {
+  snapshot: Snapshot | null;
+  /** The snapshot as of now, also between renders. */
+  snapshotRef: { readonly current: Snapshot | null };
+  setSnapshot: (next: Snapshot) => void;
+  loadError: string | null;
+  reload: () => Promise<void>;
+  retry: () => void;
+}
+
+export function useSnapshotLoader(api: BackendApiClient, showError: (text: string) => void): SnapshotLoader {
+  const [snapshot, setSnapshotState] = useState<Snapshot | null>(null);
+  const [loadError, setLoadError] = useState<string | null>(null);
+  const snapshotRef = useRef<Snapshot | null>(null);
+  const everLoaded = useRef(false);
+  const retries = useRef(0);
+  const retryTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const mounted = useRef(true);
+  const showErrorRef = useRef(showError);
+  showErrorRef.current = showError;
+
+  const setSnapshot = useCallback((next: Snapshot) => {
+    snapshotRef.current = next;
+    setSnapshotState(next);
+  }, []);
+
+  const reload = useCallback(async () => {
+    if (retryTimer.current) clearTimeout(retryTimer.current);
+    retryTimer.current = null;
+    const logicalToday = currentLogicalToday(snapshotRef.current?.settings);
+    try {
+      const next = await api.getSnapshot(logicalToday);
+      if (!mounted.current) return;
+      everLoaded.current = true;
+      retries.current = 0;
+      setLoadError(null);
+      setSnapshot(next);
+      applyOpacityVariables(next.settings);
+    } catch (error) {
+      if (!mounted.current) return;
+      const text = errorText(error);
+      if (everLoaded.current) {
+        showErrorRef.current(text);
+        return;
+      }
+      if (retries.current < FIRST_LOAD_RETRY_MS.length) {
+        const delay = FIRST_LOAD_RETRY_MS[retries.current];
+        retries.current += 1;
+        retryTimer.current = setTimeout(() => void reload(), delay);
+        return;
+      }
+      setLoadError(text);
+    }
+  }, [api, setSnapshot]);
+
+  const retry = useCallback(() => {
+    retries.current = 0;
+    setLoadError(null);
+    void reload();
+  }, [reload]);
+
+  useEffect(() => {
+    mounted.current = true;
+    void reload();
+    return () => {
+      mounted.current = false;
+      if (retryTimer.current) clearTimeout(retryTimer.current);
+    };
+  }, [reload]);
+
+  return { snapshot, snapshotRef, setSnapshot, loadError, reload, retry };
+}

@@ -1,0 +1,9 @@
+// The views of the pages, each loaded on demand. Until a view's own module lands, a plain
+// stand-in from ./placeholders takes its place; point the import at the real module then.
+import { lazy } from "react";
+
+export const MainPanel = lazy(() => import("./placeholders/PlainTaskList"));
+export const CapsuleView = lazy(() => import("./placeholders/PlainCapsule"));
+export const QuickCaptureWindow = lazy(() => import("./placeholders/PendingWindow"));
+export const ReminderPopupWindow = lazy(() => import("./placeholders/PendingWindow"));
+export const CapsulePreviewWindow = lazy(() => import("./placeholders/PendingWindow"));
