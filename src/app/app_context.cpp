@@ -1,0 +1,41 @@
+// The application handle's small helpers: event forwarding, task threads, state lookups.
+#include "app/app_context.h"
+
+#include <system_error>
+#include <thread>
+
+#include "platform/commands.h"
+
+namespace orvane {
+
+void ShellEvents::emit(std::string_view event, const nlohmann::json& payload) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (m_shell != nullptr) m_shell->emit(event, payload);
+}
+
+void ShellEvents::emit_text(std::string_view event, std::string payload_json) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (m_shell != nullptr) m_shell->emit_text(event, std::move(payload_json));
+}
+
+void ShellEvents::detach() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_shell = nullptr;
+}
+
+bool ThreadTaskRunner::spawn(std::function<void()> task) {
+    try {
+        std::thread(std::move(task)).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+Result<DbState> AppContext::db_for(std::string_view command) const {
+    auto state = db.get();
+    if (!state) return fail(state_not_managed("state", command));
+    return *state;
+}
+
+}  // namespace orvane

@@ -1,0 +1,90 @@
+// The application handle every command body, handler and background thread is given: the shell
+// (windows, events, exit), the shared state objects and the slots the set-up step fills.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "app/app_state.h"
+#include "app/db_state.h"
+#include "common/events.h"
+#include "common/result.h"
+#include "platform/shell.h"
+
+namespace orvane {
+
+// A value put in place once (by the set-up step) and read from any thread afterwards.
+template <typename T>
+class SetOnce {
+public:
+    void set(T value) {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_value = std::move(value);
+    }
+    std::optional<T> get() const {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return m_value;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::optional<T> m_value;
+};
+
+// Forwards events to the shell until the shell goes away at the end of the run; threads that
+// outlive the event loop (the away watcher, the local API's connections) then send into nothing.
+class ShellEvents final : public EventSink {
+public:
+    explicit ShellEvents(Shell& shell) : m_shell(&shell) {}
+    void emit(std::string_view event, const nlohmann::json& payload) override;
+    // Sends a record already written as JSON text, so it keeps its declared key order.
+    void emit_text(std::string_view event, std::string payload_json);
+    void detach();
+
+private:
+    std::mutex m_mutex;
+    Shell* m_shell;
+};
+
+// Runs the asynchronous commands off the main thread; nothing waits for them.
+class TaskRunner {
+public:
+    virtual ~TaskRunner() = default;
+    // False when no thread could be started for the task.
+    virtual bool spawn(std::function<void()> task) = 0;
+};
+
+// A detached thread per task: tasks are rare (dialogs, clipboard, window creation) and may wait
+// on the user for as long as they like without holding up one another.
+class ThreadTaskRunner final : public TaskRunner {
+public:
+    bool spawn(std::function<void()> task) override;
+};
+
+class ApiServerState;
+
+struct AppContext {
+    AppContext(Shell& shell_ref, TaskRunner& runner)
+        : shell(shell_ref), events(std::make_shared<ShellEvents>(shell_ref)), tasks(runner) {}
+
+    Shell& shell;
+    std::shared_ptr<ShellEvents> events;
+    TaskRunner& tasks;
+
+    WindowSideState window_state;
+    // Put in place by the set-up step; commands that come before it fail with the bridge's
+    // state error.
+    SetOnce<DbState> db;
+    SetOnce<std::shared_ptr<ApiServerState>> api_server;
+    SetOnce<AwayWatcherStop> away_watcher_stop;
+
+    // DbState for a command, or the bridge's error naming the parameter `state`.
+    Result<DbState> db_for(std::string_view command) const;
+};
+
+}  // namespace orvane

@@ -1,0 +1,27 @@
+// Senders of the events shared by several callers.
+#include "app/app_events.h"
+
+#include <utility>
+
+namespace orvane {
+
+void emit_tasks_updated(EventSink& sink) { sink.emit(event_name::tasks_updated, nullptr); }
+
+std::function<void()> make_api_change_callback(std::shared_ptr<EventSink> sink) {
+    return [sink = std::move(sink)] { emit_tasks_updated(*sink); };
+}
+
+std::function<void(nlohmann::json)> make_focus_attention_pulse_emitter(
+    std::shared_ptr<EventSink> sink) {
+    return [sink = std::move(sink)](nlohmann::json payload) {
+        sink->emit(event_name::focus_attention_pulse, payload);
+    };
+}
+
+std::function<void(nlohmann::json)> make_ai_activity_emitter(std::shared_ptr<EventSink> sink) {
+    return [sink = std::move(sink)](nlohmann::json payload) {
+        sink->emit(event_name::ai_activity, payload);
+    };
+}
+
+}  // namespace orvane

@@ -1,0 +1,27 @@
+// DbState: the one lock around the one `Database`, shared by the commands, the local API's
+// threads and the background threads.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "common/guarded.h"
+#include "common/result.h"
+#include "db/database.h"
+
+namespace orvane {
+
+inline constexpr const char* kDbLockPoisoned = "db lock poisoned";
+
+using DbGuard = Guarded<Database>;
+// Every holder shares the same mutex; none ever opens a second store.
+using DbState = std::shared_ptr<DbGuard>;
+
+inline DbState make_db_state(Database database) {
+    return std::make_shared<DbGuard>(kDbLockPoisoned, std::move(database));
+}
+
+// The error every command gives when it finds the lock poisoned.
+inline std::string db_lock_poisoned_error() { return kDbLockPoisoned; }
+
+}  // namespace orvane

@@ -1,0 +1,125 @@
+// The set-up step, the start-up maintenance thread, the orderly quit and the exit event.
+#include "app/lifecycle.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "ai_service/ai_squad_store.h"
+#include "api_server/api_response.h"
+#include "api_server/api_server_state.h"
+#include "app/app_events.h"
+#include "config/main_window.h"
+#include "records/settings.h"
+
+namespace orvane {
+
+namespace {
+
+// The settings the rest of the start-up works from: the token is made when it is missing; when
+// that cannot be saved, whatever can be read; when nothing can, the defaults.
+Settings read_startup_settings(Database& store) {
+    if (auto ensured = store.ensure_ai_api_token()) return std::move(*ensured);
+    if (auto stored = store.get_settings()) return std::move(*stored);
+    return settings_default();
+}
+
+// Shows the main window for the first time. The saved window mode and geometry are applied here
+// once the window modes are part of the build; until then the window keeps the shape of its
+// definition (the panel).
+void apply_startup_window_mode(AppContext& app, Database&, const Settings&) {
+    if (auto main = app.shell.window(kMainWindowLabel)) (void)main->show();
+}
+
+// The routes of the local API. Until they are part of the build every request is answered as an
+// unknown route.
+ApiRequestHandler api_request_handler(const DbState&) {
+    return [](const ApiRequest&, std::uint16_t) {
+        return error_response(404, "NOT_FOUND", "route not found");
+    };
+}
+
+// Starts the local API with the start-up settings once its routes are part of the build; a
+// failure is only a warning and the application runs without it. Until then the server state
+// exists (the AI squad lives in it) but no server listens.
+void start_local_api(ApiServerState&, const Settings&) {}
+
+// Starts a detached thread, or ends the process: the application cannot run without it.
+template <typename Body>
+void spawn_or_die(Body&& body) {
+    try {
+        std::thread(std::forward<Body>(body)).detach();
+    } catch (const std::system_error&) {
+        std::fputs("failed to spawn thread\n", stderr);
+        std::_Exit(kFatalExitCode);
+    }
+}
+
+}  // namespace
+
+std::string setup_failed_message(const std::string& cause) { return "Failed to setup app: " + cause; }
+
+Status setup_app(AppContext& app, const SetupOptions& options) {
+    auto data_dir = app_data_dir(options.env);
+    if (!data_dir) {
+        return fail("app_data_dir: no data directory: neither APPDATA, XDG_DATA_HOME nor HOME is set");
+    }
+    auto opened = Database::open(*data_dir, options.store_time);
+    if (!opened) return fail(opened.error());
+
+    Settings settings = read_startup_settings(*opened);
+    DbState db = make_db_state(std::move(*opened));
+    app.db.set(db);
+
+    auto api = std::make_shared<ApiServerState>(*data_dir, api_request_handler(db),
+                                                make_api_change_callback(app.events),
+                                                std::make_shared<AiSquadStore>());
+    api->set_attention_emitter(make_focus_attention_pulse_emitter(app.events));
+    api->set_activity_emitter(make_ai_activity_emitter(app.events));
+    start_local_api(*api, settings);
+    app.api_server.set(api);
+
+    if (auto lock = db->lock()) apply_startup_window_mode(app, **lock, settings);
+
+    // The global shortcuts are registered and the tray is built here; both only warn on failure.
+
+    spawn_or_die([db, delay = options.maintenance_delay] { startup_trash_purge_thread(db, delay); });
+
+    app.away_watcher_stop.set(std::make_shared<std::atomic<bool>>(false));
+    // The away watcher thread starts here with that stop flag and a handle to DbState.
+
+    // Closing the main window ends the application through the normal exit path. The window
+    // modes add their geometry saves (move, close, focus loss) to this handler.
+    if (auto main = app.shell.window(kMainWindowLabel)) {
+        main->set_event_handler([&shell = app.shell](const WindowEvent& event) {
+            if (event.kind == WindowEventKind::Destroyed) shell.quit(0);
+        });
+    }
+    return {};
+}
+
+void startup_trash_purge_thread(DbState db, std::chrono::milliseconds delay) {
+    std::this_thread::sleep_for(delay);
+    auto lock = db->lock();
+    if (!lock) return;
+    (*lock)->run_maintenance();
+}
+
+void quit_application(AppContext& app, DbGuard& db) {
+    if (auto lock = db.lock()) {
+        // The main window's geometry is saved here for the stored mode once the window modes
+        // are part of the build.
+        (void)(*lock)->pause_all_running_focus();
+    }
+    app.shell.quit(0);
+}
+
+void on_run_exit(AppContext& app) {
+    if (auto stop = app.away_watcher_stop.get()) (*stop)->store(true);
+    if (auto api = app.api_server.get(); api && *api) (*api)->stop();
+    app.events->detach();
+}
+
+}  // namespace orvane

@@ -1,0 +1,44 @@
+// Set-up and end of the desktop application: the set-up step run when the event loop starts,
+// the start-up maintenance thread, the orderly quit and the exit event.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "app/app_context.h"
+#include "app/db_state.h"
+#include "common/data_dir.h"
+#include "common/result.h"
+#include "db/database.h"
+
+namespace orvane {
+
+struct SetupOptions {
+    EnvLookup env = process_env();
+    StoreTime store_time;
+    // The pause before the maintenance thread purges the trash and makes the day's backup.
+    std::chrono::milliseconds maintenance_delay = std::chrono::seconds(3);
+};
+
+// The set-up step: opens the store in the data directory, reads the start-up settings, puts the
+// store behind DbState, shows the main window and starts the background work. Only resolving
+// the data directory and opening the store can fail, and then nothing else has happened.
+Status setup_app(AppContext& app, const SetupOptions& options);
+
+// "Failed to setup app: {}": the line written before the process ends with kSetupFailedExit.
+std::string setup_failed_message(const std::string& cause);
+inline constexpr int kFatalExitCode = 101;
+
+// Body of the maintenance thread: after `delay`, under the DbState lock, purges the trash and
+// makes the day's backup; skipped when the lock is poisoned.
+void startup_trash_purge_thread(DbState db, std::chrono::milliseconds delay);
+
+// The orderly quit of the pages' wrap-up dialog and the tray: pauses every running focus timer
+// under the DbState lock (skipped when it is poisoned), then asks the shell to end with code 0.
+void quit_application(AppContext& app, DbGuard& db);
+
+// The exit event: tells the away watcher to stop and stops the local API; afterwards events
+// from threads that are still running go nowhere.
+void on_run_exit(AppContext& app);
+
+}  // namespace orvane

@@ -1,0 +1,81 @@
+// A desktop application on the in-memory shell: the command table installed, the main window
+// created hidden, and the set-up step run against a store in a temporary data directory.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/app_context.h"
+#include "app/command_table.h"
+#include "app/lifecycle.h"
+#include "config/main_window.h"
+#include "db/tests/store_fixture.h"
+#include "platform/fake_shell.h"
+
+namespace orvane {
+
+// The data directory the set-up step resolves from the environment below.
+inline std::filesystem::path data_dir_below(const std::filesystem::path& xdg_data_home) {
+    return xdg_data_home / "com.velloran.desktop";
+}
+
+struct AppFixture {
+    AppFixture() : app(std::make_shared<AppContext>(shell, runner)) {
+        install_command_table(registry, app);
+        main_window = std::dynamic_pointer_cast<FakeWindow>(
+            shell.create_window(main_window_definition()).value());
+    }
+
+    // The environment of a user whose data lives below `xdg_data_home`.
+    static EnvLookup env_with_data_home(std::filesystem::path xdg_data_home) {
+        return [home = std::move(xdg_data_home)](const std::string& name) -> std::optional<std::string> {
+            if (name == "XDG_DATA_HOME") return home.string();
+            return std::nullopt;
+        };
+    }
+
+    SetupOptions options() const {
+        SetupOptions options;
+        options.env = env_with_data_home(dir.path());
+        options.store_time = StoreTime{clock, zone_named("Europe/Berlin")};
+        // Long enough that no test sees the maintenance unless it asks for it.
+        options.maintenance_delay = std::chrono::hours(1);
+        return options;
+    }
+
+    Status setup() { return setup_app(*app, options()); }
+
+    CommandResult call(std::string_view name, nlohmann::json args = nlohmann::json::object()) {
+        return shell.invoke("main", name, std::move(args));
+    }
+    // The result value of a call that must succeed.
+    nlohmann::json value(std::string_view name, nlohmann::json args = nlohmann::json::object()) {
+        auto answer = call(name, std::move(args));
+        if (!answer) ADD_FAILURE() << name << " failed: " << answer.error();
+        return answer ? answer->value() : nlohmann::json();
+    }
+
+    // Names of the events the main window received since the last call.
+    std::vector<std::string> take_events() {
+        std::vector<std::string> names;
+        for (const auto& event : main_window->events()) names.push_back(event.name);
+        main_window->clear_events();
+        return names;
+    }
+
+    TempDir dir;
+    std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(at("2025-03-10T12:00:00+00:00"));
+    CommandRegistry registry;
+    FakeShell shell{registry};
+    ThreadTaskRunner runner;
+    std::shared_ptr<AppContext> app;
+    std::shared_ptr<FakeWindow> main_window;
+};
+
+}  // namespace orvane

@@ -1,0 +1,298 @@
+// The command table through the bridge on the in-memory shell, against a temporary store:
+// results, error texts, argument decoding and the events each command sends.
+#include <set>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/tests/app_fixture.h"
+#include "records/settings.h"
+
+namespace orvane {
+namespace {
+
+using nlohmann::json;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class CommandTableTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(f.setup()); }
+
+    json create(const std::string& title, const std::string& date = "2025-03-10") {
+        return f.value("create_task", {{"input", {{"title", title}, {"scheduledDate", date}}}});
+    }
+
+    AppFixture f;
+};
+
+TEST(CommandTableShape, HoldsTheFiftyThreeCommandsByExactName) {
+    AppFixture f;
+    std::set<std::string> names;
+    for (const CommandInfo& info : kCommandTable) names.insert(std::string(info.name));
+    EXPECT_EQ(names.size(), 53u);
+    auto registered = f.registry.names();
+    EXPECT_EQ(std::set<std::string>(registered.begin(), registered.end()), names);
+
+    auto unknown = f.call("Get_snapshot", {{"logicalToday", "2025-03-10"}});
+    ASSERT_FALSE(unknown);
+    EXPECT_EQ(unknown.error(), "Command Get_snapshot not found");
+}
+
+TEST(CommandTableShape, StoreCommandsBeforeSetUpNameTheMissingState) {
+    AppFixture f;
+    auto answer = f.call("get_snapshot", {{"logicalToday", "2025-03-10"}});
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), "state not managed for field `state` on command `get_snapshot`");
+    // The given state comes before the page arguments.
+    answer = f.call("toggle_focus");
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(), "state not managed for field `state` on command `toggle_focus`");
+}
+
+TEST_F(CommandTableTest, TaskLifeThroughTheBridgeAnnouncesEachChangeOnce) {
+    json task = create("  Write report ");
+    EXPECT_EQ(task["title"], "Write report");
+    EXPECT_EQ(task["status"], "pending");
+    EXPECT_EQ(task["subtasks"], json::array());
+    EXPECT_THAT(f.take_events(), ElementsAre("tasks-updated"));
+    EXPECT_EQ(f.main_window->events().size(), 0u);
+
+    const std::string id = task["id"];
+    json updated = f.value("update_task", {{"input", {{"id", id}, {"notes", "draft"}, {"estimatedMin", 30}}}});
+    EXPECT_EQ(updated["notes"], "draft");
+    EXPECT_EQ(updated["estimatedMin"], 30);
+
+    json subtask = f.value("add_subtask", {{"taskId", id}, {"title", "outline"}});
+    EXPECT_EQ(subtask["taskId"], id);
+    EXPECT_EQ(subtask["completed"], false);
+    json focused = f.value("toggle_focus", {{"id", id}});
+    EXPECT_EQ(focused["isFocused"], true);
+    json done = f.value("toggle_complete", {{"id", id}});
+    EXPECT_EQ(done["status"], "completed");
+    EXPECT_EQ(done["isFocused"], false);
+    EXPECT_THAT(f.take_events(),
+                ElementsAre("tasks-updated", "tasks-updated", "tasks-updated", "tasks-updated"));
+
+    json snapshot = f.value("get_snapshot", {{"logicalToday", "2025-03-10"}});
+    EXPECT_EQ(snapshot["logicalToday"], "2025-03-10");
+    ASSERT_EQ(snapshot["todayTasks"].size(), 1u);
+    EXPECT_EQ(snapshot["todayTasks"][0]["subtasks"][0]["title"], "outline");
+    EXPECT_TRUE(snapshot.contains("settings"));
+    EXPECT_TRUE(snapshot.contains("backupStatus"));
+    EXPECT_THAT(f.take_events(), IsEmpty()) << "reading the snapshot announces nothing";
+}
+
+TEST_F(CommandTableTest, EveryWindowHearsTheChange) {
+    WindowDefinition quick_capture;
+    quick_capture.label = "quick-capture";
+    auto second = f.shell.create_window(quick_capture);
+    ASSERT_TRUE(second);
+    create("Call Ana");
+    auto heard = f.shell.fake_window("quick-capture")->events();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], (ReceivedEvent{"tasks-updated", "null"}));
+}
+
+TEST_F(CommandTableTest, ArgumentErrorsNameKeyAndCommandAndChangeNothing) {
+    const std::string id = create("Plan")["id"];
+    f.take_events();
+
+    struct Case {
+        const char* command;
+        json args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"toggle_focus", json::object(),
+         "invalid args `id` for command `toggle_focus`: command toggle_focus missing required key id"},
+        {"toggle_focus", {{"id", nullptr}},
+         "invalid args `id` for command `toggle_focus`: invalid type: unit value, expected a string"},
+        {"set_focus_state", {{"id", id}, {"focusState", "waiting"}, {"attentionMessage", 5}},
+         "invalid args `attentionMessage` for command `set_focus_state`: invalid type: integer "
+         "`5`, expected a string"},
+        {"set_task_completed", {{"id", id}, {"completed", "yes"}},
+         "invalid args `completed` for command `set_task_completed`: invalid type: string "
+         "\"yes\", expected a boolean"},
+        {"list_recent_tasks", {{"days", 1.5}},
+         "invalid args `days` for command `list_recent_tasks`: invalid type: floating point "
+         "`1.5`, expected i64"},
+        {"reorder_tasks", {{"orderedIds", "abc"}},
+         "invalid args `orderedIds` for command `reorder_tasks`: invalid type: string \"abc\", "
+         "expected a sequence"},
+        {"set_window_mode", json::object(),
+         "invalid args `mode` for command `set_window_mode`: command set_window_mode missing "
+         "required key mode"},
+    };
+    for (const Case& c : cases) {
+        auto answer = f.call(c.command, c.args);
+        ASSERT_FALSE(answer) << c.command;
+        EXPECT_EQ(answer.error(), c.error);
+    }
+    auto bad_input = f.call("create_task", {{"input", {{"scheduledDate", "2025-03-10"}}}});
+    ASSERT_FALSE(bad_input);
+    EXPECT_THAT(bad_input.error(),
+                ::testing::StartsWith("invalid args `input` for command `create_task`: "));
+
+    EXPECT_THAT(f.take_events(), IsEmpty());
+    json snapshot = f.value("get_snapshot", {{"logicalToday", "2025-03-10"}});
+    ASSERT_EQ(snapshot["todayTasks"].size(), 1u);
+    EXPECT_EQ(snapshot["todayTasks"][0]["isFocused"], false);
+}
+
+TEST_F(CommandTableTest, OptionalArgumentsReadMissingAndNullAsNone) {
+    const std::string id = create("Review")["id"];
+    // Extra keys are ignored.
+    json waiting = f.value("set_focus_state",
+                           {{"id", id}, {"focusState", "waiting"}, {"attentionMessage", "build"},
+                            {"logicalToday", "2025-03-10"}});
+    EXPECT_EQ(waiting["attentionMessage"], "build");
+    EXPECT_EQ(waiting["isFocused"], false) << "automatic focus stays off";
+    json cleared = f.value("set_focus_state", {{"id", id}, {"focusState", "waiting"}, {"attentionMessage", nullptr}});
+    EXPECT_EQ(cleared["attentionMessage"], nullptr);
+    json again = f.value("set_focus_state", {{"id", id}, {"focusState", "needs_attention"}});
+    EXPECT_EQ(again["focusState"], "needs_attention");
+    EXPECT_EQ(again["attentionMessage"], nullptr);
+
+    json recent = f.value("list_recent_tasks", {{"days", nullptr}});
+    ASSERT_EQ(recent.size(), 1u);
+    EXPECT_EQ(f.value("list_recent_tasks", {{"days", 1}}), recent) << "days does not filter";
+}
+
+TEST_F(CommandTableTest, StoreErrorsPassUnchangedWithoutEvents) {
+    std::vector<std::string> ids;
+    for (int i = 0; i < 5; ++i) ids.push_back(create("Task " + std::to_string(i))["id"]);
+    for (int i = 0; i < 4; ++i) f.value("toggle_focus", {{"id", ids[i]}});
+    f.take_events();
+
+    struct Case {
+        const char* command;
+        json args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"toggle_focus", {{"id", ids[4]}}, "最多同时专注 4 项任务，请先移出或完成其中一项"},
+        {"create_task", {{"input", {{"title", "  "}, {"scheduledDate", "2025-03-10"}}}},
+         "任务标题不能为空"},
+        {"rollover_tasks", {{"action", "keep"}, {"ids", json::array()}, {"logicalToday", "2025-03-10"}},
+         "unknown rollover action: keep"},
+        {"defer_task", {{"id", ids[0]}, {"mode", "later"}, {"logicalToday", "2025-03-10"}},
+         "unknown defer mode: later"},
+        {"add_subtask", {{"taskId", ids[0]}, {"title", " "}}, "子任务标题不能为空"},
+    };
+    for (const Case& c : cases) {
+        auto answer = f.call(c.command, c.args);
+        ASSERT_FALSE(answer) << c.command;
+        EXPECT_EQ(answer.error(), c.error);
+    }
+    EXPECT_THAT(f.take_events(), IsEmpty());
+    auto toggled = f.call("toggle_subtask", {{"subtaskId", "nope"}});
+    ASSERT_FALSE(toggled);
+    EXPECT_THAT(toggled.error(), ::testing::StartsWith("subtask not found: "));
+    auto restored = f.call("restore_task", {{"id", "missing"}});
+    ASSERT_FALSE(restored);
+    EXPECT_THAT(restored.error(), ::testing::StartsWith("task not found (missing): "));
+}
+
+TEST_F(CommandTableTest, NullResultsStillAnnounce) {
+    const std::string id = create("Sort")["id"];
+    f.take_events();
+    const std::pair<const char*, json> calls[] = {
+        {"delete_subtask", {{"subtaskId", "no-such-subtask"}}},
+        {"reorder_tasks", {{"orderedIds", json::array()}}},
+        {"reorder_subtasks", {{"taskId", id}, {"orderedIds", json::array()}}},
+        {"rollover_tasks", {{"action", "move_all"}, {"ids", json::array({id})}, {"logicalToday", "2025-03-11"}}},
+        {"soft_delete_task", {{"id", id}}},
+    };
+    for (const auto& [command, args] : calls) {
+        EXPECT_EQ(f.value(command, args), nullptr) << command;
+        EXPECT_THAT(f.take_events(), ElementsAre("tasks-updated")) << command;
+    }
+    EXPECT_EQ(f.value("list_recent_tasks"), json::array()) << "deleted tasks are not listed";
+    EXPECT_EQ(f.value("restore_task", {{"id", id}})["deletedAt"], nullptr);
+    EXPECT_EQ(f.value("defer_task", {{"id", id}, {"mode", "tomorrow"}, {"logicalToday", "2025-03-10"}})["scheduledDate"],
+              "2025-03-11");
+}
+
+TEST_F(CommandTableTest, PoisonedStoreLockFailsStoreCommandsButQuitStillEnds) {
+    create("Keep");
+    f.take_events();
+    f.app->db.get().value()->poison();
+
+    for (const auto& [command, args] :
+         std::vector<std::pair<std::string, json>>{
+             {"get_snapshot", {{"logicalToday", "2025-03-10"}}},
+             {"create_task", {{"input", {{"title", "x"}, {"scheduledDate", "2025-03-10"}}}}},
+             {"delete_subtask", {{"subtaskId", "x"}}},
+             {"get_settings", json::object()}}) {
+        auto answer = f.call(command, args);
+        ASSERT_FALSE(answer) << command;
+        EXPECT_EQ(answer.error(), "db lock poisoned");
+    }
+    EXPECT_THAT(f.take_events(), IsEmpty());
+
+    EXPECT_EQ(f.value("quit_app"), nullptr);
+    EXPECT_EQ(f.shell.quit_code(), 0);
+}
+
+TEST_F(CommandTableTest, QuitPausesRunningFocusAndEndsWithCodeZero) {
+    const std::string id = create("Deep work")["id"];
+    f.value("toggle_focus", {{"id", id}});
+    f.clock->advance(std::chrono::minutes(25));
+    f.take_events();
+
+    EXPECT_EQ(f.value("quit_app"), nullptr);
+    EXPECT_EQ(f.shell.quit_code(), 0);
+    EXPECT_THAT(f.take_events(), IsEmpty());
+
+    json snapshot = f.value("get_snapshot", {{"logicalToday", "2025-03-10"}});
+    const json& task = snapshot["todayTasks"][0];
+    EXPECT_EQ(task["isFocused"], true) << "paused, still in focus";
+    EXPECT_EQ(task["focusStartedAt"], nullptr);
+    EXPECT_EQ(task["actualSec"], 25 * 60);
+}
+
+TEST_F(CommandTableTest, CommandsOfLaterFeaturesDecodeThenSayTheyAreNotAvailable) {
+    const std::pair<const char*, json> calls[] = {
+        {"set_window_mode", {{"mode", "capsule"}}},
+        {"set_click_through", {{"enabled", true}}},
+        {"toggle_quick_capture", json::object()},
+        {"export_to_file", {{"format", "md"}, {"logicalToday", "2025-03-10"}}},
+        {"save_settings", {{"settings", json::parse(settings_to_json(settings_default()))}}},
+    };
+    for (const auto& [command, args] : calls) {
+        auto answer = f.call(command, args);
+        ASSERT_FALSE(answer) << command;
+        EXPECT_EQ(answer.error(), command_not_available(command));
+    }
+}
+
+TEST(CommandTableShape, AiSquadCommandsNeedTheLocalApiState) {
+    AppFixture f;
+    auto answer = f.call("list_ai_squad_sessions");
+    ASSERT_FALSE(answer);
+    EXPECT_EQ(answer.error(),
+              "state not managed for field `apiServer` on command `list_ai_squad_sessions`");
+}
+
+TEST_F(CommandTableTest, AiSquadSessionsAreReportedListedAndDismissed) {
+    json session = f.value("upsert_ai_squad_event",
+                           {{"event", {{"sessionId", "s-1"}, {"tool", "codex"}, {"status", "needs_approval"}}}});
+    EXPECT_EQ(session["sessionId"], "s-1");
+    EXPECT_THAT(f.take_events(), ElementsAre("ai-squad-updated"));
+
+    json listed = f.value("list_ai_squad_sessions", {{"quietFilter", false}});
+    ASSERT_TRUE(listed.contains("sessions"));
+    EXPECT_EQ(listed["sessions"].size(), 1u);
+
+    EXPECT_EQ(f.value("dismiss_ai_squad_session", {{"sessionId", "unknown"}}), false);
+    EXPECT_THAT(f.take_events(), IsEmpty());
+    EXPECT_EQ(f.value("dismiss_ai_squad_session", {{"sessionId", "s-1"}}), true);
+    auto heard = f.main_window->events();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], (ReceivedEvent{"ai-squad-updated", R"({"dismissed":"s-1"})"}));
+}
+
+}  // namespace
+}  // namespace orvane

@@ -1,0 +1,137 @@
+// The set-up step, the maintenance thread and the exit event on the in-memory shell.
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/app_events.h"
+#include "app/tests/app_fixture.h"
+#include "records/settings.h"
+
+namespace orvane {
+namespace {
+
+using ::testing::StartsWith;
+
+bool eventually(const std::function<bool()>& condition) {
+    for (int i = 0; i < 200; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return condition();
+}
+
+TEST(SetupTest, OpensTheStoreShowsTheMainWindowAndMakesTheApiToken) {
+    AppFixture f;
+    EXPECT_FALSE(f.main_window->state().visible) << "created hidden";
+    ASSERT_TRUE(f.setup());
+
+    EXPECT_TRUE(f.main_window->state().visible);
+    EXPECT_TRUE(std::filesystem::exists(data_dir_below(f.dir.path()) / "velloran.db"));
+    auto stop = f.app->away_watcher_stop.get();
+    ASSERT_TRUE(stop.has_value());
+    EXPECT_FALSE((*stop)->load());
+
+    auto settings = f.app->db.get().value()->lock().value()->get_settings();
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(std::regex_match(settings->ai_api_token, std::regex("[0-9a-f]{32}")));
+    EXPECT_TRUE(f.take_events().empty()) << "the start-up announces nothing";
+}
+
+TEST(SetupTest, KeepsAStoredToken) {
+    AppFixture first;
+    ASSERT_TRUE(first.setup());
+    const std::string token =
+        first.app->db.get().value()->lock().value()->get_settings()->ai_api_token;
+
+    AppFixture second;
+    auto options = second.options();
+    options.env = AppFixture::env_with_data_home(first.dir.path());
+    // The first run still holds its store; a second one on the same files is allowed.
+    ASSERT_TRUE(setup_app(*second.app, options));
+    EXPECT_EQ(second.app->db.get().value()->lock().value()->get_settings()->ai_api_token, token);
+}
+
+TEST(SetupTest, FailuresEndTheSetUpBeforeAnythingIsShown) {
+    AppFixture f;
+    std::ofstream(f.dir.path() / "file") << "x";
+
+    struct Case {
+        const char* what;
+        EnvLookup env;
+        const char* error_start;
+    };
+    const Case cases[] = {
+        {"no data directory", [](const std::string&) { return std::optional<std::string>(); },
+         "app_data_dir: "},
+        {"data directory below a file", AppFixture::env_with_data_home(f.dir.path() / "file"),
+         "create app data dir: "},
+    };
+    for (const Case& c : cases) {
+        auto options = f.options();
+        options.env = c.env;
+        auto status = setup_app(*f.app, options);
+        ASSERT_FALSE(status) << c.what;
+        EXPECT_THAT(status.error(), StartsWith(c.error_start)) << c.what;
+        EXPECT_THAT(setup_failed_message(status.error()), StartsWith("Failed to setup app: "));
+        EXPECT_FALSE(f.main_window->state().visible) << c.what;
+        EXPECT_FALSE(f.app->db.get().has_value()) << c.what;
+        EXPECT_FALSE(f.app->away_watcher_stop.get().has_value()) << c.what;
+    }
+}
+
+TEST(SetupTest, MaintenanceMakesTheDaysBackupAfterItsPause) {
+    AppFixture f;
+    auto options = f.options();
+    options.maintenance_delay = std::chrono::milliseconds(200);
+    ASSERT_TRUE(setup_app(*f.app, options));
+    const auto backups = data_dir_below(f.dir.path()) / "backups";
+    EXPECT_FALSE(std::filesystem::exists(backups / "velloran-2025-03-10.db")) << "not before the pause";
+    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(backups / "velloran-2025-03-10.db"); }));
+}
+
+TEST(SetupTest, MaintenanceIsSkippedWhenTheStoreLockIsPoisoned) {
+    AppFixture f;
+    ASSERT_TRUE(f.setup());
+    DbState db = f.app->db.get().value();
+    db->poison();
+    startup_trash_purge_thread(db, std::chrono::milliseconds(0));
+    EXPECT_TRUE(std::filesystem::is_empty(data_dir_below(f.dir.path()) / "backups"));
+}
+
+TEST(SetupTest, ExitStopsTheAwayWatcherAndSilencesLateEvents) {
+    AppFixture f;
+    ASSERT_TRUE(f.setup());
+    on_run_exit(*f.app);
+    EXPECT_TRUE(f.app->away_watcher_stop.get().value()->load());
+    f.app->events->emit("tasks-updated", nullptr);
+    EXPECT_TRUE(f.take_events().empty());
+}
+
+TEST(SetupTest, ClosingTheMainWindowEndsTheApplication) {
+    AppFixture f;
+    ASSERT_TRUE(f.setup());
+    EXPECT_FALSE(f.shell.quit_code().has_value());
+    ASSERT_TRUE(f.main_window->close());
+    EXPECT_EQ(f.shell.quit_code(), 0);
+}
+
+TEST(SetupTest, SendersForTheLocalApiReachEveryWindow) {
+    AppFixture f;
+    auto change = make_api_change_callback(f.app->events);
+    auto pulse = make_focus_attention_pulse_emitter(f.app->events);
+    auto activity = make_ai_activity_emitter(f.app->events);
+    change();
+    activity({{"kind", "needs_attention"}, {"taskId", "t"}});
+    pulse({{"taskId", "t"}, {"message", nullptr}});
+    auto heard = f.main_window->events();
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[0], (ReceivedEvent{"tasks-updated", "null"}));
+    EXPECT_EQ(heard[1], (ReceivedEvent{"ai-activity", R"({"kind":"needs_attention","taskId":"t"})"}));
+    EXPECT_EQ(heard[2], (ReceivedEvent{"focus-attention-pulse", R"({"message":null,"taskId":"t"})"}));
+}
+
+}  // namespace
+}  // namespace orvane

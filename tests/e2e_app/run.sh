@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Starts the real desktop application on the X display it is given (Xvfb in CI) with its data in a
+# temporary folder, and checks the whole life of one run: main window shown, store created with its
+# schema, the day's backup written after the start-up pause, and nothing left running after the end.
+# Usage: run.sh <path to orvane>
+set -uo pipefail
+
+binary=${1:?usage: run.sh <orvane executable>}
+work=$(mktemp -d)
+app_pid=
+cleanup() {
+    if [[ -n "$app_pid" ]] && kill -0 "$app_pid" 2>/dev/null; then kill -KILL "$app_pid" 2>/dev/null; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+check() {  # check <description> <command...>
+    local what=$1; shift
+    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
+}
+wait_for() {  # wait_for <seconds> <command...>: polls every 0.2 s
+    local deadline=$(( $(date +%s%N) + $1 * 1000000000 )); shift
+    until "$@"; do
+        (( $(date +%s%N) > deadline )) && return 1
+        sleep 0.2
+    done
+}
+descendants() {  # every process below the given one
+    local child
+    for child in $(pgrep -P "$1"); do echo "$child"; descendants "$child"; done
+}
+
+# The data directory is derived from XDG_DATA_HOME; APPDATA would win over it, so it is cleared.
+export HOME="$work/home" XDG_DATA_HOME="$work/data"
+unset APPDATA ORVANE_DATA_DIR
+mkdir -p "$HOME"
+data_dir="$XDG_DATA_HOME/com.velloran.desktop"
+
+# --- 1. A data directory that cannot be created ends start-up before any window is shown.
+blocked="$work/blocked"
+: > "$blocked"
+XDG_DATA_HOME="$blocked" "$binary" 2> "$work/blocked.err" &
+blocked_pid=$!
+window_seen=no
+for _ in $(seq 1 25); do
+    kill -0 "$blocked_pid" 2>/dev/null || break
+    if xdotool search --pid "$blocked_pid" >/dev/null 2>&1; then window_seen=yes; fi
+    sleep 0.2
+done
+wait "$blocked_pid"
+blocked_status=$?
+check "an unusable data directory ends with exit code 101 (got $blocked_status)" test "$blocked_status" -eq 101
+check "the failure says why" grep -q "^Failed to setup app: " "$work/blocked.err"
+check "no window was shown on the failed start" test "$window_seen" = no
+
+# --- 2. A normal start.
+"$binary" > "$work/stdout" 2> "$work/stderr" &
+app_pid=$!
+started=$(date +%s%N)
+
+main_window_visible() { xdotool search --onlyvisible --pid "$app_pid" --name Velloran >/dev/null 2>&1; }
+check "the main window is shown" wait_for 30 main_window_visible
+shown=$(date +%s%N)
+
+check "the store is created" test -f "$data_dir/velloran.db"
+tables=$(sqlite3 "file:$data_dir/velloran.db?mode=ro" ".tables" 2>/dev/null | tr -s ' \n' ' ')
+for table in tasks subtasks settings daily_focus_logs; do
+    check "the store holds the table $table" grep -qw "$table" <<< "$tables"
+done
+backup="$data_dir/backups/velloran-$(date +%Y-%m-%d).db"
+early=$(( ($(date +%s%N) - started) / 1000000 ))
+if (( early < 2500 )); then
+    check "no backup right at start (${early} ms after start)" test ! -e "$backup"
+fi
+check "the day's backup is written after the start-up pause" wait_for 15 test -f "$backup"
+backup_ms=$(( ($(date +%s%N) - started) / 1000000 ))
+check "the backup came after about 3 s (${backup_ms} ms after start)" test "$backup_ms" -ge 2900
+check "the backup is a database with the schema" \
+    bash -c "sqlite3 'file:$backup?mode=ro' .tables | grep -qw tasks"
+check "the settings row holds a local API token" \
+    bash -c "sqlite3 'file:$data_dir/velloran.db?mode=ro' \"select value from settings where key='app_settings'\" | grep -Eq '\"aiApiToken\":\"[0-9a-f]{32}\"'"
+
+children=$(descendants "$app_pid")
+
+# --- 3. The end: SIGTERM goes through the normal exit path.
+kill -TERM "$app_pid"
+exited() { ! kill -0 "$app_pid" 2>/dev/null; }
+check "the application ends on SIGTERM" wait_for 15 exited
+wait "$app_pid"
+status=$?
+app_pid=
+check "the exit status is 0 (got $status)" test "$status" -eq 0
+check "api.json is gone" test ! -e "$data_dir/api.json"
+all_gone() {
+    local pid
+    for pid in $children; do kill -0 "$pid" 2>/dev/null && return 1; done
+    return 0
+}
+check "no helper process is left running" wait_for 10 all_gone
+for pid in $children; do kill -KILL "$pid" 2>/dev/null; done
+check "nothing unexpected on standard error" \
+    bash -c "! grep -Ev '^(AI API server startup warning|Tray setup warning|Failed to init global shortcut plugin|Shortcut registration warning): ' '$work/stderr' | grep -Eiq 'error|fatal|panic|sanitizer|runtime error'"
+
+if (( failures > 0 )); then
+    echo "--- standard error of the run:"; cat "$work/stderr"
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "all checks passed"
