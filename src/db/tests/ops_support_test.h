@@ -70,6 +70,14 @@ inline void fail_when(const Database& db, const std::string& event, const std::s
                  table + " WHEN " + when + " BEGIN SELECT RAISE(ABORT, 'injected failure'); END;");
 }
 
+inline void clear_failures(const Database& db) {
+    std::vector<std::string> names;
+    auto rows = sql::Statement::prepare(db.connection(),
+                                        "SELECT name FROM sqlite_master WHERE type = 'trigger'");
+    while (rows->step().value()) names.push_back(rows->text(0).value());
+    for (const auto& name : names) exec(db, "DROP TRIGGER " + name);
+}
+
 inline Task read(const Database& db, const std::string& id) {
     auto task = db.get_task_with_subtasks(id);
     EXPECT_TRUE(task) << (task ? "" : task.error());
