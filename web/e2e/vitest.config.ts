@@ -1,0 +1,11 @@
+// The end-to-end tests of the built page in an ordinary browser (the preview mode).
+import { defineConfig } from "vitest/config";
+
+export default defineConfig({
+  test: {
+    environment: "node",
+    include: ["e2e/**/*.e2e.ts"],
+    testTimeout: 60_000,
+    hookTimeout: 120_000,
+  },
+});
