@@ -3,9 +3,16 @@
 
 #include <utility>
 
+#include "app/app_context.h"
+#include "records/settings.h"
+
 namespace orvane {
 
 void emit_tasks_updated(EventSink& sink) { sink.emit(event_name::tasks_updated, nullptr); }
+
+void emit_settings_updated(ShellEvents& events, const Settings& saved) {
+    events.emit_text(event_name::settings_updated, settings_to_json(saved));
+}
 
 std::function<void()> make_api_change_callback(std::shared_ptr<EventSink> sink) {
     return [sink = std::move(sink)] { emit_tasks_updated(*sink); };

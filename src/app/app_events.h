@@ -43,6 +43,11 @@ inline constexpr std::string_view kAllEventNames[] = {
 // "tasks-updated" with the payload null; a failed send is dropped by the sink.
 void emit_tasks_updated(EventSink& sink);
 
+class ShellEvents;
+struct Settings;
+// "settings-updated" with the record as saved, in its declared key order.
+void emit_settings_updated(ShellEvents& events, const Settings& saved);
+
 // The three senders handed to the local API, each holding its own share of the sink so they
 // stay valid for as long as the API keeps them.
 std::function<void()> make_api_change_callback(std::shared_ptr<EventSink> sink);

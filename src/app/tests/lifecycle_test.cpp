@@ -133,5 +133,14 @@ TEST(SetupTest, SendersForTheLocalApiReachEveryWindow) {
     EXPECT_EQ(heard[2], (ReceivedEvent{"focus-attention-pulse", R"({"message":null,"taskId":"t"})"}));
 }
 
+TEST(SetupTest, SettingsUpdatedCarriesTheSavedRecordInItsKeyOrder) {
+    AppFixture f;
+    Settings saved = settings_default();
+    emit_settings_updated(*f.app->events, saved);
+    auto heard = f.main_window->events();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], (ReceivedEvent{"settings-updated", settings_to_json(saved)}));
+}
+
 }  // namespace
 }  // namespace orvane
