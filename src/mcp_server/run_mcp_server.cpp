@@ -1,13 +1,25 @@
-// MCP server entry; the server itself is not part of this build yet.
+// `orvane mcp`: the MCP server on this process's standard input and output.
 #include "mcp_server/run_mcp_server.h"
 
-#include <cstdio>
+#include <unistd.h>
+
+#include "cli/api_client.h"
+#include "mcp_server/mcp_server.h"
 
 namespace orvane {
 
 int run_mcp_server() {
-    std::fputs("The Orvane MCP server is not available in this build yet.\n", stderr);
-    return 1;
+    std::filesystem::path data_dir;
+    if (auto resolved = resolve_data_dir(process_env())) {
+        data_dir = *resolved;
+    } else {
+        // Without a data directory every tool call reports that the application is not
+        // running; the working directory is never searched for a discovery file.
+        const std::string line = "[orvane-mcp] warning resolving data dir: [" + resolved.error().code + "] " +
+                                 resolved.error().message + "\n";
+        [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+    }
+    return serve_mcp(STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO, data_dir);
 }
 
 }  // namespace orvane

@@ -1,0 +1,27 @@
+// One MCP tool call: local checks of what the request needs, one request to the local API,
+// and the tool result that wraps its answer or any failure.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+#include <tl/expected.hpp>
+
+#include "cli/api_client.h"
+
+namespace orvane {
+
+// {"content":[{"text":"[CODE] message","type":"text"}],"isError":true}
+nlohmann::json tool_error_result(const std::string& code, const std::string& message);
+// The data as indented JSON with "isError" false, or the ClientError as an error result.
+nlohmann::json tool_result_from_api(const ClientResult<nlohmann::json>& result);
+// The member trimmed when it is a text that is not blank; else the INVALID_PARAMS result.
+tl::expected<std::string, nlohmann::json> required_string_param(const nlohmann::json& arguments,
+                                                                const std::string& key);
+
+// Always a tool result; failures carry "isError": true.
+nlohmann::json call_tool(const std::string& name, const nlohmann::json& arguments,
+                         const std::filesystem::path& data_dir);
+
+}  // namespace orvane
