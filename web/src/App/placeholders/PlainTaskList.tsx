@@ -11,19 +11,20 @@ export default function PlainTaskList(props: MainPanelProps) {
   const strings = getStrings(locale);
   const [title, setTitle] = useState("");
   const [addError, setAddError] = useState<string | null>(null);
+  // Actions the root leaves to its caller report here instead of vanishing.
+  const run = (action: Promise<unknown>) => void action.catch((error: unknown) => setAddError(errorText(error)));
 
-  const add = async (event: FormEvent) => {
+  const add = (event: FormEvent) => {
     event.preventDefault();
     const text = title.trim();
     if (!text) return;
-    try {
-      await BackendApi.createTask({ title: text, scheduledDate: snapshot.logicalToday });
-      setTitle("");
-      setAddError(null);
-      await props.onRefresh();
-    } catch (error) {
-      setAddError(errorText(error));
-    }
+    run(
+      BackendApi.createTask({ title: text, scheduledDate: snapshot.logicalToday }).then(() => {
+        setTitle("");
+        setAddError(null);
+        return props.onRefresh();
+      }),
+    );
   };
 
   return (
@@ -31,7 +32,7 @@ export default function PlainTaskList(props: MainPanelProps) {
       <header className="ov-plain-header">
         <h1>{locale === "en" ? "Velloran" : "青屿待办"}</h1>
         <span className="ov-plain-date">{snapshot.logicalToday}</span>
-        <button type="button" title={strings.panel.collapseCapsuleTitle} onClick={() => void props.onCollapseCapsule()}>
+        <button type="button" title={strings.panel.collapseCapsuleTitle} onClick={() => run(props.onCollapseCapsule())}>
           <Minimize2 size={14} /> {strings.panel.collapseCapsule}
         </button>
       </header>
@@ -55,7 +56,7 @@ export default function PlainTaskList(props: MainPanelProps) {
                 type="button"
                 aria-label={done ? strings.panel.restorePendingTitle : strings.panel.completeTaskTitle}
                 title={done ? strings.panel.restorePendingTitle : strings.panel.completeTaskTitle}
-                onClick={() => void props.onToggleCompleteWithUndo(task)}
+                onClick={() => run(props.onToggleCompleteWithUndo(task))}
               >
                 <Check size={14} />
               </button>
@@ -71,7 +72,7 @@ export default function PlainTaskList(props: MainPanelProps) {
                   type="button"
                   title={running ? strings.panel.pauseFocusTitle : strings.panel.startFocusTitle}
                   aria-label={running ? strings.panel.pauseFocusTitle : strings.panel.startFocusTitle}
-                  onClick={() => void props.onToggleFocus(task.id)}
+                  onClick={() => run(props.onToggleFocus(task.id))}
                 >
                   {running ? <Pause size={14} /> : <Play size={14} />}
                 </button>
@@ -80,7 +81,7 @@ export default function PlainTaskList(props: MainPanelProps) {
                 type="button"
                 title={strings.panel.deleteTaskTitle}
                 aria-label={strings.panel.deleteTaskTitle}
-                onClick={() => void props.onSoftDeleteWithUndo(task)}
+                onClick={() => run(props.onSoftDeleteWithUndo(task))}
               >
                 <Trash2 size={14} />
               </button>
