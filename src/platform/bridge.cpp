@@ -6,6 +6,17 @@
 
 namespace orvane {
 
+std::string page_url(std::string_view path) {
+    while (path.starts_with('/')) path.remove_prefix(1);
+    return std::string(kPageOrigin) + "/" + std::string(path);
+}
+
+bool is_page_url(std::string_view url) {
+    if (!url.starts_with(kPageOrigin)) return false;
+    std::string_view rest = url.substr(kPageOrigin.size());
+    return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
+}
+
 Result<CommandCall> parse_bridge_message(std::string_view window_label, std::string_view message) {
     json parsed = json::parse(message, nullptr, /*allow_exceptions=*/false);
     if (parsed.is_discarded() || !parsed.is_object()) return fail("invalid bridge message");

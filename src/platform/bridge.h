@@ -23,6 +23,15 @@ class BuiltinOperations;
 
 inline constexpr std::string_view kBridgeHandlerName = "orvane";
 
+// The scheme and host every page is served from; calls count as local only from here.
+inline constexpr std::string_view kPageScheme = "orvane";
+inline constexpr std::string_view kPageOrigin = "orvane://localhost";
+
+// "orvane://localhost/" followed by a definition's path (leading "/" dropped).
+std::string page_url(std::string_view path);
+// Whether a URL belongs to the packed pages: the exact origin, then "/", "?", "#" or the end.
+bool is_page_url(std::string_view url);
+
 // Reads a posted message; the error text is the page's answer.
 Result<CommandCall> parse_bridge_message(std::string_view window_label, std::string_view message);
 

@@ -257,7 +257,8 @@ void BuiltinOperations::add_notification_ops() {
         if (!title) return reply(fail(title.error()));
         auto body = CommandArgs(inner).optional_text("body");
         if (!body) return reply(fail(body.error()));
-        reply(to_answer(m_shell.notifications().show({*title, body->value_or("")})));
+        m_shell.notifications().show({*title, body->value_or("")},
+                                     [reply](Status shown) { reply(to_answer(shown)); });
     };
     add("notification|notify", notify);
     add("notification|show", notify);

@@ -30,6 +30,11 @@ json CommandValue::value() const {
 struct Reply::State {
     Sink sink;
     std::atomic<bool> answered{false};
+    // A call whose every reply copy is gone without an answer still answers, so the page's
+    // promise never stays open for ever.
+    ~State() {
+        if (!answered.exchange(true) && sink) sink(fail("command ended without an answer"));
+    }
 };
 
 Reply::Reply(Sink sink) : m_state(std::make_shared<State>()) { m_state->sink = std::move(sink); }

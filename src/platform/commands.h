@@ -53,7 +53,8 @@ struct CommandCall {
 };
 
 // Carries exactly one answer back to the calling page. May be called from any thread; a second
-// call is ignored. An answer that is never given leaves the page's call open.
+// call is ignored. When the last copy goes without an answer, the page gets
+// "command ended without an answer".
 class Reply {
 public:
     using Sink = std::function<void(CommandResult)>;

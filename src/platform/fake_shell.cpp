@@ -214,10 +214,12 @@ void FakeWindow::deliver(ReceivedEvent event) {
 
 // ---- services ----
 
-Status FakeNotifications::show(const Notification& notification) {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    m_shown.push_back(notification);
-    return {};
+void FakeNotifications::show(const Notification& notification, std::function<void(Status)> done) {
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_shown.push_back(notification);
+    }
+    if (done) done({});
 }
 
 std::vector<Notification> FakeNotifications::shown() const {
@@ -259,44 +261,27 @@ FakeShell::FakeShell(const CommandRegistry& commands)
 FakeShell::~FakeShell() = default;
 
 Result<std::shared_ptr<Window>> FakeShell::create_window(const WindowDefinition& definition) {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    if (m_windows.count(definition.label) != 0) return fail(window_label_taken(definition.label));
     auto window = std::make_shared<FakeWindow>(*this, definition);
-    m_windows.emplace(definition.label, window);
+    if (auto added = m_windows.add(window); !added) return fail(added.error());
     return std::shared_ptr<Window>(window);
 }
 
-std::shared_ptr<Window> FakeShell::window(std::string_view label) { return fake_window(label); }
+std::shared_ptr<Window> FakeShell::window(std::string_view label) { return m_windows.find(label); }
 
 std::shared_ptr<FakeWindow> FakeShell::fake_window(std::string_view label) {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    auto it = m_windows.find(label);
-    return it == m_windows.end() ? nullptr : it->second;
+    return m_windows.find(label);
 }
 
-std::vector<std::string> FakeShell::window_labels() {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    std::vector<std::string> out;
-    for (const auto& [label, window] : m_windows) out.push_back(label);
-    return out;
-}
+std::vector<std::string> FakeShell::window_labels() { return m_windows.labels(); }
 
-void FakeShell::forget(const std::string& label) {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    m_windows.erase(label);
-}
+void FakeShell::forget(const std::string& label) { m_windows.remove(label); }
 
 void FakeShell::emit(std::string_view event, const nlohmann::json& payload) {
     emit_text(event, compact_json(payload));
 }
 
 void FakeShell::emit_text(std::string_view event, std::string payload_json) {
-    std::vector<std::shared_ptr<FakeWindow>> targets;
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        for (const auto& [label, window] : m_windows) targets.push_back(window);
-    }
-    for (const auto& window : targets) window->deliver({std::string(event), payload_json});
+    for (const auto& window : m_windows.all()) window->deliver({std::string(event), payload_json});
 }
 
 void FakeShell::post(std::function<void()> task) {

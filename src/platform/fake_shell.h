@@ -14,6 +14,7 @@
 
 #include "platform/bridge.h"
 #include "platform/shell.h"
+#include "platform/window_registry.h"
 
 namespace orvane {
 
@@ -107,7 +108,7 @@ private:
 
 class FakeNotifications : public Notifications {
 public:
-    Status show(const Notification& notification) override;
+    void show(const Notification& notification, std::function<void(Status)> done) override;
     std::vector<Notification> shown() const;
 
 private:
@@ -167,7 +168,7 @@ private:
     Bridge m_bridge;
     std::thread::id m_main_thread;
     mutable std::mutex m_mutex;
-    std::map<std::string, std::shared_ptr<FakeWindow>, std::less<>> m_windows;
+    WindowRegistry<FakeWindow> m_windows;
     std::deque<std::function<void()>> m_posted;
     std::optional<int> m_quit_code;
     Monitor m_primary;

@@ -17,8 +17,10 @@ struct Notification {
 class Notifications {
 public:
     virtual ~Notifications() = default;
-    // Any thread; does not wait for the notification server.
-    virtual Status show(const Notification& notification) = 0;
+    // Any thread; never waits for the notification server. `done` (optional) learns how the
+    // delivery went, on whichever thread it ended.
+    virtual void show(const Notification& notification,
+                      std::function<void(Status)> done = {}) = 0;
 };
 
 enum class MessageKind { Info, Warning, Error };
@@ -36,8 +38,8 @@ struct MessageBox {
 };
 
 // Message boxes. The answer is the pressed button: "Ok", "Cancel", "Yes" or "No"; closing the
-// box counts as "Cancel" ("No" for YesNo). Called on the main thread; answers later, on the main
-// thread, without blocking the main loop meanwhile.
+// box counts as "Cancel" ("No" for YesNo, "Ok" for a box with the one button). Called on the main
+// thread; answers later, on the main thread, without blocking the main loop meanwhile.
 class MessageDialogs {
 public:
     virtual ~MessageDialogs() = default;

@@ -44,6 +44,4 @@ public:
     virtual MessageDialogs& dialogs() = 0;
 };
 
-std::string window_label_taken(std::string_view label);
-
 }  // namespace orvane

@@ -220,6 +220,24 @@ TEST_F(BridgeTest, PostedTasksRunInOrder) {
     EXPECT_EQ(shell->quit_code(), 0);
 }
 
+TEST(BridgeWire, OnlyOurOwnPagesAreLocal) {
+    EXPECT_EQ(page_url("index.html?view=quick-capture"), "orvane://localhost/index.html?view=quick-capture");
+    EXPECT_EQ(page_url("/index.html"), "orvane://localhost/index.html");
+    struct Case {
+        const char* url;
+        bool ours;
+    };
+    const Case cases[] = {
+        {"orvane://localhost/index.html", true}, {"orvane://localhost", true},
+        {"orvane://localhost/?view=x", true},    {"orvane://localhost?view=x", true},
+        {"orvane://localhost.evil/", false},     {"orvane://localhost:8080/", false},
+        {"orvane://other/index.html", false},    {"http://localhost/index.html", false},
+        {"about:blank", false},                  {"ORVANE://localhost/", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(is_page_url(c.url), c.ours) << c.url;
+}
+
 TEST(BridgeWire, MessagesAndReplies) {
     auto call = parse_bridge_message("main", R"({"cmd":"toggle_focus","args":{"id":"a"}})");
     ASSERT_TRUE(call);

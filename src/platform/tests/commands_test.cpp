@@ -152,3 +152,19 @@ TEST(CommandTexts, StateNotManaged) {
 
 }  // namespace
 }  // namespace orvane
+
+namespace orvane {
+namespace {
+
+TEST(CommandRegistry, DroppedReplyStillAnswers) {
+    CommandRegistry registry;
+    registry.add_async("forgetful", [](CommandCall, Reply) {});
+    CommandResult out = CommandValue(json("unset"));
+    registry.dispatch(CommandCall{"main", "forgetful", json::object()},
+                      Reply([&](CommandResult r) { out = std::move(r); }));
+    ASSERT_FALSE(out);
+    EXPECT_EQ(out.error(), "command ended without an answer");
+}
+
+}  // namespace
+}  // namespace orvane

@@ -1,0 +1,183 @@
+// The GTK shell: X11 display, the main-loop task queue, the shared web context with the page
+// scheme, the window registry and event fan-out.
+#include "platform/gtk/gtk_shell.h"
+
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <exception>
+
+#include "config/csp.h"
+#include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/gtk_services.h"
+#include "platform/gtk/gtk_window.h"
+
+namespace orvane {
+
+GtkShell::GtkShell(GtkShellOptions options)
+    : m_options(std::move(options)), m_main_thread(std::this_thread::get_id()) {}
+
+Result<std::unique_ptr<GtkShell>> GtkShell::create(GtkShellOptions options) {
+    if (options.commands == nullptr) return fail("shell needs the command registry");
+    if (options.assets == nullptr) options.assets = &packed_asset_table();
+    // The layer speaks X11 (input shapes, key grabs, window activation).
+    gdk_set_allowed_backends("x11");
+    if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the X display");
+
+    std::unique_ptr<GtkShell> shell(new GtkShell(std::move(options)));
+    shell->m_bridge = std::make_unique<Bridge>(*shell, *shell->m_options.commands);
+    shell->m_notifications = std::make_unique<GtkNotifications>(shell->m_options.application_name);
+    shell->m_dialogs = std::make_unique<GtkMessageDialogs>(*shell);
+
+    shell->m_context = webkit_web_context_new();
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(shell->m_context);
+    const std::string scheme(kPageScheme);
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+    webkit_web_context_register_uri_scheme(shell->m_context, scheme.c_str(),
+                                           &GtkShell::serve_page_request, shell.get(), nullptr);
+    return shell;
+}
+
+GtkShell::~GtkShell() {
+    std::vector<std::shared_ptr<GtkWebWindow>> windows = m_windows.remove_all();
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_stopped = true;
+        if (m_drain_source != 0) g_source_remove(m_drain_source);
+        m_drain_source = 0;
+        m_posted.clear();  // waiting callers learn "shell stopped"
+    }
+    windows.clear();  // destroys the GTK windows
+    m_notifications.reset();
+    if (m_context != nullptr) g_object_unref(m_context);
+}
+
+int GtkShell::run() {
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (m_exit_code) return *m_exit_code;
+    }
+    gtk_main();
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_stopped = true;
+        dropped.swap(m_posted);
+    }
+    dropped.clear();  // outside the lock: dropping a task may wake a waiting caller
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_exit_code.value_or(0);
+}
+
+void GtkShell::quit(int exit_code) {
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (m_exit_code) return;
+        m_exit_code = exit_code;
+    }
+    post([] {
+        if (gtk_main_level() > 0) gtk_main_quit();
+    });
+}
+
+bool GtkShell::on_main_thread() const { return std::this_thread::get_id() == m_main_thread; }
+
+void GtkShell::post(std::function<void()> task) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (m_stopped) return;  // dropped: a caller waiting on it learns "shell stopped"
+    m_posted.push_back(std::move(task));
+    // One idle source drains the queue in order; it is added again only once it has run dry.
+    if (m_drain_source == 0) m_drain_source = g_idle_add(&GtkShell::drain_posted, this);
+}
+
+int GtkShell::drain_posted(void* data) {
+    auto* self = static_cast<GtkShell*>(data);
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard<std::mutex> guard(self->m_mutex);
+            if (self->m_posted.empty()) {
+                self->m_drain_source = 0;
+                return G_SOURCE_REMOVE;
+            }
+            task = std::move(self->m_posted.front());
+            self->m_posted.pop_front();
+        }
+        try {
+            task();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "Main loop task failed: %s\n", error.what());
+        } catch (...) {
+            std::fprintf(stderr, "Main loop task failed\n");
+        }
+    }
+}
+
+void GtkShell::serve_page_request(WebKitURISchemeRequest* request, void* data) {
+    auto* self = static_cast<GtkShell*>(data);
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    std::optional<ServedAsset> served;
+    if (uri != nullptr && is_page_url(uri)) {
+        served = serve_asset(*self->m_options.assets, path != nullptr ? path : "");
+    }
+    if (!served) {
+        GErrorPtr error(g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no page at %s",
+                                    uri != nullptr ? uri : "(none)"));
+        webkit_uri_scheme_request_finish_error(request, error.get());
+        return;
+    }
+    const gsize size = served->bytes.size();
+    GBytes* bytes = g_bytes_new(served->bytes.data(), size);
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+    g_bytes_unref(bytes);
+    GObjectPtr<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+    std::string mime = served->content_type.substr(0, served->content_type.find(';'));
+    webkit_uri_scheme_response_set_content_type(response.get(), mime.c_str());
+    webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", served->content_type.c_str());
+    if (served->key.ends_with(".html")) {
+        std::string policy = content_security_policy_header(
+            page_script_hashes(*self->m_options.assets, served->key));
+        soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
+    }
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+Result<std::shared_ptr<Window>> GtkShell::create_window(const WindowDefinition& definition) {
+    return on_main([this, definition]() -> Result<std::shared_ptr<Window>> {
+        if (auto free = m_windows.check_free(definition.label); !free) return fail(free.error());
+        auto built = GtkWebWindow::build(*this, definition);
+        if (!built) return fail(built.error());
+        if (auto added = m_windows.add(*built); !added) return fail(added.error());
+        return std::shared_ptr<Window>(*built);
+    });
+}
+
+std::shared_ptr<Window> GtkShell::window(std::string_view label) { return m_windows.find(label); }
+
+std::vector<std::string> GtkShell::window_labels() { return m_windows.labels(); }
+
+void GtkShell::forget_window(const std::string& label) { m_windows.remove(label); }
+
+void GtkShell::emit(std::string_view event, const nlohmann::json& payload) {
+    emit_text(event, compact_json(payload));
+}
+
+void GtkShell::emit_text(std::string_view event, std::string payload_json) {
+    // Queued, never run inline: the sender may hold locks, and events keep their order.
+    post([this, name = std::string(event), payload = std::move(payload_json)] {
+        for (const auto& window : m_windows.all()) window->deliver_event(name, payload);
+    });
+}
+
+Notifications& GtkShell::notifications() { return *m_notifications; }
+MessageDialogs& GtkShell::dialogs() { return *m_dialogs; }
+
+}  // namespace orvane

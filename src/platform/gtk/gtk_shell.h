@@ -1,0 +1,99 @@
+// The GTK 3 / WebKitGTK shell: the main loop, one shared web context serving the packed pages,
+// windows hosting web views, and the bridge between them and the native commands.
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "config/assets.h"
+#include "platform/bridge.h"
+#include "platform/shell.h"
+#include "platform/window_registry.h"
+
+typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
+
+namespace orvane {
+
+class GtkWebWindow;
+class GtkNotifications;
+class GtkMessageDialogs;
+
+struct GtkShellOptions {
+    const AssetTable* assets = nullptr;        // the build's packed pages when null
+    const CommandRegistry* commands = nullptr;  // required; outlives the shell
+    std::string application_name = "orvane";    // for the notification server
+};
+
+class GtkShell : public Shell {
+public:
+    // On the thread that will run the main loop. Fails when no X display can be opened.
+    static Result<std::unique_ptr<GtkShell>> create(GtkShellOptions options);
+    ~GtkShell() override;
+    GtkShell(const GtkShell&) = delete;
+    GtkShell& operator=(const GtkShell&) = delete;
+
+    // Runs the main loop until `quit`; returns its exit code.
+    int run();
+
+    Result<std::shared_ptr<Window>> create_window(const WindowDefinition& definition) override;
+    std::shared_ptr<Window> window(std::string_view label) override;
+    std::vector<std::string> window_labels() override;
+    void emit(std::string_view event, const nlohmann::json& payload) override;
+    void emit_text(std::string_view event, std::string payload_json) override;
+    void post(std::function<void()> task) override;
+    bool on_main_thread() const override;
+    void quit(int exit_code) override;
+    Notifications& notifications() override;
+    MessageDialogs& dialogs() override;
+
+    // Runs `work` on the main thread and hands back its answer; off the main thread it waits.
+    // After the main loop has ended, "shell stopped".
+    template <typename F>
+    auto on_main(F&& work) -> decltype(work()) {
+        using R = decltype(work());
+        if (on_main_thread()) return work();
+        auto promise = std::make_shared<std::promise<R>>();
+        auto answer = promise->get_future();
+        post([promise, work = std::forward<F>(work)]() mutable { promise->set_value(work()); });
+        try {
+            return answer.get();
+        } catch (const std::future_error&) {
+            return R(fail("shell stopped"));  // the task was dropped unrun
+        }
+    }
+
+    const Bridge& bridge() const { return *m_bridge; }
+    WebKitWebContext* web_context() const { return m_context; }
+
+private:
+    friend class GtkWebWindow;
+    explicit GtkShell(GtkShellOptions options);
+    static int drain_posted(void* self);
+    static void serve_page_request(WebKitURISchemeRequest* request, void* self);
+    void forget_window(const std::string& label);
+
+    GtkShellOptions m_options;
+    std::thread::id m_main_thread;
+    WebKitWebContext* m_context = nullptr;
+    std::unique_ptr<Bridge> m_bridge;
+    std::unique_ptr<GtkNotifications> m_notifications;
+    std::unique_ptr<GtkMessageDialogs> m_dialogs;
+
+    WindowRegistry<GtkWebWindow> m_windows;
+    std::mutex m_mutex;  // guards the fields below
+    std::deque<std::function<void()>> m_posted;
+    unsigned m_drain_source = 0;
+    bool m_stopped = false;
+    std::optional<int> m_exit_code;
+};
+
+}  // namespace orvane

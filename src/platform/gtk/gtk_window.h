@@ -1,0 +1,99 @@
+// A GTK toplevel window hosting one WebKit web view of the shared context.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/window.h"
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _cairo_rectangle_int cairo_rectangle_int_t;
+typedef cairo_rectangle_int_t GdkRectangle;
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitUserContentManager WebKitUserContentManager;
+
+namespace orvane {
+
+class GtkShell;
+
+class GtkWebWindow : public Window, public std::enable_shared_from_this<GtkWebWindow> {
+public:
+    // On the main thread. Builds the window hidden, then shows it when the definition says so.
+    static Result<std::shared_ptr<GtkWebWindow>> build(GtkShell& shell,
+                                                       const WindowDefinition& definition);
+    ~GtkWebWindow() override;
+
+    const std::string& label() const override { return m_label; }
+    Status show() override;
+    Status hide() override;
+    Status set_focus() override;
+    Status close() override;
+    Result<bool> is_visible() override;
+    Result<bool> is_focused() override;
+    Status set_title(const std::string& title) override;
+    Result<std::string> title() override;
+    Status set_size(LogicalSize size) override;
+    Status set_min_size(std::optional<LogicalSize> size) override;
+    Status set_max_size(std::optional<LogicalSize> size) override;
+    Status set_position(LogicalPosition position) override;
+    Result<PhysicalPosition> outer_position() override;
+    Result<PhysicalPosition> inner_position() override;
+    Result<PhysicalSize> outer_size() override;
+    Result<PhysicalSize> inner_size() override;
+    Result<double> scale_factor() override;
+    Result<std::optional<Monitor>> current_monitor() override;
+    Result<std::optional<Monitor>> primary_monitor() override;
+    Status set_resizable(bool resizable) override;
+    Result<bool> is_resizable() override;
+    Status set_always_on_top(bool on_top) override;
+    Result<bool> is_always_on_top() override;
+    Result<bool> is_decorated() override;
+    Status set_skip_taskbar(bool skip) override;
+    Status set_focusable(bool focusable) override;
+    Status set_ignore_cursor_events(bool ignore) override;
+    Status start_dragging() override;
+    void set_event_handler(std::function<void(const WindowEvent&)> handler) override;
+
+    // Main thread: hands an event to the page's listeners (payload as JSON text).
+    void deliver_event(const std::string& name, const std::string& payload_json);
+    WebKitWebView* web_view() const { return m_view; }
+
+    // Main thread: one call posted by the page to the bridge's message handler.
+    void receive_call(const char* message, std::function<void(std::string)> answer);
+
+private:
+    GtkWebWindow(GtkShell& shell, std::string label);
+    // Runs `work` on the main thread with the live window; "window closed" once it is gone.
+    template <typename F>
+    auto with_window(F&& work) -> decltype(work());
+    void fire(const WindowEvent& event);
+    void apply_size_hints();
+    void apply_input_shape();
+    int scale() const;
+    GdkRectangle frame() const;
+    void connect_signals();
+    void on_destroyed();
+    void disconnect();
+
+    GtkShell& m_shell;
+    const std::string m_label;
+    // Main-thread state; null once the window is destroyed.
+    GtkWidget* m_window = nullptr;
+    WebKitWebView* m_view = nullptr;
+    WebKitUserContentManager* m_content = nullptr;  // owned by the view
+    std::optional<LogicalSize> m_min_size;
+    std::optional<LogicalSize> m_max_size;
+    bool m_always_on_top = false;
+    bool m_ignore_cursor_events = false;
+    bool m_focused = false;
+    PhysicalPosition m_last_position{-1e9, -1e9};
+    PhysicalSize m_last_size;
+
+    std::mutex m_handler_mutex;
+    std::function<void(const WindowEvent&)> m_handler;
+};
+
+}  // namespace orvane

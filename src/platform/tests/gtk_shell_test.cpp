@@ -1,0 +1,348 @@
+// Real windows under an X server: the main window on packed pages, the bridge in both
+// directions, the page policy, navigation limits, click-through and window geometry.
+#include <gtest/gtest.h>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <brotli/encode.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "common/sha256.h"
+#include "config/assets.h"
+#include "config/capabilities.h"
+#include "config/csp.h"
+#include "config/main_window.h"
+#include "platform/gtk/gtk_shell.h"
+#include "platform/gtk/gtk_window.h"
+
+// Xlib last: it defines macros (Status, ...) that would clash with our names.
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+#include <gdk/gdkx.h>
+#undef Status
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::string brotli(const std::string& bytes) {
+    std::size_t size = BrotliEncoderMaxCompressedSize(bytes.size());
+    std::string out(size, '\0');
+    EXPECT_TRUE(BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW,
+                                      BROTLI_MODE_GENERIC, bytes.size(),
+                                      reinterpret_cast<const std::uint8_t*>(bytes.data()), &size,
+                                      reinterpret_cast<std::uint8_t*>(out.data())));
+    out.resize(size);
+    return out;
+}
+
+// An asset table over in-memory Brotli streams: the check page and its script.
+class CheckPages {
+public:
+    CheckPages() {
+        fs::path dir = ORVANE_GUI_PAGE_DIR;
+        m_streams = {brotli(read_file(dir / "bridge_check.js")), brotli(read_file(dir / "index.html"))};
+        std::string script = read_file(dir / "bridge_check.js");
+        m_hash = sha256_hash_source(script);
+        m_hashes = {m_hash};
+        m_entries = {
+            {"/assets/bridge_check.js", reinterpret_cast<const unsigned char*>(m_streams[0].data()),
+             m_streams[0].size()},
+            {"/index.html", reinterpret_cast<const unsigned char*>(m_streams[1].data()),
+             m_streams[1].size()},
+        };
+        m_table = AssetTable{m_entries, m_hashes, {}};
+    }
+    const AssetTable& table() const { return m_table; }
+
+private:
+    std::vector<std::string> m_streams;
+    std::string m_hash;
+    std::vector<std::string_view> m_hashes;
+    std::vector<PackedEntry> m_entries;
+    AssetTable m_table;
+};
+
+// Iterates the main loop until `done` holds or the time is up.
+bool spin_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    guint tick = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    while (!done() && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, TRUE);
+    g_source_remove(tick);
+    return done();
+}
+
+void spin_for(std::chrono::milliseconds time) {
+    auto until = std::chrono::steady_clock::now() + time;
+    spin_until([&] { return std::chrono::steady_clock::now() >= until; }, time + std::chrono::seconds(1));
+}
+
+// Kept whatever the outcome, so a failing run can be looked at.
+void screenshot(const std::string& name) {
+    spin_for(std::chrono::milliseconds(150));  // let the web view paint what it has
+    fs::path dir = fs::path(ORVANE_GUI_ARTIFACT_DIR);
+    fs::create_directories(dir);
+    GdkWindow* root = gdk_get_default_root_window();
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root),
+                                                 gdk_window_get_height(root));
+    if (shot == nullptr) return;
+    std::string path = (dir / (name + ".png")).string();
+    gdk_pixbuf_save(shot, path.c_str(), "png", nullptr, nullptr);
+    g_object_unref(shot);
+    std::printf("screenshot: %s\n", path.c_str());
+}
+
+std::string evaluate(WebKitWebView* view, const std::string& script) {
+    struct Out {
+        bool done = false;
+        std::string text;
+    } out;
+    // A function body, so that a promise is awaited.
+    std::string body = "return await (" + script + ");";
+    webkit_web_view_call_async_javascript_function(
+        view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* out = static_cast<Out*>(data);
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+                WEBKIT_WEB_VIEW(source), result, &error);
+            if (value != nullptr) {
+                char* text = jsc_value_to_json(value, 0);
+                out->text = text != nullptr ? text : "undefined";
+                g_free(text);
+                g_object_unref(value);
+            } else {
+                out->text = std::string("error: ") + (error ? error->message : "?");
+                if (error) g_error_free(error);
+            }
+            out->done = true;
+        },
+        &out);
+    spin_until([&] { return out.done; }, std::chrono::seconds(10));
+    return out.text;
+}
+
+bool input_shape_is_empty(GtkWidget* widget) {
+    Display* display = GDK_WINDOW_XDISPLAY(gtk_widget_get_window(widget));
+    ::Window xid = GDK_WINDOW_XID(gtk_widget_get_window(widget));
+    int count = 0, ordering = 0;
+    XRectangle* rects = XShapeGetRectangles(display, xid, ShapeInput, &count, &ordering);
+    if (rects != nullptr) XFree(rects);
+    return count == 0;
+}
+
+class GtkShellTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        commands = new CommandRegistry();
+        commands->add("check_echo", [](const CommandCall& call) {
+            return CommandResult(CommandValue(json{{"args", call.args}, {"caller", call.window_label}}));
+        });
+        commands->add_async("check_slow", [](CommandCall call, Reply reply) {
+            std::thread([call = std::move(call), reply] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(call.args.value("wait", 0)));
+                // Declared key order survives: the record goes as text.
+                reply(CommandValue::from_text(R"({"zeta":1,"alpha":2})"));
+            }).detach();
+        });
+        commands->add("check_needs_id", [](const CommandCall& call) -> CommandResult {
+            auto id = CommandArgs(call).text("id");
+            if (!id) return fail(id.error());
+            return CommandValue(json(*id));
+        });
+        commands->add("check_report", [](const CommandCall& call) {
+            report = call.args;
+            return CommandResult(CommandValue(json(nullptr)));
+        });
+        commands->add("check_event_seen", [](const CommandCall& call) {
+            events.push_back(call.args);
+            return CommandResult(CommandValue(json(nullptr)));
+        });
+        auto created = GtkShell::create({&pages().table(), commands, "orvane-test"});
+        ASSERT_TRUE(created) << created.error();
+        shell = created->release();
+    }
+    static void TearDownTestSuite() {
+        delete shell;
+        delete commands;
+    }
+    void SetUp() override {
+        report = nullptr;
+        events.clear();
+        ASSERT_NE(shell, nullptr);
+    }
+    static const CheckPages& pages() {
+        static CheckPages instance;
+        return instance;
+    }
+    static std::shared_ptr<GtkWebWindow> open(const WindowDefinition& definition) {
+        auto window = shell->create_window(definition);
+        EXPECT_TRUE(window) << window.error();
+        return window ? std::dynamic_pointer_cast<GtkWebWindow>(*window) : nullptr;
+    }
+
+    static inline CommandRegistry* commands = nullptr;
+    static inline GtkShell* shell = nullptr;
+    static inline json report;
+    static inline std::vector<json> events;
+};
+
+TEST_F(GtkShellTest, MainWindowPageCallsCommandsAndHearsEvents) {
+    auto window = open(main_window_definition());
+    ASSERT_NE(window, nullptr);
+    // Hidden until the application shows it; first shape from the definition.
+    EXPECT_EQ(window->is_visible(), false);
+    EXPECT_EQ(window->inner_size(), (PhysicalSize{460, 680}));
+    ASSERT_TRUE(window->set_position({40, 30}));
+    ASSERT_TRUE(window->show());
+    bool reported = spin_until([] { return !report.is_null(); }, std::chrono::seconds(20));
+    screenshot("main-window-bridge");
+    ASSERT_TRUE(reported) << "the page never reported";
+    ASSERT_FALSE(report.contains("failure")) << report.dump();
+
+    EXPECT_EQ(report["label"], "main");
+    EXPECT_EQ(report["inlineRan"], false) << "an inline script ran despite the policy";
+    EXPECT_EQ(report["evalRan"], false) << "eval ran despite the policy";
+    EXPECT_EQ(report["echo"], (json{{"ok", true},
+                                    {"value", {{"args", {{"id", "a"}, {"n", 1.5}, {"nested", {{"k", {1, "两"}}}}}},
+                                               {"caller", "main"}}}}));
+    EXPECT_EQ(report["slow"]["value"], (json{{"zeta", 1}, {"alpha", 2}}));
+    EXPECT_EQ(report["slowKeys"], (json{"zeta", "alpha"}));  // record key order reaches the page
+    EXPECT_EQ(report["unknown"], (json{{"ok", false}, {"error", "Command no_such_command not found"}}));
+    EXPECT_EQ(report["badArgs"]["error"],
+              "invalid args `id` for command `check_needs_id`: command check_needs_id missing required key id");
+    EXPECT_EQ(report["drag"], (json{{"ok", true}, {"value", nullptr}}));
+    EXPECT_EQ(report["close"]["error"], "Command plugin:window|close not allowed by ACL");
+    EXPECT_EQ(report["notSupported"]["error"], "plugin:tray|new is not supported on this platform");
+    EXPECT_EQ(report["listen"]["ok"], true);
+    EXPECT_TRUE(window->is_visible().value_or(false));
+
+    // From a worker thread, with a payload that would break any script it were pasted into.
+    const json payload = {{"text", "</script>\"'`${x}\\\u2028"}, {"n", 1}};
+    std::thread sender([&] { shell->emit("check-event", payload); });
+    sender.join();
+    ASSERT_TRUE(spin_until([] { return !events.empty(); }, std::chrono::seconds(10)));
+    EXPECT_EQ(events[0]["name"], "check-event");
+    EXPECT_EQ(json::parse(events[0]["payload"].get<std::string>()), payload);
+    screenshot("main-window-event");
+
+    // The window never leaves the packed pages.
+    webkit_web_view_load_uri(window->web_view(), "http://127.0.0.1:9/elsewhere");
+    spin_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(is_page_url(webkit_web_view_get_uri(window->web_view())))
+        << webkit_web_view_get_uri(window->web_view());
+    EXPECT_EQ(evaluate(window->web_view(), "location.href"), "\"orvane://localhost/index.html\"");
+
+    ASSERT_TRUE(window->close());
+    EXPECT_EQ(shell->window("main"), nullptr);
+    EXPECT_EQ(window->show().error(), "window closed");
+}
+
+TEST_F(GtkShellTest, CallsFromOtherWindowsAndOtherOrigins) {
+    WindowDefinition scratch;
+    scratch.label = "scratch";
+    scratch.size = {300, 200};
+    scratch.position = LogicalPosition{600, 40};
+    auto window = open(scratch);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(spin_until([] { return !report.is_null(); }, std::chrono::seconds(20)));
+    // Built-in operations are refused to an unknown label; application commands are not.
+    EXPECT_EQ(report["drag"]["error"], "Command plugin:window|start_dragging not allowed by ACL");
+    EXPECT_EQ(report["listen"]["error"], "Command plugin:event|listen not allowed by ACL");
+    EXPECT_EQ(report["echo"]["value"]["caller"], "scratch");
+
+    // Content under another origin is refused like any other navigation away.
+    webkit_web_view_load_html(window->web_view(), "<p>elsewhere</p>", "http://example.invalid/");
+    spin_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(evaluate(window->web_view(), "location.href"), "\"orvane://localhost/index.html\"");
+    ASSERT_TRUE(window->close());
+}
+
+TEST_F(GtkShellTest, GeometryClickThroughAndMonitors) {
+    WindowDefinition definition = main_window_definition();
+    definition.label = "capsule-preview";
+    definition.visible = true;
+    definition.position = LogicalPosition{100, 120};
+    auto window = open(definition);
+    ASSERT_NE(window, nullptr);
+    spin_for(std::chrono::milliseconds(300));
+
+    std::vector<WindowEvent> seen;
+    window->set_event_handler([&](const WindowEvent& e) { seen.push_back(e); });
+
+    // Limits of the definition hold.
+    ASSERT_TRUE(window->set_size({100, 100}));
+    spin_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(window->inner_size(), (PhysicalSize{440, 540}));
+    ASSERT_TRUE(window->set_size({2000, 2000}));
+    spin_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(window->inner_size(), (PhysicalSize{720, 960}));
+    ASSERT_TRUE(window->set_size({460, 680}));
+    ASSERT_TRUE(window->set_position({210, 150}));
+    spin_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(window->outer_position(), (PhysicalPosition{210, 150}));
+    bool moved = std::any_of(seen.begin(), seen.end(), [](const WindowEvent& e) {
+        return e.kind == WindowEventKind::Moved && e.position == PhysicalPosition{210, 150};
+    });
+    EXPECT_TRUE(moved);
+
+    // Operations from a worker thread are carried over to the main loop.
+    Result<PhysicalSize> from_worker = fail("not run");
+    std::thread worker([&] { from_worker = window->outer_size(); });
+    spin_until([&] { return from_worker.has_value(); }, std::chrono::seconds(5));
+    worker.join();
+    EXPECT_EQ(from_worker, (PhysicalSize{460, 680}));
+
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(window->web_view()));
+    EXPECT_FALSE(input_shape_is_empty(toplevel));
+    ASSERT_TRUE(window->set_ignore_cursor_events(true));
+    EXPECT_TRUE(input_shape_is_empty(toplevel));
+    ASSERT_TRUE(window->set_ignore_cursor_events(false));
+    EXPECT_FALSE(input_shape_is_empty(toplevel));
+
+    auto monitor = window->current_monitor();
+    ASSERT_TRUE(monitor && *monitor);
+    EXPECT_GT((*monitor)->work_area.width, 0);
+    EXPECT_EQ((*monitor)->scale_factor, 1);
+    EXPECT_EQ(window->scale_factor(), 1.0);
+    EXPECT_TRUE(window->primary_monitor().value_or(std::nullopt).has_value());
+    EXPECT_EQ(window->is_always_on_top(), true);
+    EXPECT_EQ(window->is_decorated(), false);
+    ASSERT_TRUE(window->hide());
+    EXPECT_EQ(window->is_visible(), false);
+    screenshot("geometry");
+    ASSERT_TRUE(window->close());
+    EXPECT_EQ(seen.back().kind, WindowEventKind::Destroyed);
+}
+
+TEST_F(GtkShellTest, LabelsAreUnique) {
+    WindowDefinition definition;
+    definition.label = "quick-capture";
+    definition.visible = false;
+    auto first = open(definition);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(shell->create_window(definition).error(),
+              "a window with label `quick-capture` already exists");
+    ASSERT_TRUE(first->close());
+    // A closed label can be used again.
+    auto again = open(definition);
+    ASSERT_NE(again, nullptr);
+    ASSERT_TRUE(again->close());
+}
+
+}  // namespace
+}  // namespace orvane
