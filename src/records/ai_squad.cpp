@@ -7,11 +7,16 @@ namespace orvane {
 
 std::string_view ai_squad_status_word(AiSquadStatus status) {
     switch (status) {
-        case AiSquadStatus::needs_approval: return "needs_approval";
-        case AiSquadStatus::failed: return "failed";
-        case AiSquadStatus::completed: return "completed";
-        case AiSquadStatus::running: return "running";
-        case AiSquadStatus::idle: return "idle";
+        case AiSquadStatus::needs_approval:
+            return "needs_approval";
+        case AiSquadStatus::failed:
+            return "failed";
+        case AiSquadStatus::completed:
+            return "completed";
+        case AiSquadStatus::running:
+            return "running";
+        case AiSquadStatus::idle:
+            return "idle";
     }
     return "idle";
 }
@@ -86,6 +91,8 @@ void serialize_ai_integration_info_json(const AiIntegrationInfo& info, std::stri
     Codec<AiIntegrationInfo>::write_compact(out, info);
 }
 
-std::string ai_integration_info_to_json(const AiIntegrationInfo& info) { return to_compact_json(info); }
+std::string ai_integration_info_to_json(const AiIntegrationInfo& info) {
+    return to_compact_json(info);
+}
 
 }  // namespace orvane

@@ -13,9 +13,13 @@ Result<ApiDiscoveryFile> deserialize_api_discovery_file(std::string_view text) {
     return read_json_document<ApiDiscoveryFile>(text);
 }
 
-std::string export_payload_to_pretty(const ExportPayload& payload) { return to_pretty_json(payload); }
+std::string export_payload_to_pretty(const ExportPayload& payload) {
+    return to_pretty_json(payload);
+}
 
-std::string api_discovery_file_to_pretty(const ApiDiscoveryFile& file) { return to_pretty_json(file); }
+std::string api_discovery_file_to_pretty(const ApiDiscoveryFile& file) {
+    return to_pretty_json(file);
+}
 
 void serialize_export_payload_pretty(const ExportPayload& payload, std::string& out,
                                      int indent_level) {

@@ -14,7 +14,9 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-void append_indent(std::string& out, int level) { out.append(static_cast<std::size_t>(level) * 2, ' '); }
+void append_indent(std::string& out, int level) {
+    out.append(static_cast<std::size_t>(level) * 2, ' ');
+}
 
 // Writes one value; `pretty` lays it out over lines starting at `level`. Walks with an
 // explicit stack so that deeply nested values cannot exhaust the native stack.
@@ -33,12 +35,24 @@ void append_value(std::string& out, const nlohmann::json& root, bool pretty, int
         bool opened = false;
         switch (current->type()) {
             case Type::null:
-            case Type::discarded: out += "null"; break;
-            case Type::boolean: out += current->get<bool>() ? "true" : "false"; break;
-            case Type::number_integer: append_json_int(out, current->get<std::int64_t>()); break;
-            case Type::number_unsigned: append_json_uint(out, current->get<std::uint64_t>()); break;
-            case Type::number_float: append_json_float(out, current->get<double>()); break;
-            case Type::string: append_json_string(out, current->get_ref<const std::string&>()); break;
+            case Type::discarded:
+                out += "null";
+                break;
+            case Type::boolean:
+                out += current->get<bool>() ? "true" : "false";
+                break;
+            case Type::number_integer:
+                append_json_int(out, current->get<std::int64_t>());
+                break;
+            case Type::number_unsigned:
+                append_json_uint(out, current->get<std::uint64_t>());
+                break;
+            case Type::number_float:
+                append_json_float(out, current->get<double>());
+                break;
+            case Type::string:
+                append_json_string(out, current->get_ref<const std::string&>());
+                break;
             case Type::binary: {
                 // Not produced by our readers; written as the array of its bytes.
                 out.push_back('[');
@@ -119,13 +133,27 @@ void append_json_string(std::string& out, std::string_view text) {
             continue;
         }
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\f': out += "\\f"; break;
-            case '\r': out += "\\r"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
             default:
                 if (byte < 0x20) {
                     out += "\\u00";

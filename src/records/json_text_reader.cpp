@@ -59,11 +59,21 @@ std::string describe_found_string(std::string_view text) {
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (byte < 0x20 || byte == 0x7F) {
                     out += "\\u{";
@@ -82,19 +92,26 @@ std::string describe_found_string(std::string_view text) {
 std::string describe_found_value(const nlohmann::json& value) {
     using Type = nlohmann::json::value_t;
     switch (value.type()) {
-        case Type::null: return "null";
-        case Type::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+        case Type::null:
+            return "null";
+        case Type::boolean:
+            return value.get<bool>() ? "boolean `true`" : "boolean `false`";
         case Type::number_unsigned:
             return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
         case Type::number_integer:
             return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
         case Type::number_float:
             return "floating point `" + format_json_float(value.get<double>()) + "`";
-        case Type::string: return describe_found_string(value.get_ref<const std::string&>());
-        case Type::array: return "sequence";
-        case Type::object: return "map";
-        case Type::binary: return "byte array";
-        case Type::discarded: return "null";
+        case Type::string:
+            return describe_found_string(value.get_ref<const std::string&>());
+        case Type::array:
+            return "sequence";
+        case Type::object:
+            return "map";
+        case Type::binary:
+            return "byte array";
+        case Type::discarded:
+            return "null";
     }
     return "null";
 }
@@ -179,7 +196,8 @@ Status JsonTextReader::parse_string_into(std::string* out) {
         }
         if (byte < 0x20) {
             ++m_pos;
-            return fail(error_here("control character (\\u0000-\\u001F) found while parsing a string"));
+            return fail(
+                error_here("control character (\\u0000-\\u001F) found while parsing a string"));
         }
         if (byte >= 0x80) {
             const int length = utf8_sequence_length(m_text.substr(m_pos));
@@ -201,14 +219,30 @@ Status JsonTextReader::parse_string_into(std::string* out) {
         const char escape = m_text[m_pos++];
         char plain = 0;
         switch (escape) {
-            case '"': plain = '"'; break;
-            case '\\': plain = '\\'; break;
-            case '/': plain = '/'; break;
-            case 'b': plain = '\b'; break;
-            case 'f': plain = '\f'; break;
-            case 'n': plain = '\n'; break;
-            case 'r': plain = '\r'; break;
-            case 't': plain = '\t'; break;
+            case '"':
+                plain = '"';
+                break;
+            case '\\':
+                plain = '\\';
+                break;
+            case '/':
+                plain = '/';
+                break;
+            case 'b':
+                plain = '\b';
+                break;
+            case 'f':
+                plain = '\f';
+                break;
+            case 'n':
+                plain = '\n';
+                break;
+            case 'r':
+                plain = '\r';
+                break;
+            case 't':
+                plain = '\t';
+                break;
             case 'u': {
                 auto first = parse_hex4();
                 if (!first) return fail(first.error());
@@ -217,10 +251,14 @@ Status JsonTextReader::parse_string_into(std::string* out) {
                     return fail(error_here("lone leading surrogate in hex escape"));
                 }
                 if (code_point >= 0xD800 && code_point <= 0xDBFF) {
-                    if (m_pos >= m_text.size()) return fail(error_here("EOF while parsing a string"));
-                    if (m_text[m_pos++] != '\\') return fail(error_here("unexpected end of hex escape"));
-                    if (m_pos >= m_text.size()) return fail(error_here("EOF while parsing a string"));
-                    if (m_text[m_pos++] != 'u') return fail(error_here("unexpected end of hex escape"));
+                    if (m_pos >= m_text.size())
+                        return fail(error_here("EOF while parsing a string"));
+                    if (m_text[m_pos++] != '\\')
+                        return fail(error_here("unexpected end of hex escape"));
+                    if (m_pos >= m_text.size())
+                        return fail(error_here("EOF while parsing a string"));
+                    if (m_text[m_pos++] != 'u')
+                        return fail(error_here("unexpected end of hex escape"));
                     auto second = parse_hex4();
                     if (!second) return fail(second.error());
                     if (*second < 0xDC00 || *second > 0xDFFF) {
@@ -231,7 +269,8 @@ Status JsonTextReader::parse_string_into(std::string* out) {
                 if (out) append_utf8(*out, code_point);
                 break;
             }
-            default: return fail(error_here("invalid escape"));
+            default:
+                return fail(error_here("invalid escape"));
         }
         if (plain != 0 && out) out->push_back(plain);
         run_start = m_pos;
@@ -267,8 +306,8 @@ Result<JsonNumber> JsonTextReader::parse_number() {
         constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
         while (m_pos < m_text.size() && is_digit(m_text[m_pos])) {
             const auto digit = static_cast<std::uint64_t>(m_text[m_pos] - '0');
-            if (!overflowed && (significand > kMax / 10 ||
-                                (significand == kMax / 10 && digit > kMax % 10))) {
+            if (!overflowed &&
+                (significand > kMax / 10 || (significand == kMax / 10 && digit > kMax % 10))) {
                 overflowed = true;
             }
             if (!overflowed) significand = significand * 10 + digit;
@@ -370,8 +409,10 @@ Result<std::string> JsonTextReader::describe_next_unexpected() {
             if (auto ok = parse_string(text); !ok) return fail(ok.error());
             return describe_found_string(text);
         }
-        case '[': return std::string("sequence");
-        case '{': return std::string("map");
+        case '[':
+            return std::string("sequence");
+        case '{':
+            return std::string("map");
         default:
             if (*next == '-' || is_digit(*next)) {
                 auto number = parse_number();
@@ -492,7 +533,8 @@ Result<nlohmann::json> JsonTextReader::walk_value(Walk walk, DuplicateKeys dupli
                 eat();
                 Frame frame;
                 frame.object = *next == '{';
-                if (build) frame.value = frame.object ? nlohmann::json::object() : nlohmann::json::array();
+                if (build)
+                    frame.value = frame.object ? nlohmann::json::object() : nlohmann::json::array();
                 stack.push_back(std::move(frame));
                 have_value = false;
                 break;
@@ -520,9 +562,15 @@ Result<nlohmann::json> JsonTextReader::walk_value(Walk walk, DuplicateKeys dupli
                 auto number = parse_number();
                 if (!number) return fail(number.error());
                 switch (number->kind) {
-                    case JsonNumber::Kind::unsigned_int: scalar = number->unsigned_value; break;
-                    case JsonNumber::Kind::negative_int: scalar = number->signed_value; break;
-                    case JsonNumber::Kind::floating: scalar = number->float_value; break;
+                    case JsonNumber::Kind::unsigned_int:
+                        scalar = number->unsigned_value;
+                        break;
+                    case JsonNumber::Kind::negative_int:
+                        scalar = number->signed_value;
+                        break;
+                    case JsonNumber::Kind::floating:
+                        scalar = number->float_value;
+                        break;
                 }
             }
         }

@@ -4,11 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "common/result.h"
 #include "records/json_text.h"
@@ -31,7 +30,7 @@ std::string describe_found_string(std::string_view text);
 std::string describe_found_value(const nlohmann::json& value);
 
 class JsonTextReader {
-public:
+  public:
     // Nesting levels that may be open at once; the 128th fails with "recursion limit exceeded".
     static constexpr int kMaxDepth = 127;
 
@@ -92,7 +91,7 @@ public:
     Status enter_level();
     void leave_level() { ++m_remaining_depth; }
 
-private:
+  private:
     enum class Walk { build, check, skip };
     Result<nlohmann::json> walk_value(Walk walk, DuplicateKeys duplicates);
     std::string position_text(std::size_t index) const;

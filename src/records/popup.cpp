@@ -21,7 +21,8 @@ Result<CapsulePreviewPayload> capsule_preview_payload_from_value(const nlohmann:
     return read_json_value<CapsulePreviewPayload>(value);
 }
 
-Result<CapsulePreviewPayload> capsule_preview_payload_visit_map_value(const nlohmann::json& object) {
+Result<CapsulePreviewPayload> capsule_preview_payload_visit_map_value(
+    const nlohmann::json& object) {
     return read_json_value<CapsulePreviewPayload>(object);
 }
 

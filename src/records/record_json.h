@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,8 +23,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "common/result.h"
 #include "records/clearable.h"
@@ -46,11 +45,11 @@ namespace field {
 // How a field behaves when its key is absent from an object or its element is missing at the
 // end of an array.
 enum class Kind {
-    required,      // absent: "missing field"; missing element: "invalid length"
-    defaulted,     // absent or missing element: the field's default
-    optional,      // absent: none; missing element: "invalid length"
-    optional_tail, // absent or missing element: none
-    clearable,     // absent or missing element: absent; null clears
+    required,       // absent: "missing field"; missing element: "invalid length"
+    defaulted,      // absent or missing element: the field's default
+    optional,       // absent: none; missing element: "invalid length"
+    optional_tail,  // absent or missing element: none
+    clearable,      // absent or missing element: absent; null clears
 };
 
 template <typename R, typename M>
@@ -60,7 +59,7 @@ struct Spec {
     std::string_view key;
     M R::*member;
     Kind kind;
-    M (*make_default)() = nullptr;
+    M (*make_default)() = nullptr;  // none: the member's initializer
 
     bool falls_back_in_array() const { return kind != Kind::required && kind != Kind::optional; }
 };
@@ -73,6 +72,11 @@ template <typename R, typename M>
 constexpr Spec<R, M> defaulted(std::string_view key, M R::*member,
                                std::type_identity_t<M> (*make_default)()) {
     return {key, member, Kind::defaulted, make_default};
+}
+// The default is the member's initializer, as a value-initialised record holds it.
+template <typename R, typename M>
+constexpr Spec<R, M> defaulted(std::string_view key, M R::*member) {
+    return {key, member, Kind::defaulted};
 }
 template <typename R, typename M>
 constexpr Spec<R, M> optional(std::string_view key, M R::*member) {
@@ -126,12 +130,18 @@ inline void append_indent(std::string& out, int level) {
 
 template <typename I>
 constexpr std::string_view integer_expecting() {
-    if constexpr (std::is_same_v<I, std::int64_t>) return "i64";
-    else if constexpr (std::is_same_v<I, std::int32_t>) return "i32";
-    else if constexpr (std::is_same_v<I, std::uint16_t>) return "u16";
-    else if constexpr (std::is_same_v<I, std::uint32_t>) return "u32";
-    else if constexpr (std::is_same_v<I, std::uint64_t>) return "u64";
-    else static_assert(sizeof(I) == 0, "unsupported integer width");
+    if constexpr (std::is_same_v<I, std::int64_t>)
+        return "i64";
+    else if constexpr (std::is_same_v<I, std::int32_t>)
+        return "i32";
+    else if constexpr (std::is_same_v<I, std::uint16_t>)
+        return "u16";
+    else if constexpr (std::is_same_v<I, std::uint32_t>)
+        return "u32";
+    else if constexpr (std::is_same_v<I, std::uint64_t>)
+        return "u64";
+    else
+        static_assert(sizeof(I) == 0, "unsupported integer width");
 }
 
 template <typename I>
@@ -163,12 +173,17 @@ struct Codec<std::string> {
         return fail(detail::invalid_type_at(reader, expecting));
     }
     static Status read_value(const nlohmann::json& value, std::string& out) {
-        if (!value.is_string()) return fail(detail::invalid_type(describe_found_value(value), expecting));
+        if (!value.is_string())
+            return fail(detail::invalid_type(describe_found_value(value), expecting));
         out = value.get_ref<const std::string&>();
         return {};
     }
-    static void write_compact(std::string& out, const std::string& value) { append_json_string(out, value); }
-    static void write_pretty(std::string& out, const std::string& value, int) { append_json_string(out, value); }
+    static void write_compact(std::string& out, const std::string& value) {
+        append_json_string(out, value);
+    }
+    static void write_pretty(std::string& out, const std::string& value, int) {
+        append_json_string(out, value);
+    }
     static nlohmann::json to_value(const std::string& value) { return value; }
 };
 
@@ -188,7 +203,8 @@ struct Codec<bool> {
         return fail(detail::invalid_type_at(reader, expecting));
     }
     static Status read_value(const nlohmann::json& value, bool& out) {
-        if (!value.is_boolean()) return fail(detail::invalid_type(describe_found_value(value), expecting));
+        if (!value.is_boolean())
+            return fail(detail::invalid_type(describe_found_value(value), expecting));
         out = value.get<bool>();
         return {};
     }
@@ -208,16 +224,23 @@ struct Codec<double> {
             auto number = reader.parse_number();
             if (!number) return fail(number.error());
             switch (number->kind) {
-                case JsonNumber::Kind::unsigned_int: out = static_cast<double>(number->unsigned_value); break;
-                case JsonNumber::Kind::negative_int: out = static_cast<double>(number->signed_value); break;
-                case JsonNumber::Kind::floating: out = number->float_value; break;
+                case JsonNumber::Kind::unsigned_int:
+                    out = static_cast<double>(number->unsigned_value);
+                    break;
+                case JsonNumber::Kind::negative_int:
+                    out = static_cast<double>(number->signed_value);
+                    break;
+                case JsonNumber::Kind::floating:
+                    out = number->float_value;
+                    break;
             }
             return {};
         }
         return fail(detail::invalid_type_at(reader, expecting));
     }
     static Status read_value(const nlohmann::json& value, double& out) {
-        if (!value.is_number()) return fail(detail::invalid_type(describe_found_value(value), expecting));
+        if (!value.is_number())
+            return fail(detail::invalid_type(describe_found_value(value), expecting));
         out = value.get<double>();
         return {};
     }
@@ -230,8 +253,7 @@ struct Codec<double> {
 };
 
 template <typename I>
-    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-struct Codec<I> {
+requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) struct Codec<I> {
     static constexpr std::string_view expecting = detail::integer_expecting<I>();
 
     static Status read_text(JsonTextReader& reader, I& out) {
@@ -269,21 +291,27 @@ struct Codec<I> {
         return {};
     }
     static void write_compact(std::string& out, I value) {
-        if constexpr (std::is_signed_v<I>) append_json_int(out, value);
-        else append_json_uint(out, value);
+        if constexpr (std::is_signed_v<I>)
+            append_json_int(out, value);
+        else
+            append_json_uint(out, value);
     }
     static void write_pretty(std::string& out, I value, int) { write_compact(out, value); }
     static nlohmann::json to_value(I value) { return value; }
 
-private:
+  private:
     // Stores the number when it fits; else the error text (without position).
     static std::string store(const JsonNumber& number, I& out) {
         std::optional<I> fitted;
         switch (number.kind) {
             case JsonNumber::Kind::floating:
                 return detail::invalid_type(describe_found_number(number), expecting);
-            case JsonNumber::Kind::unsigned_int: fitted = detail::fit_unsigned<I>(number.unsigned_value); break;
-            case JsonNumber::Kind::negative_int: fitted = detail::fit_negative<I>(number.signed_value); break;
+            case JsonNumber::Kind::unsigned_int:
+                fitted = detail::fit_unsigned<I>(number.unsigned_value);
+                break;
+            case JsonNumber::Kind::negative_int:
+                fitted = detail::fit_negative<I>(number.signed_value);
+                break;
         }
         if (!fitted) return detail::invalid_value(describe_found_number(number), expecting);
         out = *fitted;
@@ -336,12 +364,16 @@ struct Codec<std::optional<T>> {
             value, [&] { out.reset(); }, [&](T&& inner) { out = std::move(inner); });
     }
     static void write_compact(std::string& out, const std::optional<T>& value) {
-        if (value) Codec<T>::write_compact(out, *value);
-        else out += "null";
+        if (value)
+            Codec<T>::write_compact(out, *value);
+        else
+            out += "null";
     }
     static void write_pretty(std::string& out, const std::optional<T>& value, int level) {
-        if (value) Codec<T>::write_pretty(out, *value, level);
-        else out += "null";
+        if (value)
+            Codec<T>::write_pretty(out, *value, level);
+        else
+            out += "null";
     }
     static nlohmann::json to_value(const std::optional<T>& value) {
         if (value) return Codec<T>::to_value(*value);
@@ -396,7 +428,8 @@ struct Codec<std::vector<T>> {
         return {};
     }
     static Status read_value(const nlohmann::json& value, std::vector<T>& out) {
-        if (!value.is_array()) return fail(detail::invalid_type(describe_found_value(value), expecting));
+        if (!value.is_array())
+            return fail(detail::invalid_type(describe_found_value(value), expecting));
         std::vector<T> elements;
         elements.reserve(value.size());
         for (const auto& item : value) {
@@ -419,7 +452,7 @@ struct Codec<std::vector<T>> {
         return array;
     }
 
-private:
+  private:
     template <bool Pretty>
     static void write(std::string& out, const std::vector<T>& list, int level) {
         out.push_back('[');
@@ -446,7 +479,8 @@ private:
 template <DescribedRecord R>
 struct Codec<R> {
     using Spec = RecordSpec<R>;
-    static constexpr std::size_t field_count = std::tuple_size_v<std::remove_cvref_t<decltype(Spec::fields)>>;
+    static constexpr std::size_t field_count =
+        std::tuple_size_v<std::remove_cvref_t<decltype(Spec::fields)>>;
 
     static std::string expecting_text() { return "struct " + std::string(Spec::name); }
     static std::string length_text() {
@@ -463,8 +497,9 @@ struct Codec<R> {
     template <typename Body>
     static void with_field(std::size_t index, Body&& body) {
         std::size_t i = 0;
-        std::apply([&](const auto&... fields) { ((i++ == index ? (body(fields), true) : false) || ...); },
-                   Spec::fields);
+        std::apply(
+            [&](const auto&... fields) { ((i++ == index ? (body(fields), true) : false) || ...); },
+            Spec::fields);
     }
 
     static std::optional<std::size_t> field_index(std::string_view key) {
@@ -496,8 +531,14 @@ struct Codec<R> {
     template <typename F>
     static void take_absence(R& record, const F& field) {
         using M = typename F::Member;
-        if (field.kind == field::Kind::defaulted) record.*field.member = field.make_default();
-        else record.*field.member = M{};
+        if (field.kind != field::Kind::defaulted) {
+            record.*field.member = M{};
+        } else if (field.make_default != nullptr) {
+            record.*field.member = field.make_default();
+        } else {
+            static const R initialised{};
+            record.*field.member = initialised.*field.member;
+        }
     }
 
     // ---- From JSON text ----
@@ -505,11 +546,13 @@ struct Codec<R> {
     static Status read_text(JsonTextReader& reader, R& out) {
         const auto next = reader.peek_after_whitespace();
         if (!next) return fail(reader.error_at_next("EOF while parsing a value"));
-        if (*next != '{' && *next != '[') return fail(detail::invalid_type_at(reader, expecting_text()));
+        if (*next != '{' && *next != '[')
+            return fail(detail::invalid_type_at(reader, expecting_text()));
         if (auto ok = reader.enter_level(); !ok) return ok;
         reader.eat();
         R record{};
-        auto ok = *next == '{' ? read_members_text(reader, record) : read_elements_text(reader, record);
+        auto ok =
+            *next == '{' ? read_members_text(reader, record) : read_elements_text(reader, record);
         if (!ok) return ok;
         reader.leave_level();
         out = std::move(record);
@@ -563,7 +606,8 @@ struct Codec<R> {
             }
             using M = typename std::remove_cvref_t<decltype(field)>::Member;
             if (*more) {
-                if (auto ok = Codec<M>::read_text(reader, record.*field.member); !ok) error = ok.error();
+                if (auto ok = Codec<M>::read_text(reader, record.*field.member); !ok)
+                    error = ok.error();
             } else if (field.falls_back_in_array()) {
                 take_absence(record, field);
             } else {
@@ -612,7 +656,8 @@ struct Codec<R> {
             const std::size_t i = index++;
             using M = typename std::remove_cvref_t<decltype(field)>::Member;
             if (i < array.size()) {
-                if (auto ok = Codec<M>::read_value(array[i], record.*field.member); !ok) error = ok.error();
+                if (auto ok = Codec<M>::read_value(array[i], record.*field.member); !ok)
+                    error = ok.error();
             } else if (field.falls_back_in_array()) {
                 take_absence(record, field);
             } else {
@@ -644,7 +689,7 @@ struct Codec<R> {
         return object;
     }
 
-private:
+  private:
     template <bool Pretty>
     static void write(std::string& out, const R& record, int level) {
         out.push_back('{');

@@ -1,5 +1,6 @@
 // The field tables of every record: key, member and kind, in declaration order. The key order
-// of the written forms and the element order of the array forms come from here.
+// of the written forms and the element order of the array forms come from here; the defaults of
+// defaulted keys are the members' initializers.
 #pragma once
 
 #include <string_view>
@@ -23,7 +24,9 @@ struct Codec<AiSquadStatus> {
     static void write_compact(std::string& out, AiSquadStatus status) {
         append_json_string(out, ai_squad_status_word(status));
     }
-    static void write_pretty(std::string& out, AiSquadStatus status, int) { write_compact(out, status); }
+    static void write_pretty(std::string& out, AiSquadStatus status, int) {
+        write_compact(out, status);
+    }
     static nlohmann::json to_value(AiSquadStatus status) {
         return std::string(ai_squad_status_word(status));
     }
@@ -58,7 +61,7 @@ struct RecordSpec<Task> {
         field::required("status", &Task::status),
         field::required("isFocused", &Task::is_focused),
         field::optional("focusStartedAt", &Task::focus_started_at),
-        field::defaulted("focusState", &Task::focus_state, default_focus_state),
+        field::defaulted("focusState", &Task::focus_state),
         field::optional_tail("attentionMessage", &Task::attention_message),
         field::optional_tail("sourceApp", &Task::source_app),
         field::optional_tail("sourceBundleId", &Task::source_bundle_id),
@@ -84,8 +87,6 @@ struct RecordSpec<QuietTimeRange> {
     };
 };
 
-inline std::vector<QuietTimeRange> no_quiet_ranges() { return {}; }
-
 template <>
 struct RecordSpec<PeriodicReminder> {
     static constexpr std::string_view name = "PeriodicReminder";
@@ -97,7 +98,7 @@ struct RecordSpec<PeriodicReminder> {
         field::required("endTime", &PeriodicReminder::end_time),
         field::required("weekdaysOnly", &PeriodicReminder::weekdays_only),
         field::required("enabled", &PeriodicReminder::enabled),
-        field::defaulted("quietRanges", &PeriodicReminder::quiet_ranges, no_quiet_ranges),
+        field::defaulted("quietRanges", &PeriodicReminder::quiet_ranges),
     };
 };
 
@@ -113,11 +114,11 @@ struct RecordSpec<Settings> {
         field::required("soundEnabled", &Settings::sound_enabled),
         field::required("autostartEnabled", &Settings::autostart_enabled),
         field::required("windowMode", &Settings::window_mode),
-        field::defaulted("periodicReminders", &Settings::periodic_reminders, default_periodic_reminders),
-        field::defaulted("shortcutQuickCapture", &Settings::shortcut_quick_capture, default_shortcut_quick_capture),
-        field::defaulted("shortcutClickThrough", &Settings::shortcut_click_through, default_shortcut_click_through),
-        field::defaulted("shortcutToggleMode", &Settings::shortcut_toggle_mode, default_shortcut_toggle_mode),
-        field::defaulted("remindersMuted", &Settings::reminders_muted, +[] { return false; }),
+        field::defaulted("periodicReminders", &Settings::periodic_reminders),
+        field::defaulted("shortcutQuickCapture", &Settings::shortcut_quick_capture),
+        field::defaulted("shortcutClickThrough", &Settings::shortcut_click_through),
+        field::defaulted("shortcutToggleMode", &Settings::shortcut_toggle_mode),
+        field::defaulted("remindersMuted", &Settings::reminders_muted),
         field::optional_tail("remindersMutedUntil", &Settings::reminders_muted_until),
         field::optional("panelX", &Settings::panel_x),
         field::optional("panelY", &Settings::panel_y),
@@ -125,23 +126,21 @@ struct RecordSpec<Settings> {
         field::optional_tail("panelHeight", &Settings::panel_height),
         field::optional("capsuleX", &Settings::capsule_x),
         field::optional("capsuleY", &Settings::capsule_y),
-        field::defaulted("capsuleOpacity", &Settings::capsule_opacity, +[] { return 0.84; }),
-        field::defaulted("capsuleSize", &Settings::capsule_size, default_capsule_size),
-        field::defaulted("capsuleShowOverFullscreen", &Settings::capsule_show_over_fullscreen, +[] { return true; }),
-        field::defaulted("capsuleAutoHide", &Settings::capsule_auto_hide, +[] { return true; }),
-        field::defaulted("capsuleEdgePeek", &Settings::capsule_edge_peek, +[] { return true; }),
-        field::defaulted("capsuleEdgePeekIntervalMin", &Settings::capsule_edge_peek_interval_min,
-                         +[] { return std::uint32_t{15}; }),
-        field::defaulted("capsuleDockEdge", &Settings::capsule_dock_edge, default_capsule_dock_edge),
-        field::defaulted("reminderPosition", &Settings::reminder_position, default_reminder_position),
+        field::defaulted("capsuleOpacity", &Settings::capsule_opacity),
+        field::defaulted("capsuleSize", &Settings::capsule_size),
+        field::defaulted("capsuleShowOverFullscreen", &Settings::capsule_show_over_fullscreen),
+        field::defaulted("capsuleAutoHide", &Settings::capsule_auto_hide),
+        field::defaulted("capsuleEdgePeek", &Settings::capsule_edge_peek),
+        field::defaulted("capsuleEdgePeekIntervalMin", &Settings::capsule_edge_peek_interval_min),
+        field::defaulted("capsuleDockEdge", &Settings::capsule_dock_edge),
+        field::defaulted("reminderPosition", &Settings::reminder_position),
         field::optional_tail("reminderX", &Settings::reminder_x),
         field::optional_tail("reminderY", &Settings::reminder_y),
-        field::defaulted("language", &Settings::language, default_language),
-        field::defaulted("aiApiEnabled", &Settings::ai_api_enabled, +[] { return true; }),
-        field::defaulted("aiApiPort", &Settings::ai_api_port, +[] { return std::uint16_t{21740}; }),
-        field::defaulted("aiApiToken", &Settings::ai_api_token, +[] { return std::string(); }),
-        field::defaulted("autoCompleteOnSubtasksDone", &Settings::auto_complete_on_subtasks_done,
-                         +[] { return true; }),
+        field::defaulted("language", &Settings::language),
+        field::defaulted("aiApiEnabled", &Settings::ai_api_enabled),
+        field::defaulted("aiApiPort", &Settings::ai_api_port),
+        field::defaulted("aiApiToken", &Settings::ai_api_token),
+        field::defaulted("autoCompleteOnSubtasksDone", &Settings::auto_complete_on_subtasks_done),
     };
 };
 
@@ -202,8 +201,6 @@ struct RecordSpec<UpdateTaskInput> {
     };
 };
 
-inline std::vector<std::string> no_subtask_titles() { return {}; }
-
 template <>
 struct RecordSpec<ApiCreateTaskRequest> {
     static constexpr std::string_view name = "ApiCreateTaskRequest";
@@ -215,7 +212,7 @@ struct RecordSpec<ApiCreateTaskRequest> {
         field::optional("dueAt", &ApiCreateTaskRequest::due_at),
         field::optional("notes", &ApiCreateTaskRequest::notes),
         field::optional("scheduledDate", &ApiCreateTaskRequest::scheduled_date),
-        field::defaulted("subtasks", &ApiCreateTaskRequest::subtasks, no_subtask_titles),
+        field::defaulted("subtasks", &ApiCreateTaskRequest::subtasks),
     };
 };
 
@@ -236,7 +233,8 @@ struct RecordSpec<ApiUpdateTaskBody> {
 template <>
 struct RecordSpec<CompleteBody> {
     static constexpr std::string_view name = "CompleteBody";
-    static constexpr auto fields = std::tuple{field::optional("completed", &CompleteBody::completed)};
+    static constexpr auto fields =
+        std::tuple{field::optional("completed", &CompleteBody::completed)};
 };
 
 template <>

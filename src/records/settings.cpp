@@ -20,13 +20,14 @@ std::vector<PeriodicReminder> default_periodic_reminders() {
 
 Settings settings_default() { return Settings{}; }
 
-std::string default_shortcut_quick_capture() { return "Alt+Space"; }
-std::string default_shortcut_click_through() { return "Alt+L"; }
-std::string default_shortcut_toggle_mode() { return "Alt+M"; }
-std::string default_capsule_size() { return "standard"; }
-std::string default_capsule_dock_edge() { return "none"; }
-std::string default_reminder_position() { return "top-right"; }
-std::string default_language() { return "auto"; }
+// The defaults of the text keys are the member initializers of Settings.
+std::string default_shortcut_quick_capture() { return Settings{}.shortcut_quick_capture; }
+std::string default_shortcut_click_through() { return Settings{}.shortcut_click_through; }
+std::string default_shortcut_toggle_mode() { return Settings{}.shortcut_toggle_mode; }
+std::string default_capsule_size() { return Settings{}.capsule_size; }
+std::string default_capsule_dock_edge() { return Settings{}.capsule_dock_edge; }
+std::string default_reminder_position() { return Settings{}.reminder_position; }
+std::string default_language() { return Settings{}.language; }
 
 std::optional<std::size_t> settings_field_visitor(std::string_view key) {
     return record_field_index<Settings>(key);

@@ -5,7 +5,7 @@
 
 namespace orvane {
 
-std::string default_focus_state() { return "focusing"; }
+std::string default_focus_state() { return Task{}.focus_state; }
 
 std::optional<std::size_t> task_field_visitor(std::string_view key) {
     return record_field_index<Task>(key);
@@ -17,7 +17,9 @@ Result<std::vector<Task>> deserialize_task_list(std::string_view text) {
     return read_json_document<std::vector<Task>>(text);
 }
 
-void serialize_task_json(const Task& task, std::string& out) { Codec<Task>::write_compact(out, task); }
+void serialize_task_json(const Task& task, std::string& out) {
+    Codec<Task>::write_compact(out, task);
+}
 
 void serialize_task_pretty(const Task& task, std::string& out, int indent_level) {
     Codec<Task>::write_pretty(out, task, indent_level);

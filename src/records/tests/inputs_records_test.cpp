@@ -11,7 +11,9 @@ namespace {
 
 using nlohmann::json;
 
-std::string error_cause(const std::string& error) { return error.substr(0, error.find(" at line")); }
+std::string error_cause(const std::string& error) {
+    return error.substr(0, error.find(" at line"));
+}
 
 TEST(CreateTaskInput, ObjectForm) {
     const auto minimal = create_task_input_from_value(
@@ -21,12 +23,14 @@ TEST(CreateTaskInput, ObjectForm) {
     expected.title = "T";
     expected.scheduled_date = "2026-03-01";
     EXPECT_EQ(*minimal, expected);
-    EXPECT_EQ(create_task_input_from_value(json::parse(
-                  R"({"title":"T","scheduledDate":"2026-03-01","priority":null,"notes":null})"))
+    EXPECT_EQ(create_task_input_from_value(
+                  json::parse(
+                      R"({"title":"T","scheduledDate":"2026-03-01","priority":null,"notes":null})"))
                   .value(),
               *minimal);
-    EXPECT_EQ(create_task_input_visit_map_value(json::parse(
-                  R"({"title":"T","scheduledDate":"d","estimatedMin":-5})"))->estimated_min,
+    EXPECT_EQ(create_task_input_visit_map_value(
+                  json::parse(R"({"title":"T","scheduledDate":"d","estimatedMin":-5})"))
+                  ->estimated_min,
               -5);
 
     const std::pair<std::string, std::string> cases[] = {
@@ -52,7 +56,8 @@ TEST(CreateTaskInput, ObjectForm) {
 }
 
 TEST(CreateTaskInput, ArrayForm) {
-    const auto seven = create_task_input_visit_seq(json::parse(R"(["T","P1",30,null,null,null,"d"])"));
+    const auto seven =
+        create_task_input_visit_seq(json::parse(R"(["T","P1",30,null,null,null,"d"])"));
     ASSERT_TRUE(seven.has_value()) << seven.error();
     EXPECT_EQ(seven->estimated_min, 30);
     EXPECT_EQ(seven->scheduled_date, "d");
@@ -60,7 +65,8 @@ TEST(CreateTaskInput, ArrayForm) {
     const std::pair<std::string, std::string> cases[] = {
         {"[]", "invalid length 0, expected struct CreateTaskInput with 9 elements"},
         {R"(["T","P1",30])", "invalid length 4, expected struct CreateTaskInput with 9 elements"},
-        {R"(["T","P1",30,null,null])", "invalid length 6, expected struct CreateTaskInput with 9 elements"},
+        {R"(["T","P1",30,null,null])",
+         "invalid length 6, expected struct CreateTaskInput with 9 elements"},
         {R"(["T",null,null,null,null,null,"d",null,null,null])",
          "invalid length 10, expected fewer elements in array"},
     };
@@ -87,13 +93,15 @@ TEST(UpdateTaskInput, ThreeStates) {
                 cleared->due_at.is_cleared() && cleared->notes.is_cleared() &&
                 cleared->recurrence.is_cleared());
 
-    const auto set = update_task_input_from_value(json::parse(R"({"id":"x","notes":"","estimatedMin":0})"));
+    const auto set =
+        update_task_input_from_value(json::parse(R"({"id":"x","notes":"","estimatedMin":0})"));
     EXPECT_EQ(set->notes, Clearable<std::string>::set_to(""));
     EXPECT_EQ(set->estimated_min, Clearable<std::int64_t>::set_to(0));
     EXPECT_EQ(update_task_input_from_value(json::parse(R"({"title":"T","notes":"n"})")).error(),
               "missing field `id`");
 
-    const auto array = update_task_input_visit_seq(json::parse(R"(["x",null,null,null,null,null,null,null])"));
+    const auto array =
+        update_task_input_visit_seq(json::parse(R"(["x",null,null,null,null,null,null,null])"));
     ASSERT_TRUE(array.has_value());
     EXPECT_TRUE(array->estimated_min.is_cleared() && array->notes.is_cleared());
     EXPECT_FALSE(array->title || array->scheduled_date);
@@ -102,14 +110,17 @@ TEST(UpdateTaskInput, ThreeStates) {
               "invalid length 1, expected struct UpdateTaskInput with 9 elements");
     EXPECT_EQ(update_task_input_from_value(json::parse(R"(["x",null,null])")).error(),
               "invalid length 7, expected struct UpdateTaskInput with 9 elements");
-    EXPECT_EQ(update_task_input_from_value(json::parse(R"(["x",null,null,null,null,null,null,null,null,null])")).error(),
+    EXPECT_EQ(update_task_input_from_value(
+                  json::parse(R"(["x",null,null,null,null,null,null,null,null,null])"))
+                  .error(),
               "invalid length 10, expected fewer elements in array");
     EXPECT_EQ(update_task_input_from_value(true).error(),
               "invalid type: boolean `true`, expected struct UpdateTaskInput");
 }
 
 TEST(ApiCreateTaskRequest, Reads) {
-    const auto minimal = deserialize_api_create_task_request(R"({"title":"T","recurrence":"daily"})");
+    const auto minimal =
+        deserialize_api_create_task_request(R"({"title":"T","recurrence":"daily"})");
     ASSERT_TRUE(minimal.has_value());
     ApiCreateTaskRequest expected;
     expected.title = "T";
@@ -121,14 +132,18 @@ TEST(ApiCreateTaskRequest, Reads) {
               (std::vector<std::string>{"a", "b"}));
     const std::pair<std::string, std::string> cases[] = {
         {"", "EOF while parsing a value at line 1 column 0"},
-        {R"({"title":"T","subtasks":null})", "invalid type: null, expected a sequence at line 1 column 28"},
-        {R"({"title":"T","subtasks":[1]})", "invalid type: integer `1`, expected a string at line 1 column 26"},
+        {R"({"title":"T","subtasks":null})",
+         "invalid type: null, expected a sequence at line 1 column 28"},
+        {R"({"title":"T","subtasks":[1]})",
+         "invalid type: integer `1`, expected a string at line 1 column 26"},
         {R"({"notes":"n"})", "missing field `title` at line 1 column 13"},
         {R"({"title":"T","title":"U"})", "duplicate field `title` at line 1 column 20"},
         {R"(["T",null,null,null,null,null])",
-         "invalid length 6, expected struct ApiCreateTaskRequest with 8 elements at line 1 column 30"},
+         "invalid length 6, expected struct ApiCreateTaskRequest with 8 elements at line 1 column "
+         "30"},
         {R"(["T",null,null])",
-         "invalid length 3, expected struct ApiCreateTaskRequest with 8 elements at line 1 column 15"},
+         "invalid length 3, expected struct ApiCreateTaskRequest with 8 elements at line 1 column "
+         "15"},
         {R"(["T",null,null,null,null,null,null,[],1])", "trailing characters at line 1 column 39"},
         {"7", "invalid type: integer `7`, expected struct ApiCreateTaskRequest at line 1 column 1"},
     };
@@ -154,8 +169,9 @@ TEST(ApiUpdateTaskBody, Reads) {
               "invalid length 1, expected struct ApiUpdateTaskBody with 7 elements");
     EXPECT_EQ(error_cause(deserialize_api_update_task_body(R"(["a",null])").error()),
               "invalid length 6, expected struct ApiUpdateTaskBody with 7 elements");
-    EXPECT_EQ(error_cause(deserialize_api_update_task_body(R"({"notes":null,"notes":"x"})").error()),
-              "duplicate field `notes`");
+    EXPECT_EQ(
+        error_cause(deserialize_api_update_task_body(R"({"notes":null,"notes":"x"})").error()),
+        "duplicate field `notes`");
 }
 
 TEST(SmallBodies, Read) {
@@ -168,11 +184,13 @@ TEST(SmallBodies, Read) {
               "invalid length 0, expected struct CompleteBody with 1 element at line 1 column 2");
     EXPECT_EQ(deserialize_defer_body(R"({"mode":""})").value(), DeferBody{""});
     EXPECT_EQ(deserialize_defer_body("{}").error(), "missing field `mode` at line 1 column 2");
-    EXPECT_EQ(deserialize_defer_body(R"(["a","b"])").error(), "trailing characters at line 1 column 6");
+    EXPECT_EQ(deserialize_defer_body(R"(["a","b"])").error(),
+              "trailing characters at line 1 column 6");
     EXPECT_EQ(deserialize_add_subtask_body(" {\"title\":\"x\"} ").value(), AddSubtaskBody{"x"});
     EXPECT_EQ(deserialize_add_subtask_body("null").error(),
               "invalid type: null, expected struct AddSubtaskBody at line 1 column 4");
-    EXPECT_EQ(deserialize_add_subtask_body("   ").error(), "EOF while parsing a value at line 1 column 3");
+    EXPECT_EQ(deserialize_add_subtask_body("   ").error(),
+              "EOF while parsing a value at line 1 column 3");
 
     EXPECT_EQ(deserialize_notify_body("{}").value(), NotifyBody{});
     EXPECT_EQ(deserialize_notify_body(R"({"sourcePid":-1,"autoFocus":false})")->source_pid, -1);
@@ -185,27 +203,33 @@ TEST(SmallBodies, Read) {
 }
 
 TEST(BatchCreateRequest, Shapes) {
-    const auto bare = deserialize_batch_create_request(R"([{"title":"a"},["b",null,null,null,null,null,null]])");
+    const auto bare =
+        deserialize_batch_create_request(R"([{"title":"a"},["b",null,null,null,null,null,null]])");
     ASSERT_TRUE(bare.has_value()) << bare.error();
     EXPECT_EQ(bare->shape, BatchCreateRequest::Shape::list);
     ASSERT_EQ(bare->tasks.size(), 2u);
     EXPECT_EQ(bare->tasks[1].title, "b");
 
-    const auto wrapped = deserialize_batch_create_request(R"({"x":[1,2],"tasks":[{"title":"a"}]} )");
+    const auto wrapped =
+        deserialize_batch_create_request(R"({"x":[1,2],"tasks":[{"title":"a"}]} )");
     ASSERT_TRUE(wrapped.has_value()) << wrapped.error();
     EXPECT_EQ(wrapped->shape, BatchCreateRequest::Shape::wrapped);
     EXPECT_EQ(wrapped->tasks.size(), 1u);
     EXPECT_TRUE(deserialize_batch_create_request("[]")->tasks.empty());
     EXPECT_TRUE(deserialize_batch_create_request(R"({"tasks":[]})")->tasks.empty());
 
-    const std::string no_shape = "data did not match any variant of untagged enum BatchCreateRequest";
+    const std::string no_shape =
+        "data did not match any variant of untagged enum BatchCreateRequest";
     for (const char* text : {R"({"other":1})", R"({"tasks":null})", R"([{"notes":"n"}])", R"("s")",
                              R"([{"title":"a","title":"b"}])", R"({"tasks":[],"tasks":[]})", "5"}) {
         EXPECT_EQ(deserialize_batch_create_request(text).error(), no_shape) << text;
     }
-    EXPECT_EQ(deserialize_batch_create_request("[1 2]").error(), "expected `,` or `]` at line 1 column 4");
-    EXPECT_EQ(deserialize_batch_create_request("[] x").error(), "trailing characters at line 1 column 4");
-    EXPECT_EQ(deserialize_batch_create_request("").error(), "EOF while parsing a value at line 1 column 0");
+    EXPECT_EQ(deserialize_batch_create_request("[1 2]").error(),
+              "expected `,` or `]` at line 1 column 4");
+    EXPECT_EQ(deserialize_batch_create_request("[] x").error(),
+              "trailing characters at line 1 column 4");
+    EXPECT_EQ(deserialize_batch_create_request("").error(),
+              "EOF while parsing a value at line 1 column 0");
 
     // Nesting counts every level of the body, undeclared keys included.
     const std::string deep = std::string(200, '[') + std::string(200, ']');

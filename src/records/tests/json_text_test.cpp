@@ -1,11 +1,11 @@
 // The JSON text reader's error texts and positions, and the writers' layout of values.
+#include "records/json_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
-
-#include "records/json_text.h"
 
 namespace orvane {
 namespace {
@@ -124,13 +124,16 @@ TEST(WriteJson, FloatLayout) {
 
 TEST(WriteJson, CompactValueHasByteOrderKeysAndEscapes) {
     json value = {{"b", 1}, {"B", -2}, {"a", json::array()}, {"ab", "\n\x1b/\xE4\xB8\xAD\x7f\""}};
-    EXPECT_EQ(write_json_compact(value), "{\"B\":-2,\"a\":[],\"ab\":\"\\n\\u001b/\xE4\xB8\xAD\x7f\\\"\",\"b\":1}");
+    EXPECT_EQ(write_json_compact(value),
+              "{\"B\":-2,\"a\":[],\"ab\":\"\\n\\u001b/\xE4\xB8\xAD\x7f\\\"\",\"b\":1}");
     // Bytes that are not UTF-8 do not stop the writer.
     EXPECT_EQ(write_json_compact(json(std::string("a\xFFz"))), "\"a\xEF\xBF\xBDz\"");
 }
 
 TEST(WriteJson, PrettyLayout) {
-    json value = {{"list", {1, 2}}, {"empty", json::array()}, {"obj", json::object()},
+    json value = {{"list", {1, 2}},
+                  {"empty", json::array()},
+                  {"obj", json::object()},
                   {"nested", {{"x", 1.0}}}};
     EXPECT_EQ(write_json_pretty(value),
               "{\n  \"empty\": [],\n  \"list\": [\n    1,\n    2\n  ],\n  \"nested\": {\n"

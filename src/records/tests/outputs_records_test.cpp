@@ -15,21 +15,25 @@ namespace {
 
 using nlohmann::json;
 
-std::string error_cause(const std::string& error) { return error.substr(0, error.find(" at line")); }
+std::string error_cause(const std::string& error) {
+    return error.substr(0, error.find(" at line"));
+}
 
 TEST(Snapshot, EmptyDayLayout) {
     Snapshot snapshot;
     snapshot.logical_today = "2026-03-01";
     snapshot.backup_status = DbStatus{true, "C:\\Users\\张\\velloran.db", std::nullopt, 0};
-    EXPECT_EQ(snapshot_to_json(snapshot),
-              R"({"logicalToday":"2026-03-01","todayTasks":[],"rolloverTasks":[],"upcomingTasks":[],)"
-              R"("todayFocusedSec":0,"settings":)" +
-                  settings_to_json(settings_default()) +
-                  R"(,"backupStatus":{"dbOk":true,"dbPath":"C:\\Users\\张\\velloran.db",)"
-                  R"("lastBackupAt":null,"backupCount":0}})");
+    EXPECT_EQ(
+        snapshot_to_json(snapshot),
+        R"({"logicalToday":"2026-03-01","todayTasks":[],"rolloverTasks":[],"upcomingTasks":[],)"
+        R"("todayFocusedSec":0,"settings":)" +
+            settings_to_json(settings_default()) +
+            R"(,"backupStatus":{"dbOk":true,"dbPath":"C:\\Users\\张\\velloran.db",)"
+            R"("lastBackupAt":null,"backupCount":0}})");
     std::string status;
     serialize_db_status_json(DbStatus{false, "/d", "2026-02-28", 7}, status);
-    EXPECT_EQ(status, R"({"dbOk":false,"dbPath":"/d","lastBackupAt":"2026-02-28","backupCount":7})");
+    EXPECT_EQ(status,
+              R"({"dbOk":false,"dbPath":"/d","lastBackupAt":"2026-02-28","backupCount":7})");
 }
 
 AiSquadSession bare_session() {
@@ -52,15 +56,17 @@ TEST(AiSquadSession, CompactAndValueForms) {
               R"("updatedAt":1700000060,"elapsedSecs":60,"promoted":false,"toolCalls":4294967295,)"
               R"("source":{"sourceApp":null,"sourceBundleId":null,"sourceWindowTitle":null,)"
               R"("sourcePid":null,"sourceCwd":null}})");
-    EXPECT_EQ(write_json_compact(serialize_ai_squad_session_value(session)),
-              R"({"boundTaskId":null,"elapsedSecs":60,"errorMsg":null,"promoted":false,"prompt":null,)"
-              R"("repo":"","sessionId":"s","source":{"sourceApp":null,"sourceBundleId":null,)"
-              R"("sourceCwd":null,"sourcePid":null,"sourceWindowTitle":null},"stage":"",)"
-              R"("startedAt":1700000000,"status":"needs_approval","tool":"claude",)"
-              R"("toolCalls":4294967295,"updatedAt":1700000060})");
+    EXPECT_EQ(
+        write_json_compact(serialize_ai_squad_session_value(session)),
+        R"({"boundTaskId":null,"elapsedSecs":60,"errorMsg":null,"promoted":false,"prompt":null,)"
+        R"("repo":"","sessionId":"s","source":{"sourceApp":null,"sourceBundleId":null,)"
+        R"("sourceCwd":null,"sourcePid":null,"sourceWindowTitle":null},"stage":"",)"
+        R"("startedAt":1700000000,"status":"needs_approval","tool":"claude",)"
+        R"("toolCalls":4294967295,"updatedAt":1700000060})");
     EXPECT_EQ(ai_squad_list_to_json(AiSquadList{}),
               R"({"sessions":[],"filteredShortChatCount":0,"totalTracked":0})");
-    EXPECT_EQ(write_json_compact(serialize_ai_squad_list_value(AiSquadList{{session}, 2, 5})).substr(0, 45),
+    EXPECT_EQ(write_json_compact(serialize_ai_squad_list_value(AiSquadList{{session}, 2, 5}))
+                  .substr(0, 45),
               R"({"filteredShortChatCount":2,"sessions":[{"bou)");
     const char* words[] = {"needs_approval", "failed", "completed", "running", "idle"};
     for (int i = 0; i < 5; ++i) {
@@ -71,8 +77,10 @@ TEST(AiSquadSession, CompactAndValueForms) {
 
 TEST(AiSquadEventInput, BothSourcesAgree) {
     const std::pair<std::string, std::string> cases[] = {
-        {R"({"sessionId":"s","tool":"t","toolCalls":4294967296})", "invalid value: integer `4294967296`, expected u32"},
-        {R"({"sessionId":"s","tool":"t","toolCalls":-1})", "invalid value: integer `-1`, expected u32"},
+        {R"({"sessionId":"s","tool":"t","toolCalls":4294967296})",
+         "invalid value: integer `4294967296`, expected u32"},
+        {R"({"sessionId":"s","tool":"t","toolCalls":-1})",
+         "invalid value: integer `-1`, expected u32"},
         {R"({"sessionId":null,"tool":"t"})", "invalid type: null, expected a string"},
         {R"({"tool":"t"})", "missing field `sessionId`"},
         {R"({})", "missing field `sessionId`"},
@@ -102,10 +110,12 @@ TEST(AiSquadEventInput, BothSourcesAgree) {
 }
 
 TEST(AiIntegration, CompactForms) {
-    AiIntegrationStatus status{"claude-code", "Claude Code", "Claude Code", "/h/.claude.json", "mcp", true, false};
-    EXPECT_EQ(integration_status_list_to_json({status}),
-              R"([{"id":"claude-code","tool":"Claude Code","name":"Claude Code",)"
-              R"("configPath":"/h/.claude.json","integrationMode":"mcp","installed":true,"connected":false}])");
+    AiIntegrationStatus status{"claude-code", "Claude Code", "Claude Code", "/h/.claude.json",
+                               "mcp",         true,          false};
+    EXPECT_EQ(
+        integration_status_list_to_json({status}),
+        R"([{"id":"claude-code","tool":"Claude Code","name":"Claude Code",)"
+        R"("configPath":"/h/.claude.json","integrationMode":"mcp","installed":true,"connected":false}])");
     AiIntegrationInfo info;
     info.port = 21740;
     EXPECT_EQ(ai_integration_info_to_json(info).substr(0, 58),
@@ -113,23 +123,29 @@ TEST(AiIntegration, CompactForms) {
 }
 
 TEST(Popups, ReadAndWrite) {
-    const auto payload = reminder_popup_payload_from_value(
-        json::parse(R"({"kind":"periodic","id":"preview-periodic","title":"t","subtitle":"s","isPreview":true})"));
+    const auto payload = reminder_popup_payload_from_value(json::parse(
+        R"({"kind":"periodic","id":"preview-periodic","title":"t","subtitle":"s","isPreview":true})"));
     ASSERT_TRUE(payload.has_value());
-    EXPECT_EQ(reminder_popup_payload_to_json(*payload),
-              R"({"kind":"periodic","id":"preview-periodic","title":"t","subtitle":"s","taskId":null,)"
-              R"("isPreview":true,"dockEdge":null})");
-    EXPECT_EQ(reminder_popup_payload_visit_seq(json::parse(R"(["task","i","t","s",null,false])"))->kind, "task");
+    EXPECT_EQ(
+        reminder_popup_payload_to_json(*payload),
+        R"({"kind":"periodic","id":"preview-periodic","title":"t","subtitle":"s","taskId":null,)"
+        R"("isPreview":true,"dockEdge":null})");
+    EXPECT_EQ(
+        reminder_popup_payload_visit_seq(json::parse(R"(["task","i","t","s",null,false])"))->kind,
+        "task");
 
     const auto preview = capsule_preview_payload_from_value(json::parse(
         R"({"kind":"size","capsuleSize":"large","dockEdge":"x","opacity":1,"locale":null,"runId":5})"));
     ASSERT_TRUE(preview.has_value());
-    EXPECT_EQ(capsule_preview_payload_to_json(*preview),
-              R"({"kind":"size","capsuleSize":"large","dockEdge":"x","opacity":1.0,"locale":null,"runId":5})");
+    EXPECT_EQ(
+        capsule_preview_payload_to_json(*preview),
+        R"({"kind":"size","capsuleSize":"large","dockEdge":"x","opacity":1.0,"locale":null,"runId":5})");
 
     const std::pair<std::string, std::string> reminder_cases[] = {
-        {R"(["a","b","c","d",null])", "invalid length 5, expected struct ReminderPopupPayload with 7 elements"},
-        {R"(["a","b","c","d",null,true,null,1])", "invalid length 8, expected fewer elements in array"},
+        {R"(["a","b","c","d",null])",
+         "invalid length 5, expected struct ReminderPopupPayload with 7 elements"},
+        {R"(["a","b","c","d",null,true,null,1])",
+         "invalid length 8, expected fewer elements in array"},
         {R"({"kind":"k","id":"i","title":"t","subtitle":"s","isPreview":1})",
          "invalid type: integer `1`, expected a boolean"},
         {"null", "invalid type: null, expected struct ReminderPopupPayload"},
@@ -138,7 +154,8 @@ TEST(Popups, ReadAndWrite) {
         EXPECT_EQ(reminder_popup_payload_from_value(json::parse(text)).error(), error) << text;
     }
     const std::pair<std::string, std::string> preview_cases[] = {
-        {R"(["a","b","c",1,null])", "invalid length 5, expected struct CapsulePreviewPayload with 6 elements"},
+        {R"(["a","b","c",1,null])",
+         "invalid length 5, expected struct CapsulePreviewPayload with 6 elements"},
         {R"({"kind":"k","capsuleSize":"c","dockEdge":"d","opacity":1,"runId":-5})",
          "invalid value: integer `-5`, expected u64"},
         {R"({"kind":"k","capsuleSize":"c","dockEdge":"d","opacity":1})", "missing field `runId`"},
@@ -148,7 +165,8 @@ TEST(Popups, ReadAndWrite) {
     for (const auto& [text, error] : preview_cases) {
         EXPECT_EQ(capsule_preview_payload_from_value(json::parse(text)).error(), error) << text;
     }
-    EXPECT_EQ(reminder_popup_action_to_json(ReminderPopupAction{"dismiss", "periodic", "r", std::nullopt, true}),
+    EXPECT_EQ(reminder_popup_action_to_json(
+                  ReminderPopupAction{"dismiss", "periodic", "r", std::nullopt, true}),
               R"({"action":"dismiss","kind":"periodic","id":"r","taskId":null,"isPreview":true})");
 }
 
@@ -159,7 +177,8 @@ TEST(ApiDiscoveryFile, ReadsAndRefuses) {
               "{\n  \"host\": \"127.0.0.1\",\n  \"port\": 21741,\n  \"token\": \"abc\",\n"
               "  \"pid\": 4242,\n  \"version\": \"0.1.7\"\n}");
     EXPECT_EQ(deserialize_api_discovery_file(pretty).value(), file);
-    EXPECT_EQ(deserialize_api_discovery_file(R"(["127.0.0.1",21741,"abc",4242,"0.1.7"])").value(), file);
+    EXPECT_EQ(deserialize_api_discovery_file(R"(["127.0.0.1",21741,"abc",4242,"0.1.7"])").value(),
+              file);
     EXPECT_EQ(deserialize_api_discovery_file(
                   R"({"version":"v","x":1,"pid":0,"token":"","port":0,"host":"h"})")
                   ->port,
@@ -167,10 +186,13 @@ TEST(ApiDiscoveryFile, ReadsAndRefuses) {
     const std::pair<std::string, std::string> cases[] = {
         {R"({"port":65536})", "invalid value: integer `65536`, expected u16 at line 1 column 13"},
         {R"({"port":-1})", "invalid value: integer `-1`, expected u16 at line 1 column 10"},
-        {R"({"port":21740.0})", "invalid type: floating point `21740.0`, expected u16 at line 1 column 15"},
+        {R"({"port":21740.0})",
+         "invalid type: floating point `21740.0`, expected u16 at line 1 column 15"},
         {R"({"port":-0})", "invalid type: floating point `-0.0`, expected u16 at line 1 column 10"},
-        {R"({"pid":4294967296})", "invalid value: integer `4294967296`, expected u32 at line 1 column 17"},
-        {R"(["h",1,"t",2])", "invalid length 4, expected struct ApiDiscoveryFile with 5 elements at line 1 column 13"},
+        {R"({"pid":4294967296})",
+         "invalid value: integer `4294967296`, expected u32 at line 1 column 17"},
+        {R"(["h",1,"t",2])",
+         "invalid length 4, expected struct ApiDiscoveryFile with 5 elements at line 1 column 13"},
         {R"(["h",1,"t",2,"v",6])", "trailing characters at line 1 column 18"},
         {R"({"host":"h","host":"h"})", "duplicate field `host` at line 1 column 18"},
     };
@@ -192,12 +214,17 @@ TEST(ExportPayload, PrettyDocumentReadsBack) {
     task.subtasks = {Subtask{"s1", "t1", "x", false, 0, "c"}};
     payload.tasks = {task};
     const std::string text = export_payload_to_pretty(payload);
-    EXPECT_EQ(text.rfind("{\n  \"version\": 1,\n  \"exportedAt\": \"2026-03-01T10:00:00+08:00\",\n  \"", 0), 0u);
+    EXPECT_EQ(
+        text.rfind("{\n  \"version\": 1,\n  \"exportedAt\": \"2026-03-01T10:00:00+08:00\",\n  \"",
+                   0),
+        0u);
     EXPECT_NE(text.find("\n  \"settings\": {\n    \"opacity\": 0.92,\n"), std::string::npos);
     EXPECT_NE(text.find("\n      {\n        \"id\": \"rest-default\",\n"), std::string::npos);
-    EXPECT_NE(text.find("\n          {\n            \"startTime\": \"12:00\",\n"), std::string::npos);
+    EXPECT_NE(text.find("\n          {\n            \"startTime\": \"12:00\",\n"),
+              std::string::npos);
     EXPECT_NE(text.find("\n  \"tasks\": [\n    {\n      \"id\": \"t1\",\n"), std::string::npos);
-    EXPECT_NE(text.find("\n      \"subtasks\": [\n        {\n          \"id\": \"s1\",\n"), std::string::npos);
+    EXPECT_NE(text.find("\n      \"subtasks\": [\n        {\n          \"id\": \"s1\",\n"),
+              std::string::npos);
     EXPECT_EQ(text.back(), '}');
     EXPECT_EQ(deserialize_export_payload(text).value(), payload);
 }
@@ -217,8 +244,8 @@ TEST(ExportPayload, Errors) {
     for (const auto& [text, error] : cases) {
         EXPECT_EQ(error_cause(deserialize_export_payload(text).error()), error) << text;
     }
-    const auto empty = deserialize_export_payload(R"({"version":2,"exportedAt":"","settings":)" + settings +
-                                                  R"(,"tasks":[]})");
+    const auto empty = deserialize_export_payload(R"({"version":2,"exportedAt":"","settings":)" +
+                                                  settings + R"(,"tasks":[]})");
     ASSERT_TRUE(empty.has_value()) << empty.error();
     EXPECT_EQ(empty->version, 2u);
     EXPECT_TRUE(empty->tasks.empty());

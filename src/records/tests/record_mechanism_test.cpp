@@ -51,8 +51,9 @@ TEST(RecordMechanism, RecordsAndListsCountAgainstTheNestingLimit) {
 
 TEST(RecordMechanism, WrittenFormsNestInPlace) {
     const Node tree{"root", {Node{"a", {}}, Node{"b", {Node{"c", {}}}}}};
-    EXPECT_EQ(to_compact_json(tree),
-              R"({"name":"root","children":[{"name":"a","children":[]},{"name":"b","children":[{"name":"c","children":[]}]}]})");
+    EXPECT_EQ(
+        to_compact_json(tree),
+        R"({"name":"root","children":[{"name":"a","children":[]},{"name":"b","children":[{"name":"c","children":[]}]}]})");
     EXPECT_EQ(to_pretty_json(Node{"a", {Node{"b", {}}}}),
               "{\n  \"name\": \"a\",\n  \"children\": [\n    {\n      \"name\": \"b\",\n"
               "      \"children\": []\n    }\n  ]\n}");

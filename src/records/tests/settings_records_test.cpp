@@ -16,11 +16,11 @@ constexpr const char* kRequired =
     R"("opacity":0.92,"dailyCapacityMin":480,"rollverHour":0,"rolloverHour":4,"sortMode":"smart",)"
     R"("showCapsuleTimer":false,"soundEnabled":true,"autostartEnabled":false,"windowMode":"panel")";
 
-std::string settings_text(const std::string& extra = "") {
-    return "{" + extra + kRequired + "}";
-}
+std::string settings_text(const std::string& extra = "") { return "{" + extra + kRequired + "}"; }
 
-std::string error_cause(const std::string& error) { return error.substr(0, error.find(" at line")); }
+std::string error_cause(const std::string& error) {
+    return error.substr(0, error.find(" at line"));
+}
 
 TEST(Settings, RequiredKeysAloneGiveTheDefaults) {
     const auto settings = deserialize_settings(settings_text());
@@ -62,15 +62,18 @@ TEST(Settings, TextReadErrors) {
         {R"({"opacity":1,"dailyCapacityMin":1,"rolloverHour":1,"showCapsuleTimer":true})",
          "missing field `sortMode` at line 1 column 75"},
         {R"({"aiApiPort":"x"})", "invalid type: string \"x\", expected u16 at line 1 column 16"},
-        {settings_text(R"("capsuleSize":null,)"), "invalid type: null, expected a string at line 1 column 19"},
+        {settings_text(R"("capsuleSize":null,)"),
+         "invalid type: null, expected a string at line 1 column 19"},
         {settings_text(R"("dailyCapacityMin":480.5,)"),
          "invalid type: floating point `480.5`, expected i64 at line 1 column 25"},
-        {settings_text(R"("aiApiPort":-1,)"), "invalid value: integer `-1`, expected u16 at line 1 column 15"},
+        {settings_text(R"("aiApiPort":-1,)"),
+         "invalid value: integer `-1`, expected u16 at line 1 column 15"},
         {settings_text(R"("aiApiPort":65536,)"),
          "invalid value: integer `65536`, expected u16 at line 1 column 18"},
         {settings_text(R"("panelX":2147483648,)"),
          "invalid value: integer `2147483648`, expected i32 at line 1 column 20"},
-        {settings_text(R"("panelWidth":-1,)"), "invalid value: integer `-1`, expected u32 at line 1 column 16"},
+        {settings_text(R"("panelWidth":-1,)"),
+         "invalid value: integer `-1`, expected u32 at line 1 column 16"},
         {settings_text(R"("language":"en","language":"en",)"),
          "duplicate field `language` at line 1 column 27"},
         {settings_text(R"("periodicReminders":[5],)"),
@@ -93,8 +96,9 @@ TEST(Settings, ValuesPassUnchecked) {
     ASSERT_FALSE(settings.has_value());  // opacity given twice
     EXPECT_EQ(error_cause(settings.error()), "duplicate field `opacity`");
 
-    std::string text = settings_text(R"("panelX":-5,"panelY":null,"periodicReminders":[],)"
-                                     R"("quietRanges":[1,2],"capsuleEdgePeekIntervalMin":4294967295,)");
+    std::string text =
+        settings_text(R"("panelX":-5,"panelY":null,"periodicReminders":[],)"
+                      R"("quietRanges":[1,2],"capsuleEdgePeekIntervalMin":4294967295,)");
     text.replace(text.find("\"opacity\":0.92"), 14, "\"opacity\":1");
     text.replace(text.find("\"rolloverHour\":4"), 16, "\"rolloverHour\":23");
     const auto read = deserialize_settings(text);
@@ -113,22 +117,48 @@ TEST(Settings, ArrayFormLengths) {
     std::vector<std::string> elements;
     {
         const json ordered = json::parse(settings_to_json(settings_default()));
-        const char* keys[] = {"opacity", "dailyCapacityMin", "rolloverHour", "sortMode",
-                              "showCapsuleTimer", "soundEnabled", "autostartEnabled", "windowMode",
-                              "periodicReminders", "shortcutQuickCapture", "shortcutClickThrough",
-                              "shortcutToggleMode", "remindersMuted", "remindersMutedUntil", "panelX",
-                              "panelY", "panelWidth", "panelHeight", "capsuleX", "capsuleY",
-                              "capsuleOpacity", "capsuleSize", "capsuleShowOverFullscreen",
-                              "capsuleAutoHide", "capsuleEdgePeek", "capsuleEdgePeekIntervalMin",
-                              "capsuleDockEdge", "reminderPosition", "reminderX", "reminderY",
-                              "language", "aiApiEnabled", "aiApiPort", "aiApiToken",
+        const char* keys[] = {"opacity",
+                              "dailyCapacityMin",
+                              "rolloverHour",
+                              "sortMode",
+                              "showCapsuleTimer",
+                              "soundEnabled",
+                              "autostartEnabled",
+                              "windowMode",
+                              "periodicReminders",
+                              "shortcutQuickCapture",
+                              "shortcutClickThrough",
+                              "shortcutToggleMode",
+                              "remindersMuted",
+                              "remindersMutedUntil",
+                              "panelX",
+                              "panelY",
+                              "panelWidth",
+                              "panelHeight",
+                              "capsuleX",
+                              "capsuleY",
+                              "capsuleOpacity",
+                              "capsuleSize",
+                              "capsuleShowOverFullscreen",
+                              "capsuleAutoHide",
+                              "capsuleEdgePeek",
+                              "capsuleEdgePeekIntervalMin",
+                              "capsuleDockEdge",
+                              "reminderPosition",
+                              "reminderX",
+                              "reminderY",
+                              "language",
+                              "aiApiEnabled",
+                              "aiApiPort",
+                              "aiApiToken",
                               "autoCompleteOnSubtasksDone"};
         for (const char* key : keys) elements.push_back(write_json_compact(ordered.at(key)));
     }
     ASSERT_EQ(elements.size(), 35u);
     const auto array_of = [&](std::size_t count) {
         std::string text = "[";
-        for (std::size_t i = 0; i < count; ++i) text += (i ? "," : "") + (i < 35 ? elements[i] : "1");
+        for (std::size_t i = 0; i < count; ++i)
+            text += (i ? "," : "") + (i < 35 ? elements[i] : "1");
         return text + "]";
     };
     for (std::size_t count : {20u, 27u, 35u}) {
@@ -189,15 +219,18 @@ TEST(PeriodicReminder, ReadErrors) {
     const std::pair<std::string, std::string> cases[] = {
         {"{}", "missing field `id` at line 1 column 2"},
         {R"({"id":"r","startTime":"x"})", "missing field `title` at line 1 column 26"},
-        {R"({"enabled":"yes"})", "invalid type: string \"yes\", expected a boolean at line 1 column 16"},
+        {R"({"enabled":"yes"})",
+         "invalid type: string \"yes\", expected a boolean at line 1 column 16"},
         {"{" + required + R"(,"quietRanges":null})",
          "invalid type: null, expected a sequence at line 1 column 131"},
         {"{" + required + R"(,"quietRanges":[],"quietRanges":[]})",
          "duplicate field `quietRanges` at line 1 column 143"},
-        {R"({"intervalMin":60.0})", "invalid type: floating point `60.0`, expected i64 at line 1 column 19"},
+        {R"({"intervalMin":60.0})",
+         "invalid type: floating point `60.0`, expected i64 at line 1 column 19"},
         {R"(["r","t",60,"a","b",true])",
          "invalid length 6, expected struct PeriodicReminder with 8 elements at line 1 column 25"},
-        {"[]", "invalid length 0, expected struct PeriodicReminder with 8 elements at line 1 column 2"},
+        {"[]",
+         "invalid length 0, expected struct PeriodicReminder with 8 elements at line 1 column 2"},
         {R"(["r","t",60,"a","b",true,true,[],9])", "trailing characters at line 1 column 34"},
         {R"(["r","t",60,"a","b",true,true,[{"startTime":"1","startTime":"2"}]])",
          "duplicate field `startTime` at line 1 column 59"},
@@ -243,10 +276,12 @@ TEST(QuietTimeRange, ReadsAndRefuses) {
     const std::pair<std::string, std::string> cases[] = {
         {"{}", "missing field `startTime` at line 1 column 2"},
         {R"({"startTime":"a"})", "missing field `endTime` at line 1 column 17"},
-        {R"(["a"])", "invalid length 1, expected struct QuietTimeRange with 2 elements at line 1 column 5"},
+        {R"(["a"])",
+         "invalid length 1, expected struct QuietTimeRange with 2 elements at line 1 column 5"},
         {R"(["a","b","c"])", "trailing characters at line 1 column 10"},
         {R"({"startTime":"a","startTime":"b"})", "duplicate field `startTime` at line 1 column 28"},
-        {R"({"startTime":1,"endTime":2})", "invalid type: integer `1`, expected a string at line 1 column 14"},
+        {R"({"startTime":1,"endTime":2})",
+         "invalid type: integer `1`, expected a string at line 1 column 14"},
     };
     for (const auto& [text, error] : cases) {
         EXPECT_EQ(deserialize_quiet_time_range(text).error(), error) << text;
@@ -262,11 +297,13 @@ TEST(Settings, PrettyLayoutAtExportDepth) {
     std::string out;
     serialize_settings_pretty(settings_default(), out, 1);
     EXPECT_EQ(out.substr(0, 27), "{\n    \"opacity\": 0.92,\n    ");
-    EXPECT_NE(out.find("    \"periodicReminders\": [\n      {\n        \"id\": \"rest-default\",\n"),
-              std::string::npos);
-    EXPECT_NE(out.find("        \"quietRanges\": [\n          {\n            \"startTime\": \"12:00\",\n"
-                       "            \"endTime\": \"13:30\"\n          }\n        ]\n      }\n    ],\n"),
-              std::string::npos);
+    EXPECT_NE(
+        out.find("    \"periodicReminders\": [\n      {\n        \"id\": \"rest-default\",\n"),
+        std::string::npos);
+    EXPECT_NE(
+        out.find("        \"quietRanges\": [\n          {\n            \"startTime\": \"12:00\",\n"
+                 "            \"endTime\": \"13:30\"\n          }\n        ]\n      }\n    ],\n"),
+        std::string::npos);
     EXPECT_EQ(out.substr(out.size() - 42), "    \"autoCompleteOnSubtasksDone\": true\n  }");
     EXPECT_EQ(deserialize_settings(out).value(), settings_default());
 

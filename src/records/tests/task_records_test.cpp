@@ -79,13 +79,16 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"TrailingCommaAfterLast", R"(["a","b","c",true,1,"d",])",
                  "trailing comma at line 1 column 25"},
         ReadCase{"Null", "null", "invalid type: null, expected struct Subtask at line 1 column 4"},
-        ReadCase{"Number", "5", "invalid type: integer `5`, expected struct Subtask at line 1 column 1"},
+        ReadCase{"Number", "5",
+                 "invalid type: integer `5`, expected struct Subtask at line 1 column 1"},
         ReadCase{"String", "\"x\\\"y\"",
                  "invalid type: string \"x\\\"y\", expected struct Subtask at line 1 column 6"},
-        ReadCase{"TrailingX", std::string(kSubtask) + " x", "trailing characters at line 1 column 89"},
+        ReadCase{"TrailingX", std::string(kSubtask) + " x",
+                 "trailing characters at line 1 column 89"},
         ReadCase{"ColumnsCountBytes", "{\"title\":\"中\",\"id\":1}",
                  "invalid type: integer `1`, expected a string at line 1 column 21"},
-        ReadCase{"KeyCaseMatters", R"({"ID":"a","Id":"b"})", "missing field `id` at line 1 column 19"},
+        ReadCase{"KeyCaseMatters", R"({"ID":"a","Id":"b"})",
+                 "missing field `id` at line 1 column 19"},
         ReadCase{"UndeclaredValueIsScanned", R"({"x":[1 2],"id":"a"})",
                  "expected `,` or `]` at line 1 column 9"},
         ReadCase{"FloatForInteger", R"({"sortOrder":3.0})",
@@ -121,17 +124,20 @@ TEST(Subtask, ReadsBothFormsAndIgnoresUndeclaredKeys) {
 
 TEST(Subtask, UndeclaredValuesNestWithoutLimit) {
     const std::string deep = std::string(200, '[') + std::string(200, ']');
-    EXPECT_TRUE(deserialize_subtask(R"({"x":)" + deep + R"(,"id":"s1","taskId":"t1","title":"写",)"
+    EXPECT_TRUE(deserialize_subtask(R"({"x":)" + deep +
+                                    R"(,"id":"s1","taskId":"t1","title":"写",)"
                                     R"("completed":false,"sortOrder":2,"createdAt":"c"})")
                     .has_value());
 }
 
 TEST(Subtask, WrittenForms) {
     const Subtask subtask{"s1", "t1", "a\n\x1b/中", true, -3, "c"};
-    EXPECT_EQ(subtask_to_json(subtask),
-              R"({"id":"s1","taskId":"t1","title":"a\n\u001b/中","completed":true,"sortOrder":-3,"createdAt":"c"})");
-    EXPECT_EQ(write_json_compact(serialize_subtask_value(subtask)),
-              R"({"completed":true,"createdAt":"c","id":"s1","sortOrder":-3,"taskId":"t1","title":"a\n\u001b/中"})");
+    EXPECT_EQ(
+        subtask_to_json(subtask),
+        R"({"id":"s1","taskId":"t1","title":"a\n\u001b/中","completed":true,"sortOrder":-3,"createdAt":"c"})");
+    EXPECT_EQ(
+        write_json_compact(serialize_subtask_value(subtask)),
+        R"({"completed":true,"createdAt":"c","id":"s1","sortOrder":-3,"taskId":"t1","title":"a\n\u001b/中"})");
     EXPECT_EQ(deserialize_subtask(subtask_to_json(subtask)).value(), subtask);
 }
 
@@ -140,19 +146,20 @@ TEST(Task, RequiredKeysAloneReadWithDefaults) {
     ASSERT_TRUE(task.has_value()) << task.error();
     EXPECT_EQ(task->focus_state, "focusing");
     EXPECT_FALSE(task->estimated_min || task->notes || task->source_pid || task->deleted_at);
-    EXPECT_EQ(task_to_json(*task),
-              R"({"id":"t1","title":"Plan","priority":"P1","estimatedMin":null,"startAt":null,)"
-              R"("dueAt":null,"notes":null,"scheduledDate":"2026-03-01","recurrence":null,)"
-              R"("status":"pending","isFocused":false,"focusStartedAt":null,"focusState":"focusing",)"
-              R"("attentionMessage":null,"sourceApp":null,"sourceBundleId":null,)"
-              R"("sourceWindowTitle":null,"sourcePid":null,"sourceCwd":null,"actualSec":0,)"
-              R"("manualOrder":3,"createdAt":"a","updatedAt":"b","completedAt":null,)"
-              R"("deletedAt":null,"subtasks":[]})");
+    EXPECT_EQ(
+        task_to_json(*task),
+        R"({"id":"t1","title":"Plan","priority":"P1","estimatedMin":null,"startAt":null,)"
+        R"("dueAt":null,"notes":null,"scheduledDate":"2026-03-01","recurrence":null,)"
+        R"("status":"pending","isFocused":false,"focusStartedAt":null,"focusState":"focusing",)"
+        R"("attentionMessage":null,"sourceApp":null,"sourceBundleId":null,)"
+        R"("sourceWindowTitle":null,"sourcePid":null,"sourceCwd":null,"actualSec":0,)"
+        R"("manualOrder":3,"createdAt":"a","updatedAt":"b","completedAt":null,)"
+        R"("deletedAt":null,"subtasks":[]})");
 }
 
 TEST(Task, ReaderTestsNoDomain) {
-    const auto task = deserialize_task(task_text(
-        R"("estimatedMin":-5,"recurrence":"monthly","focusState":"",)"));
+    const auto task =
+        deserialize_task(task_text(R"("estimatedMin":-5,"recurrence":"monthly","focusState":"",)"));
     ASSERT_TRUE(task.has_value()) << task.error();
     EXPECT_EQ(task->estimated_min, -5);
     EXPECT_EQ(task->recurrence, "monthly");
@@ -161,7 +168,8 @@ TEST(Task, ReaderTestsNoDomain) {
 
 TEST(Task, ErrorTexts) {
     const std::pair<std::string, std::string> cases[] = {
-        {task_text(R"("focusState":null,)"), "invalid type: null, expected a string at line 1 column 18"},
+        {task_text(R"("focusState":null,)"),
+         "invalid type: null, expected a string at line 1 column 18"},
         {task_text(R"("estimatedMin":1.5,)"),
          "invalid type: floating point `1.5`, expected i64 at line 1 column 19"},
         {task_text(R"("notes":null,"notes":null,)"), "duplicate field `notes` at line 1 column 21"},
@@ -184,11 +192,32 @@ TEST(Task, ErrorTexts) {
 }
 
 TEST(Task, ArrayFormLengths) {
-    const std::vector<std::string> values = {
-        R"("t1")", R"("Plan")", R"("P1")", "30", R"("s")", R"("d")", R"("n")", R"("2026-03-01")",
-        R"("daily")", R"("pending")", "true", "null", R"("waiting")", R"("m")", R"("app")",
-        R"("bundle")", R"("window")", "42", R"("/cwd")", "60", "1", R"("a")", R"("b")", "null",
-        "null", "[]"};
+    const std::vector<std::string> values = {R"("t1")",
+                                             R"("Plan")",
+                                             R"("P1")",
+                                             "30",
+                                             R"("s")",
+                                             R"("d")",
+                                             R"("n")",
+                                             R"("2026-03-01")",
+                                             R"("daily")",
+                                             R"("pending")",
+                                             "true",
+                                             "null",
+                                             R"("waiting")",
+                                             R"("m")",
+                                             R"("app")",
+                                             R"("bundle")",
+                                             R"("window")",
+                                             "42",
+                                             R"("/cwd")",
+                                             "60",
+                                             "1",
+                                             R"("a")",
+                                             R"("b")",
+                                             "null",
+                                             "null",
+                                             "[]"};
     const auto array_of = [&](std::size_t count) {
         std::string text = "[";
         for (std::size_t i = 0; i < count; ++i) {
@@ -231,7 +260,8 @@ TEST(Task, WrittenFormsAgree) {
     std::string pretty;
     serialize_task_pretty(task, pretty, 1);
     EXPECT_EQ(pretty.substr(0, 17), "{\n    \"id\": \"t1\",");
-    EXPECT_NE(pretty.find("  \"subtasks\": [\n      {\n        \"id\": \"s1\",\n"), std::string::npos);
+    EXPECT_NE(pretty.find("  \"subtasks\": [\n      {\n        \"id\": \"s1\",\n"),
+              std::string::npos);
     EXPECT_EQ(pretty.substr(pretty.size() - 17), "      }\n    ]\n  }");
     EXPECT_EQ(deserialize_task(pretty).value(), task);
 
