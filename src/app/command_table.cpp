@@ -8,8 +8,6 @@
 
 #include "app/lifecycle.h"
 #include "app/task_commands.h"
-#include "ai_service/ai_squad_store.h"
-#include "api_server/api_server_state.h"
 #include "records/records.h"
 
 namespace orvane {
@@ -466,25 +464,19 @@ std::vector<Row> rows() {
         [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
             ORVANE_TRY(quiet_filter, args.optional_boolean("quietFilter"));
             ORVANE_TRY(api, api_state_for(app, "apiServer", call.name));
-            auto list = list_ai_squad_sessions(*api->squad(), quiet_filter.value_or(true));
-            if (!list) return fail(list.error());
-            return CommandValue::from_text(ai_squad_list_to_json(*list));
+            return fail(command_not_available(call.name));
         });
     row("upsert_ai_squad_event",
         [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
             ORVANE_TRY(event, args.record<AiSquadEventInput>("event", read_ai_squad_event));
             ORVANE_TRY(api, api_state_for(app, "apiServer", call.name));
-            auto session = upsert_ai_squad_event(*api->squad(), event, *app.events);
-            if (!session) return fail(session.error());
-            return CommandValue::from_text(ai_squad_session_to_json(*session));
+            return fail(command_not_available(call.name));
         });
     row("dismiss_ai_squad_session",
         [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
             ORVANE_TRY(session_id, args.text("sessionId"));
             ORVANE_TRY(api, api_state_for(app, "apiServer", call.name));
-            auto removed = dismiss_ai_squad_session(*api->squad(), session_id, *app.events);
-            if (!removed) return fail(removed.error());
-            return CommandValue(*removed);
+            return fail(command_not_available(call.name));
         });
     return table;
 }

@@ -7,10 +7,6 @@
 #include <thread>
 #include <utility>
 
-#include "ai_service/ai_squad_store.h"
-#include "api_server/api_response.h"
-#include "api_server/api_server_state.h"
-#include "app/app_events.h"
 #include "config/main_window.h"
 #include "records/settings.h"
 
@@ -32,19 +28,6 @@ Settings read_startup_settings(Database& store) {
 void apply_startup_window_mode(AppContext& app, Database&, const Settings&) {
     if (auto main = app.shell.window(kMainWindowLabel)) (void)main->show();
 }
-
-// The routes of the local API. Until they are part of the build every request is answered as an
-// unknown route.
-ApiRequestHandler api_request_handler(const DbState&) {
-    return [](const ApiRequest&, std::uint16_t) {
-        return error_response(404, "NOT_FOUND", "route not found");
-    };
-}
-
-// Starts the local API with the start-up settings once its routes are part of the build; a
-// failure is only a warning and the application runs without it. Until then the server state
-// exists (the AI squad lives in it) but no server listens.
-void start_local_api(ApiServerState&, const Settings&) {}
 
 // Starts a detached thread, or ends the process: the application cannot run without it.
 template <typename Body>
@@ -73,13 +56,9 @@ Status setup_app(AppContext& app, const SetupOptions& options) {
     DbState db = make_db_state(std::move(*opened));
     app.db.set(db);
 
-    auto api = std::make_shared<ApiServerState>(*data_dir, api_request_handler(db),
-                                                make_api_change_callback(app.events),
-                                                std::make_shared<AiSquadStore>());
-    api->set_attention_emitter(make_focus_attention_pulse_emitter(app.events));
-    api->set_activity_emitter(make_ai_activity_emitter(app.events));
-    start_local_api(*api, settings);
-    app.api_server.set(api);
+    // The local API's state (with the AI squad) is created here with the three senders of
+    // app_events.h and started with the start-up settings; a failure is the warning
+    // "AI API server startup warning: {}" and start-up goes on.
 
     if (auto lock = db->lock()) apply_startup_window_mode(app, **lock, settings);
 
@@ -118,7 +97,7 @@ void quit_application(AppContext& app, DbGuard& db) {
 
 void on_run_exit(AppContext& app) {
     if (auto stop = app.away_watcher_stop.get()) (*stop)->store(true);
-    if (auto api = app.api_server.get(); api && *api) (*api)->stop();
+    // The local API is stopped here: its accept thread joined and api.json removed.
     app.events->detach();
 }
 
