@@ -54,38 +54,8 @@ std::string describe_found_number(const JsonNumber& number) {
 }
 
 std::string describe_found_string(std::string_view text) {
-    std::string out = "string \"";
-    static constexpr char kHex[] = "0123456789abcdef";
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (byte < 0x20 || byte == 0x7F) {
-                    out += "\\u{";
-                    if (byte >= 0x10) out.push_back(kHex[byte >> 4]);
-                    out.push_back(kHex[byte & 0xF]);
-                    out += "}";
-                } else {
-                    out.push_back(c);
-                }
-        }
-    }
-    out += "\"";
+    std::string out = "string ";
+    append_json_string(out, text);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "records/json_text.h"
+#include "records/json_text_reader.h"
 #include "records/settings.h"
 
 namespace orvane {
@@ -113,46 +114,18 @@ TEST(Settings, ValuesPassUnchecked) {
 }
 
 TEST(Settings, ArrayFormLengths) {
-    // The default's elements in declaration order.
+    // The default's elements in declaration order, cut out of its compact text.
+    const std::string text = settings_to_json(settings_default());
     std::vector<std::string> elements;
-    {
-        const json ordered = json::parse(settings_to_json(settings_default()));
-        const char* keys[] = {"opacity",
-                              "dailyCapacityMin",
-                              "rolloverHour",
-                              "sortMode",
-                              "showCapsuleTimer",
-                              "soundEnabled",
-                              "autostartEnabled",
-                              "windowMode",
-                              "periodicReminders",
-                              "shortcutQuickCapture",
-                              "shortcutClickThrough",
-                              "shortcutToggleMode",
-                              "remindersMuted",
-                              "remindersMutedUntil",
-                              "panelX",
-                              "panelY",
-                              "panelWidth",
-                              "panelHeight",
-                              "capsuleX",
-                              "capsuleY",
-                              "capsuleOpacity",
-                              "capsuleSize",
-                              "capsuleShowOverFullscreen",
-                              "capsuleAutoHide",
-                              "capsuleEdgePeek",
-                              "capsuleEdgePeekIntervalMin",
-                              "capsuleDockEdge",
-                              "reminderPosition",
-                              "reminderX",
-                              "reminderY",
-                              "language",
-                              "aiApiEnabled",
-                              "aiApiPort",
-                              "aiApiToken",
-                              "autoCompleteOnSubtasksDone"};
-        for (const char* key : keys) elements.push_back(write_json_compact(ordered.at(key)));
+    JsonTextReader reader(text);
+    reader.eat();
+    bool first = true;
+    for (auto key = reader.next_key(first); key && *key; key = reader.next_key(first)) {
+        ASSERT_TRUE(reader.expect_colon().has_value());
+        reader.peek_after_whitespace();
+        const std::size_t start = reader.offset();
+        ASSERT_TRUE(reader.skip_value().has_value());
+        elements.push_back(text.substr(start, reader.offset() - start));
     }
     ASSERT_EQ(elements.size(), 35u);
     const auto array_of = [&](std::size_t count) {
