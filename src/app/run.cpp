@@ -1,13 +1,114 @@
-// Desktop application entry; the windows, store and services are not wired in yet.
+// The desktop application: assembles the shell, the command table and the configuration, runs the
+// set-up step when the event loop starts, and ends through the exit event.
 #include "app/run.h"
 
+#include <glib-unix.h>
+#include <pthread.h>
+
+#include <csignal>
 #include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "app/app_context.h"
+#include "app/command_table.h"
+#include "app/lifecycle.h"
+#include "config/assets.h"
+#include "config/main_window.h"
+#include "platform/gtk/gtk_shell.h"
 
 namespace orvane {
 
+namespace {
+
+constexpr std::size_t kConfigurationStack = 8 * 1024 * 1024;
+
+// What the shell is built from: the packed pages and the one window of the configuration.
+struct Configuration {
+    const AssetTable* assets = nullptr;
+    WindowDefinition main_window;
+};
+
+struct ConfigurationJob {
+    Configuration configuration;
+    bool failed = false;
+};
+
+void* build_configuration(void* raw) {
+    auto* job = static_cast<ConfigurationJob*>(raw);
+    try {
+        job->configuration.assets = &packed_asset_table();
+        job->configuration.main_window = main_window_definition();
+        // A build without its start page cannot show anything.
+        if (!packed_asset(*job->configuration.assets, "/index.html")) job->failed = true;
+    } catch (const std::exception&) {
+        job->failed = true;
+    }
+    return nullptr;
+}
+
+int fatal(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    return kFatalExitCode;
+}
+
+// The configuration is built on a thread of its own with a large stack, and waited for.
+Result<Configuration> build_configuration_on_large_stack() {
+    ConfigurationJob job;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, kConfigurationStack);
+    pthread_t thread;
+    const int created = pthread_create(&thread, &attributes, build_configuration, &job);
+    pthread_attr_destroy(&attributes);
+    if (created != 0) return fail("unable to create thread with 8MiB stack");
+    pthread_join(thread, nullptr);
+    if (job.failed) return fail("the generated configuration failed during its creation");
+    return job.configuration;
+}
+
+// SIGTERM, SIGINT and SIGHUP end the application through the same exit path as the loop ending.
+gboolean on_end_signal(gpointer shell) {
+    static_cast<Shell*>(shell)->quit(0);
+    return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
 int run() {
-    std::fputs("The Orvane desktop application is not available in this build yet.\n", stderr);
-    return 1;
+    auto configuration = build_configuration_on_large_stack();
+    if (!configuration) return fatal(configuration.error());
+
+    // The registry outlives the shell, which dispatches into it; its handlers hold the
+    // application handle.
+    CommandRegistry commands;
+    ThreadTaskRunner tasks;
+    auto shell = GtkShell::create(GtkShellOptions{configuration->assets, &commands, "orvane"});
+    if (!shell) return fatal("error while building Orvane: " + shell.error());
+    GtkShell& gtk = **shell;
+
+    auto app = std::make_shared<AppContext>(gtk, tasks);
+    install_command_table(commands, app);
+
+    if (auto main = gtk.create_window(configuration->main_window); !main) {
+        return fatal("error while building Orvane: " + main.error());
+    }
+
+    for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        g_unix_signal_add(signal_number, on_end_signal, &gtk);
+    }
+
+    gtk.post([app, &gtk] {
+        auto status = setup_app(*app, SetupOptions{});
+        if (!status) {
+            std::fprintf(stderr, "%s\n", setup_failed_message(status.error()).c_str());
+            gtk.quit(kFatalExitCode);
+        }
+    });
+    const int exit_code = gtk.run();
+    on_run_exit(*app);
+    return exit_code;
 }
 
 }  // namespace orvane

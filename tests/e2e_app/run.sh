@@ -45,7 +45,7 @@ blocked_pid=$!
 window_seen=no
 for _ in $(seq 1 25); do
     kill -0 "$blocked_pid" 2>/dev/null || break
-    if xdotool search --pid "$blocked_pid" >/dev/null 2>&1; then window_seen=yes; fi
+    if xdotool search --onlyvisible --pid "$blocked_pid" >/dev/null 2>&1; then window_seen=yes; fi
     sleep 0.2
 done
 wait "$blocked_pid"
