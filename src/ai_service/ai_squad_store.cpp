@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ai_service/unicode_text.h"
+#include "records/json_text.h"
 
 namespace orvane {
 
@@ -196,9 +197,9 @@ Result<bool> AiSquadStore::dismiss(const std::string& session_id) {
 }
 
 Result<AiSquadSession> upsert_ai_squad_event(AiSquadStore& store, const AiSquadEventInput& event,
-                                             EventSink& events) {
+                                             const SquadUpdatedSender& send_updated) {
     auto session = store.upsert(event);
-    if (session) events.emit("ai-squad-updated", serialize_ai_squad_session_value(*session));
+    if (session && send_updated) send_updated(ai_squad_session_to_json(*session));
     return session;
 }
 
@@ -207,9 +208,14 @@ Result<AiSquadList> list_ai_squad_sessions(AiSquadStore& store, bool quiet_filte
 }
 
 Result<bool> dismiss_ai_squad_session(AiSquadStore& store, const std::string& session_id,
-                                      EventSink& events) {
+                                      const SquadUpdatedSender& send_updated) {
     auto removed = store.dismiss(session_id);
-    if (removed && *removed) events.emit("ai-squad-updated", {{"dismissed", session_id}});
+    if (removed && *removed && send_updated) {
+        std::string payload = "{\"dismissed\":";
+        append_json_string(payload, session_id);
+        payload += '}';
+        send_updated(std::move(payload));
+    }
     return removed;
 }
 

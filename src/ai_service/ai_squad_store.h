@@ -3,12 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "common/clock.h"
-#include "common/events.h"
 #include "common/guarded.h"
 #include "common/result.h"
 #include "records/ai_squad.h"
@@ -56,12 +56,16 @@ private:
     Guarded<AiSquadTable> m_table{kAiSquadLockPoisoned};
 };
 
+// Sends "ai-squad-updated" to every window with a payload already written as JSON text (a
+// session keeps its declared key order there).
+using SquadUpdatedSender = std::function<void(std::string payload_json)>;
+
 // The three native command bodies. The two that change the table send "ai-squad-updated"
-// after the lock is released; a failed send is the sink's business.
+// after the lock is released; a failed send is the sender's business.
 Result<AiSquadSession> upsert_ai_squad_event(AiSquadStore& store, const AiSquadEventInput& event,
-                                             EventSink& events);
+                                             const SquadUpdatedSender& send_updated);
 Result<AiSquadList> list_ai_squad_sessions(AiSquadStore& store, bool quiet_filter);
 Result<bool> dismiss_ai_squad_session(AiSquadStore& store, const std::string& session_id,
-                                      EventSink& events);
+                                      const SquadUpdatedSender& send_updated);
 
 }  // namespace orvane

@@ -16,12 +16,12 @@ using std::chrono::seconds;
 
 constexpr std::int64_t kStart = 1'700'000'000;
 
-class RecordingSink final : public EventSink {
-public:
-    void emit(std::string_view event, const json& payload) override {
-        events.emplace_back(std::string(event), payload);
+// Records the payloads of "ai-squad-updated".
+struct RecordingSink {
+    SquadUpdatedSender sender() {
+        return [this](std::string payload) { payloads.push_back(std::move(payload)); };
     }
-    std::vector<std::pair<std::string, json>> events;
+    std::vector<std::string> payloads;
 };
 
 AiSquadEventInput report(std::string session_id, std::string tool = "claude") {
@@ -139,13 +139,14 @@ TEST_F(AiSquad, ShortChatIsCountedNotListedAndTheCommandStillReportsIt) {
     RecordingSink sink;
     auto done = report("quick");
     done.status = "done";
-    const auto session = upsert_ai_squad_event(m_store, done, sink);
+    const auto session = upsert_ai_squad_event(m_store, done, sink.sender());
     ASSERT_TRUE(session);
     EXPECT_EQ(session->status, AiSquadStatus::completed);
     EXPECT_FALSE(session->promoted);
-    ASSERT_EQ(sink.events.size(), 1U);
-    EXPECT_EQ(sink.events[0].first, "ai-squad-updated");
-    EXPECT_EQ(sink.events[0].second, serialize_ai_squad_session_value(*session));
+    ASSERT_EQ(sink.payloads.size(), 1U);
+    EXPECT_TRUE(sink.payloads[0].starts_with(R"({"sessionId":"quick","tool":"claude",)"))
+        << sink.payloads[0];
+    EXPECT_EQ(sink.payloads[0], ai_squad_session_to_json(*session));
     const AiSquadList listed = list(false);
     EXPECT_TRUE(listed.sessions.empty());
     EXPECT_EQ(listed.filtered_short_chat_count, 1U);
@@ -209,21 +210,22 @@ TEST_F(AiSquad, DismissMatchesExactlyAndSendsOnlyWhenRemoved) {
     auto event = report("abc");
     event.tool_calls = 3;
     upsert(event);
-    EXPECT_EQ(dismiss_ai_squad_session(m_store, " abc", sink), false);
-    EXPECT_TRUE(sink.events.empty());
-    EXPECT_EQ(dismiss_ai_squad_session(m_store, "abc", sink), true);
-    ASSERT_EQ(sink.events.size(), 1U);
-    EXPECT_EQ(sink.events[0].second, json({{"dismissed", "abc"}}));
+    EXPECT_EQ(dismiss_ai_squad_session(m_store, " abc", sink.sender()), false);
+    EXPECT_TRUE(sink.payloads.empty());
+    EXPECT_EQ(dismiss_ai_squad_session(m_store, "abc", sink.sender()), true);
+    EXPECT_EQ(sink.payloads, std::vector<std::string>{R"({"dismissed":"abc"})"});
     EXPECT_EQ(list(false).total_tracked, 0U);
 }
 
 TEST_F(AiSquad, PoisonedLockFailsEveryCommand) {
     RecordingSink sink;
     m_store.table().poison();
-    EXPECT_EQ(upsert_ai_squad_event(m_store, report("s"), sink).error(), "ai_squad lock poisoned");
+    EXPECT_EQ(upsert_ai_squad_event(m_store, report("s"), sink.sender()).error(),
+              "ai_squad lock poisoned");
     EXPECT_EQ(list_ai_squad_sessions(m_store, true).error(), "ai_squad lock poisoned");
-    EXPECT_EQ(dismiss_ai_squad_session(m_store, "s", sink).error(), "ai_squad lock poisoned");
-    EXPECT_TRUE(sink.events.empty());
+    EXPECT_EQ(dismiss_ai_squad_session(m_store, "s", sink.sender()).error(),
+              "ai_squad lock poisoned");
+    EXPECT_TRUE(sink.payloads.empty());
 }
 
 TEST_F(AiSquad, ClockBeforeTheEpochCountsAsZero) {

@@ -1,0 +1,34 @@
+// Integration commands: each holds the DbState lock only while it reads or changes the
+// settings, and takes the running-server lock after releasing it.
+#include "api_server/integration_commands.h"
+
+#include "ai_service/ai_integration.h"
+#include "api_server/local_api.h"
+#include "records/settings.h"
+
+namespace orvane {
+
+Result<AiIntegrationInfo> get_ai_integration_info(DbGuard& db, ApiServerState& api) {
+    Result<Settings> settings = [&]() -> Result<Settings> {
+        auto locked = db.lock();
+        if (!locked) return fail(locked.error());
+        return (*locked)->ensure_ai_api_token();
+    }();
+    if (!settings) return fail(settings.error());
+    return build_integration_info(*settings, api.running_port());
+}
+
+Result<AiIntegrationInfo> regenerate_ai_api_token(
+    DbGuard& db, ApiServerState& api, const std::function<void(const Settings&)>& settings_updated) {
+    Result<Settings> saved = [&]() -> Result<Settings> {
+        auto locked = db.lock();
+        if (!locked) return fail(locked.error());
+        return (*locked)->regenerate_ai_api_token();
+    }();
+    if (!saved) return fail(saved.error());
+    if (auto started = start_api_server(api, *saved); !started) return fail(started.error());
+    if (settings_updated) settings_updated(*saved);
+    return build_integration_info(*saved, api.running_port());
+}
+
+}  // namespace orvane
