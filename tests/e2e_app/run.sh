@@ -81,6 +81,14 @@ check "the backup is a database with the schema" \
 check "the settings row holds a local API token" \
     bash -c "sqlite3 'file:$data_dir/velloran.db?mode=ro' \"select value from settings where key='app_settings'\" | grep -Eq '\"aiApiToken\":\"[0-9a-f]{32}\"'"
 
+# The main page runs its first-run set-up through the bridge: three starter tasks created by
+# `create_task` land in the store.
+onboarding_tasks() {
+    [[ $(sqlite3 "file:$data_dir/velloran.db?mode=ro" \
+        "select count(*) from tasks where source_app = 'onboarding'" 2>/dev/null) == 3 ]]
+}
+check "the page created its first-run tasks through the native commands" wait_for 20 onboarding_tasks
+
 children=$(descendants "$app_pid")
 
 # --- 3. The end: SIGTERM goes through the normal exit path.
