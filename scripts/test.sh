@@ -17,4 +17,6 @@ status=0
 ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=1
 
 (cd "$root/web" && npm run --silent typecheck && npx --no vitest run) || status=1
+# The built page in Debian's chromium, on the browser-preview store.
+(cd "$root/web" && npm run --silent e2e) || status=1
 exit $status
