@@ -71,6 +71,27 @@ TEST(SubtaskOps, TheTaskFollowsItsChecklist) {
     }
 }
 
+TEST(SubtaskOps, CheckingTheLastSubtaskOfARecurringTaskMakesItsNextCopy) {
+    StoreFixture store;
+    CreateTaskInput input;
+    input.title = "daily review";
+    input.scheduled_date = "2025-03-10";
+    input.recurrence = "daily";
+    Task task = store.db.create_task(input).value();
+    Subtask only = store.db.add_subtask(task.id, "inbox").value();
+    run_focus(store.db, task.id, "2025-03-10T11:59:00+00:00");
+    ASSERT_TRUE(store.db.toggle_subtask(only.id));
+
+    Task done = read(store.db, task.id);
+    EXPECT_EQ(done.status, "completed");
+    EXPECT_EQ(done.actual_sec, 60);
+    auto tomorrow = store.db.list_tasks({.date = "2025-03-11"}).value();
+    ASSERT_EQ(tomorrow.size(), 1u);
+    ASSERT_EQ(tomorrow[0].subtasks.size(), 1u);
+    EXPECT_FALSE(tomorrow[0].subtasks[0].completed);
+    EXPECT_EQ(focus_logs(store.db), (Logs{{"2025-03-10", 60}}));
+}
+
 TEST(SubtaskOps, UnreadableSettingsCountAsTheRuleOn) {
     StoreFixture store;
     Task task = make_task(store.db, "t");
