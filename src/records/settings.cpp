@@ -75,6 +75,14 @@ Result<PeriodicReminder> periodic_reminder_from_value(const nlohmann::json& valu
     return read_json_value<PeriodicReminder>(value);
 }
 
+Result<PeriodicReminder> periodic_reminder_visit_map_value(const nlohmann::json& object) {
+    return read_json_value<PeriodicReminder>(object);
+}
+
+Result<PeriodicReminder> periodic_reminder_visit_seq(const nlohmann::json& array) {
+    return read_json_value<PeriodicReminder>(array);
+}
+
 Result<std::vector<PeriodicReminder>> deserialize_periodic_reminder_vec_value(
     const nlohmann::json& array) {
     return read_json_value<std::vector<PeriodicReminder>>(array);
@@ -95,6 +103,14 @@ Result<QuietTimeRange> deserialize_quiet_time_range(std::string_view text) {
 
 Result<QuietTimeRange> quiet_time_range_from_value(const nlohmann::json& value) {
     return read_json_value<QuietTimeRange>(value);
+}
+
+Result<QuietTimeRange> quiet_time_range_visit_map_value(const nlohmann::json& object) {
+    return read_json_value<QuietTimeRange>(object);
+}
+
+Result<QuietTimeRange> quiet_time_range_visit_seq(const nlohmann::json& array) {
+    return read_json_value<QuietTimeRange>(array);
 }
 
 Result<std::vector<QuietTimeRange>> deserialize_quiet_time_range_vec_value(

@@ -115,6 +115,8 @@ std::optional<std::size_t> periodic_reminder_field_visitor(std::string_view key)
 Result<PeriodicReminder> deserialize_periodic_reminder(std::string_view text);
 Result<std::vector<PeriodicReminder>> deserialize_periodic_reminder_vec(std::string_view text);
 Result<PeriodicReminder> periodic_reminder_from_value(const nlohmann::json& value);
+Result<PeriodicReminder> periodic_reminder_visit_map_value(const nlohmann::json& object);
+Result<PeriodicReminder> periodic_reminder_visit_seq(const nlohmann::json& array);
 Result<std::vector<PeriodicReminder>> deserialize_periodic_reminder_vec_value(
     const nlohmann::json& array);
 void serialize_periodic_reminder_json(const PeriodicReminder& reminder, std::string& out);
@@ -123,6 +125,8 @@ void serialize_periodic_reminder_pretty(const PeriodicReminder& reminder, std::s
 
 Result<QuietTimeRange> deserialize_quiet_time_range(std::string_view text);
 Result<QuietTimeRange> quiet_time_range_from_value(const nlohmann::json& value);
+Result<QuietTimeRange> quiet_time_range_visit_map_value(const nlohmann::json& object);
+Result<QuietTimeRange> quiet_time_range_visit_seq(const nlohmann::json& array);
 Result<std::vector<QuietTimeRange>> deserialize_quiet_time_range_vec_value(
     const nlohmann::json& array);
 void serialize_quiet_time_range_json(const QuietTimeRange& range, std::string& out);
