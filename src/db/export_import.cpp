@@ -60,7 +60,7 @@ Result<std::string> Database::export_payload() const {
     if (!query) return fail(step_error("prepare export", query.error()));
     auto tasks = read_task_rows(*query, "query export", "read export row");
     if (!tasks) return fail(tasks.error());
-    for (Task& task : *tasks) task.subtasks = subtasks->of(task.id);
+    for (Task& task : *tasks) task.subtasks = subtasks->take(task.id);
 
     ExportPayload payload;
     payload.version = 1;

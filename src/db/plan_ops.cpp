@@ -79,7 +79,7 @@ Result<Snapshot> Database::get_snapshot(std::string_view logical_today) const {
         auto tasks = read_task_rows(*query, "query snapshot", "read task row");
         if (!tasks) return fail(tasks.error());
         for (Task& task : *tasks) {
-            task.subtasks = subtasks->of(task.id);
+            task.subtasks = subtasks->take(task.id);
             bool today = task.scheduled_date == logical_today ||
                          due_today_or_later(task, logical_today, zone());
             (today ? snapshot.today_tasks : snapshot.rollover_tasks).push_back(std::move(task));
@@ -99,7 +99,7 @@ Result<Snapshot> Database::get_snapshot(std::string_view logical_today) const {
         if (!query) return fail(step_error("prepare upcoming", query.error()));
         auto tasks = read_task_rows(*query, "query upcoming", "read upcoming row");
         if (!tasks) return fail(tasks.error());
-        for (Task& task : *tasks) task.subtasks = subtasks->of(task.id);
+        for (Task& task : *tasks) task.subtasks = subtasks->take(task.id);
         snapshot.upcoming_tasks = std::move(*tasks);
     }
 

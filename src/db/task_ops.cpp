@@ -369,7 +369,7 @@ Result<std::vector<Task>> Database::list_tasks(const TaskFilter& filter) const {
         if (status && !equals_ignoring_ascii_case(task.status, *status)) continue;
         if (priority && !equals_ignoring_ascii_case(task.priority, *priority)) continue;
         if (q && unicode_lower(task.title).find(*q) == std::string::npos) continue;
-        task.subtasks = subtasks->of(task.id);
+        task.subtasks = subtasks->take(task.id);
         kept.push_back(std::move(task));
     }
     return kept;

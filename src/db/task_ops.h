@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "records/records.h"
@@ -29,6 +30,11 @@ struct SubtaskMap : std::map<std::string, std::vector<Subtask>, std::less<>> {
     std::vector<Subtask> of(std::string_view task_id) const {
         auto found = find(task_id);
         return found == end() ? std::vector<Subtask>{} : found->second;
+    }
+    // The same, moved out of the map (for a caller that hands each task's list out once).
+    std::vector<Subtask> take(std::string_view task_id) {
+        auto found = find(task_id);
+        return found == end() ? std::vector<Subtask>{} : std::move(found->second);
     }
 };
 
