@@ -1,10 +1,8 @@
 // Task operations of the store: create, edit, read, list, order, delete and restore, plus the text
 // and row helpers that the other operation files share.
-#include <clocale>
-#include <cwctype>
+#include <wctype.h>
 #include <locale.h>
 
-#include <algorithm>
 #include <utility>
 
 #include "common/time_format.h"
@@ -29,7 +27,8 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
 
 namespace {
 
-// Decodes one UTF-8 sequence at `text[i]`; invalid bytes come back as themselves (-1 length 1).
+// Decodes one UTF-8 sequence at `text[i]` and moves past it; a byte that starts no sequence
+// gives 0xFFFFFFFF and is passed over alone.
 char32_t decode_utf8(std::string_view text, std::size_t& i) {
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     unsigned char lead = byte(i);
@@ -99,6 +98,10 @@ std::string unicode_lower(std::string_view text) {
         if (cp < 0x80) {
             out += (cp >= 'A' && cp <= 'Z') ? static_cast<char>(cp - 'A' + 'a')
                                             : static_cast<char>(cp);
+            continue;
+        }
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            out.append(text.substr(start, i - start));
             continue;
         }
         char32_t lower = cp;
