@@ -253,3 +253,48 @@ TEST(ExportPayload, Errors) {
 
 }  // namespace
 }  // namespace orvane
+
+namespace orvane {
+namespace {
+
+// Every prefix and every one-byte change of a real document is read without harm: the reader
+// either gives a record back or one positioned error inside the text.
+TEST(Task, DamagedDocumentsFailCleanly) {
+    Task task;
+    task.id = "t1";
+    task.title = "写 \"plan\"\n";
+    task.estimated_min = -5;
+    task.subtasks = {Subtask{"s1", "t1", "x\\y", true, 1, "c"}};
+    std::string text;
+    serialize_task_pretty(task, text);
+    const auto position_is_inside = [](const std::string& error, const std::string& damaged) {
+        const auto at = error.rfind(" column ");
+        return at != std::string::npos && error.find(" at line ") != std::string::npos &&
+               std::stoul(error.substr(at + 8)) <= damaged.size();
+    };
+    for (std::size_t length = 0; length < text.size(); ++length) {
+        const std::string prefix = text.substr(0, length);
+        const auto read = deserialize_task(prefix);
+        ASSERT_FALSE(read.has_value()) << length;
+        EXPECT_TRUE(position_is_inside(read.error(), prefix)) << read.error();
+    }
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        for (char replacement : {'"', '{', ']', ',', '\\', '\0', '\xff'}) {
+            std::string damaged = text;
+            damaged[at] = replacement;
+            const auto read = deserialize_task(damaged);
+            if (read) {
+                EXPECT_EQ(deserialize_task(task_to_json(*read)).value(), *read);
+            } else {
+                EXPECT_TRUE(position_is_inside(read.error(), damaged)) << read.error();
+            }
+            const auto value = parse_json_text(damaged);
+            if (value) {
+                EXPECT_EQ(parse_json_text(write_json_compact(*value)).value(), *value);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace orvane
