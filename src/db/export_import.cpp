@@ -145,7 +145,8 @@ Result<std::size_t> Database::import_payload(std::string_view text) {
                 sql::execute(m_connection, "DELETE FROM subtasks WHERE task_id = ?1", task.id);
             if (!cleared) return fail(step_error("clear subtasks on import", cleared.error()));
             for (const Subtask& subtask : task.subtasks) {
-                if (trim_white_space(subtask.id).empty() || trim_white_space(subtask.title).empty()) {
+                if (trim_white_space(subtask.id).empty() ||
+                    trim_white_space(subtask.title).empty()) {
                     continue;
                 }
                 auto inserted = sql::execute(

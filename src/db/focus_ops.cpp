@@ -17,22 +17,23 @@ constexpr std::string_view kOnlyPendingFocusState = "仅待办任务可更新专
 
 // A task that may carry a running timer: pending and not in the trash. The limit of four and the
 // automatic pauses only look at such tasks, so no other task may start or resume one.
-bool may_run_focus(const Task& task) {
-    return task.status == "pending" && !task.deleted_at;
-}
+bool may_run_focus(const Task& task) { return task.status == "pending" && !task.deleted_at; }
 
-bool is_running(const Task& task) {
-    return task.is_focused && task.focus_started_at.has_value();
-}
+bool is_running(const Task& task) { return task.is_focused && task.focus_started_at.has_value(); }
 
 // The stored word of a focus-state word, or none when it is not one.
 std::optional<std::string> focus_state_word(std::string_view word) {
     static constexpr std::pair<std::string_view, std::string_view> kWords[] = {
-        {"focusing", "focusing"},        {"focus", "focusing"},
-        {"active", "focusing"},          {"waiting", "waiting"},
-        {"wait", "waiting"},             {"pending_external", "waiting"},
-        {"needs_attention", "needs_attention"}, {"attention", "needs_attention"},
-        {"alert", "needs_attention"},    {"ready", "needs_attention"},
+        {"focusing", "focusing"},
+        {"focus", "focusing"},
+        {"active", "focusing"},
+        {"waiting", "waiting"},
+        {"wait", "waiting"},
+        {"pending_external", "waiting"},
+        {"needs_attention", "needs_attention"},
+        {"attention", "needs_attention"},
+        {"alert", "needs_attention"},
+        {"ready", "needs_attention"},
     };
     for (const auto& [given, stored] : kWords) {
         if (word == given) return std::string(stored);
@@ -81,11 +82,11 @@ Result<Task> Database::toggle_focus(std::string_view id) {
                                            stamp, id);
         if (!paused) return fail(paused.error());
     } else {
-        auto resumed = sql::execute(
-            m_connection,
-            "UPDATE tasks SET focus_started_at = ?1, focus_state = 'focusing', "
-            "attention_message = NULL, updated_at = ?1 WHERE id = ?2",
-            stamp, id);
+        auto resumed =
+            sql::execute(m_connection,
+                         "UPDATE tasks SET focus_started_at = ?1, focus_state = 'focusing', "
+                         "attention_message = NULL, updated_at = ?1 WHERE id = ?2",
+                         stamp, id);
         if (!resumed) return fail(step_error("resume focus", resumed.error()));
     }
     return get_task_with_subtasks(id);
@@ -117,23 +118,22 @@ Result<std::vector<std::string>> Database::pause_running_focus_at(SysTime at) {
     // All or nothing: after a failure every timer still runs, so the caller can try again
     // without a paused task that it does not know to resume.
     std::string stamp = store_timestamp(at);
-    auto done = transaction("begin pause_running_focus_at tx", "commit pause_running_focus_at tx",
-                            [&]() -> Status {
-                                for (const Task& task : *running) {
-                                    std::int64_t actual_sec = accumulate_focus(task, at);
-                                    auto updated = sql::execute(
-                                        m_connection,
-                                        "UPDATE tasks SET focus_started_at = NULL, actual_sec = ?1, "
-                                        "updated_at = ?2 WHERE id = ?3",
-                                        actual_sec, stamp, task.id);
-                                    if (!updated) {
-                                        return fail(step_error("pause focus at timestamp",
-                                                               updated.error()));
-                                    }
-                                    paused.push_back(task.id);
-                                }
-                                return {};
-                            });
+    auto done = transaction(
+        "begin pause_running_focus_at tx", "commit pause_running_focus_at tx", [&]() -> Status {
+            for (const Task& task : *running) {
+                std::int64_t actual_sec = accumulate_focus(task, at);
+                auto updated =
+                    sql::execute(m_connection,
+                                 "UPDATE tasks SET focus_started_at = NULL, actual_sec = ?1, "
+                                 "updated_at = ?2 WHERE id = ?3",
+                                 actual_sec, stamp, task.id);
+                if (!updated) {
+                    return fail(step_error("pause focus at timestamp", updated.error()));
+                }
+                paused.push_back(task.id);
+            }
+            return {};
+        });
     if (!done) return fail(done.error());
     return paused;
 }
@@ -165,9 +165,9 @@ Result<std::vector<std::string>> Database::resume_focus_after_unlock(
 }
 
 Result<std::size_t> Database::pause_all_running_focus() {
-    auto running = read_running(m_connection,
-                                "WHERE deleted_at IS NULL AND focus_started_at IS NOT NULL",
-                                "pause_all_running_focus", "read running task");
+    auto running =
+        read_running(m_connection, "WHERE deleted_at IS NULL AND focus_started_at IS NOT NULL",
+                     "pause_all_running_focus", "read running task");
     if (!running) return fail(running.error());
     if (running->empty()) return std::size_t{0};
 
@@ -233,31 +233,31 @@ Result<Task> Database::set_focus_state(std::string_view id, std::string_view sta
         merged.source_cwd = merged_source(source->source_cwd, task->source_cwd);
     }
 
-    auto written = transaction("begin set focus state tx", "commit set focus state tx",
-                               [&]() -> Status {
-        std::optional<std::string> focus_started_at;
-        std::int64_t actual_sec = task->actual_sec;
-        if (focusing) {
-            if (is_focused) {
-                focus_started_at = is_running(*task) ? task->focus_started_at
-                                                     : std::optional<std::string>(stamp);
+    auto written =
+        transaction("begin set focus state tx", "commit set focus state tx", [&]() -> Status {
+            std::optional<std::string> focus_started_at;
+            std::int64_t actual_sec = task->actual_sec;
+            if (focusing) {
+                if (is_focused) {
+                    focus_started_at = is_running(*task) ? task->focus_started_at
+                                                         : std::optional<std::string>(stamp);
+                }
+            } else {
+                // Waiting for someone else: the running interval ends and the timer pauses.
+                actual_sec = accumulate_focus(*task, instant);
             }
-        } else {
-            // Waiting for someone else: the running interval ends and the timer pauses.
-            actual_sec = accumulate_focus(*task, instant);
-        }
-        auto updated = sql::execute(
-            m_connection,
-            "UPDATE tasks SET is_focused = ?1, focus_started_at = ?2, actual_sec = ?3, "
-            "focus_state = ?4, attention_message = ?5, source_app = ?6, source_bundle_id = ?7, "
-            "source_window_title = ?8, source_pid = ?9, source_cwd = ?10, updated_at = ?11 "
-            "WHERE id = ?12",
-            is_focused, focus_started_at, actual_sec, *focus_state, attention_message,
-            merged.source_app, merged.source_bundle_id, merged.source_window_title,
-            merged.source_pid, merged.source_cwd, stamp, id);
-        if (!updated) return fail(step_error("set focus state", updated.error()));
-        return {};
-    });
+            auto updated = sql::execute(
+                m_connection,
+                "UPDATE tasks SET is_focused = ?1, focus_started_at = ?2, actual_sec = ?3, "
+                "focus_state = ?4, attention_message = ?5, source_app = ?6, source_bundle_id = ?7, "
+                "source_window_title = ?8, source_pid = ?9, source_cwd = ?10, updated_at = ?11 "
+                "WHERE id = ?12",
+                is_focused, focus_started_at, actual_sec, *focus_state, attention_message,
+                merged.source_app, merged.source_bundle_id, merged.source_window_title,
+                merged.source_pid, merged.source_cwd, stamp, id);
+            if (!updated) return fail(step_error("set focus state", updated.error()));
+            return {};
+        });
     if (!written) return fail(written.error());
     return get_task_with_subtasks(id);
 }
@@ -305,9 +305,8 @@ Result<std::string> Database::resolve_notify_target(const std::optional<std::str
         if (task.is_focused) focused.push_back(&task);
     }
     if (focused.empty()) return fail("No focused task found; pass a task ID or --title");
-    std::stable_sort(focused.begin(), focused.end(), [](const Task* a, const Task* b) {
-        return a->updated_at > b->updated_at;
-    });
+    std::stable_sort(focused.begin(), focused.end(),
+                     [](const Task* a, const Task* b) { return a->updated_at > b->updated_at; });
     return focused.front()->id;
 }
 

@@ -88,7 +88,8 @@ Result<Snapshot> Database::get_snapshot(std::string_view logical_today) const {
 
     // An unparsable day gives an empty window rather than an error.
     std::string window_end(logical_today);
-    if (auto today = parse_date(logical_today)) window_end = format_date(sys_days{*today} + days{7});
+    if (auto today = parse_date(logical_today))
+        window_end = format_date(sys_days{*today} + days{7});
     {
         auto query = sql::Statement::prepare(
             m_connection,
@@ -168,11 +169,12 @@ Status Database::rollover_tasks(std::string_view action, const std::vector<std::
         }
         if (action == "abandon_all") {
             for (const std::string& id : ids) {
-                auto abandoned = sql::execute(
-                    m_connection,
-                    "UPDATE tasks SET status = 'abandoned', is_focused = 0, focus_started_at = NULL, "
-                    "updated_at = ?1 WHERE id = ?2 AND status = 'pending'",
-                    stamp, id);
+                auto abandoned =
+                    sql::execute(m_connection,
+                                 "UPDATE tasks SET status = 'abandoned', is_focused = 0, "
+                                 "focus_started_at = NULL, "
+                                 "updated_at = ?1 WHERE id = ?2 AND status = 'pending'",
+                                 stamp, id);
                 if (!abandoned) return fail(step_error("rollover abandon_all", abandoned.error()));
             }
             return {};

@@ -103,31 +103,31 @@ Result<Task> Database::toggle_complete(std::string_view id) {
 
     if (task->status == "completed") {
         // Reopening keeps the focus time and any occurrence made at the completion.
-        auto reopened = sql::execute(
-            m_connection,
-            "UPDATE tasks SET status = 'pending', completed_at = NULL, updated_at = ?1 WHERE id = ?2",
-            stamp, id);
+        auto reopened = sql::execute(m_connection,
+                                     "UPDATE tasks SET status = 'pending', completed_at = NULL, "
+                                     "updated_at = ?1 WHERE id = ?2",
+                                     stamp, id);
         if (!reopened) return fail(step_error("reopen task", reopened.error()));
         return get_task_with_subtasks(id);
     }
 
     // The booked focus time and the completed row go in together; the next occurrence is a
     // savepoint of its own, so a failed copy leaves no half of itself and keeps the completion.
-    auto completed = transaction("begin complete task tx", "commit complete task tx",
-                                 [&]() -> Status {
-        std::int64_t actual_sec = accumulate_focus(*task, instant);
-        auto updated = sql::execute(
-            m_connection,
-            "UPDATE tasks SET status = 'completed', is_focused = 0, focus_started_at = NULL, "
-            "focus_state = 'focusing', attention_message = NULL, actual_sec = ?1, "
-            "completed_at = ?2, updated_at = ?2 WHERE id = ?3",
-            actual_sec, stamp, id);
-        if (!updated) return fail(step_error("complete task", updated.error()));
-        (void)transaction("begin occurrence", "commit occurrence", [&]() -> Status {
-            return insert_next_occurrence(*this, *task, instant, stamp);
+    auto completed =
+        transaction("begin complete task tx", "commit complete task tx", [&]() -> Status {
+            std::int64_t actual_sec = accumulate_focus(*task, instant);
+            auto updated = sql::execute(
+                m_connection,
+                "UPDATE tasks SET status = 'completed', is_focused = 0, focus_started_at = NULL, "
+                "focus_state = 'focusing', attention_message = NULL, actual_sec = ?1, "
+                "completed_at = ?2, updated_at = ?2 WHERE id = ?3",
+                actual_sec, stamp, id);
+            if (!updated) return fail(step_error("complete task", updated.error()));
+            (void)transaction("begin occurrence", "commit occurrence", [&]() -> Status {
+                return insert_next_occurrence(*this, *task, instant, stamp);
+            });
+            return {};
         });
-        return {};
-    });
     if (!completed) return fail(completed.error());
     return get_task_with_subtasks(id);
 }
@@ -141,11 +141,12 @@ Result<Task> Database::set_task_completed(std::string_view id, bool completed) {
     }
     if (task->status == "pending") return task;
     if (task->status == "abandoned") {
-        auto restored = sql::execute(
-            m_connection,
-            "UPDATE tasks SET status = 'pending', completed_at = NULL, updated_at = ?1 WHERE id = ?2",
-            now_stamp(), id);
-        if (!restored) return fail(step_error("restore abandoned task to pending", restored.error()));
+        auto restored = sql::execute(m_connection,
+                                     "UPDATE tasks SET status = 'pending', completed_at = NULL, "
+                                     "updated_at = ?1 WHERE id = ?2",
+                                     now_stamp(), id);
+        if (!restored)
+            return fail(step_error("restore abandoned task to pending", restored.error()));
         return get_task_with_subtasks(id);
     }
     return toggle_complete(id);

@@ -48,7 +48,6 @@ Status flip_subtask(Database& db, Subtask& subtask) {
 
 }  // namespace
 
-
 Result<Subtask> Database::add_subtask(std::string_view task_id, std::string_view title) {
     std::string_view trimmed = trim_white_space(title);
     if (trimmed.empty()) return fail("子任务标题不能为空");
@@ -89,8 +88,8 @@ Result<Subtask> Database::toggle_subtask(std::string_view subtask_id) {
     Subtask subtask;
     {
         // Only a missing row is "not found"; a failed read is reported as a read error.
-        auto query = sql::Statement::prepare(m_connection, subtask_select("WHERE id = ?1"),
-                                             subtask_id);
+        auto query =
+            sql::Statement::prepare(m_connection, subtask_select("WHERE id = ?1"), subtask_id);
         if (!query) return fail(step_error("read subtask", query.error()));
         auto row = query->step();
         if (!row) return fail(step_error("read subtask", row.error()));

@@ -1,7 +1,7 @@
 // Task operations of the store: create, edit, read, list, order, delete and restore, plus the text
 // and row helpers that the other operation files share.
-#include <wctype.h>
 #include <locale.h>
+#include <wctype.h>
 
 #include <utility>
 
@@ -176,7 +176,8 @@ Status check_focus_limit(const sql::Connection& connection) {
 
 std::int64_t next_manual_order(const sql::Connection& connection) {
     auto query = sql::Statement::prepare(
-        connection, "SELECT COALESCE(MAX(manual_order), -1) + 1 FROM tasks WHERE deleted_at IS NULL");
+        connection,
+        "SELECT COALESCE(MAX(manual_order), -1) + 1 FROM tasks WHERE deleted_at IS NULL");
     if (!query) return 0;
     auto row = query->step();
     if (!row || !*row) return 0;
@@ -281,8 +282,8 @@ Result<Task> Database::update_task(const UpdateTaskInput& input) {
         title = std::move(*trimmed);
     }
     std::string priority = input.priority ? normalize_priority(*input.priority) : stored->priority;
-    std::string scheduled_date = input.scheduled_date ? *input.scheduled_date
-                                                      : stored->scheduled_date;
+    std::string scheduled_date =
+        input.scheduled_date ? *input.scheduled_date : stored->scheduled_date;
     std::optional<std::string> recurrence = stored->recurrence;
     if (input.recurrence.is_cleared()) recurrence.reset();
     if (input.recurrence.is_set()) recurrence = normalize_recurrence(input.recurrence.value);
@@ -327,8 +328,8 @@ Result<Task> Database::get_task_with_subtasks(std::string_view id) const {
 }
 
 Result<SubtaskMap> Database::list_all_subtasks() const {
-    auto query = sql::Statement::prepare(
-        m_connection, subtask_select("ORDER BY sort_order ASC, created_at ASC"));
+    auto query = sql::Statement::prepare(m_connection,
+                                         subtask_select("ORDER BY sort_order ASC, created_at ASC"));
     if (!query) return fail(step_error("prepare subtasks", query.error()));
     auto rows = read_subtask_rows(*query, "query subtasks", "read subtask");
     if (!rows) return fail(rows.error());
@@ -345,10 +346,10 @@ Result<std::vector<Task>> Database::list_tasks(const TaskFilter& filter) const {
     if (!subtasks) return fail(subtasks.error());
 
     auto query = sql::Statement::prepare(
-        m_connection, task_select(filter.include_deleted
-                                      ? "ORDER BY manual_order ASC, created_at ASC"
-                                      : "WHERE deleted_at IS NULL ORDER BY manual_order ASC, "
-                                        "created_at ASC"));
+        m_connection,
+        task_select(filter.include_deleted ? "ORDER BY manual_order ASC, created_at ASC"
+                                           : "WHERE deleted_at IS NULL ORDER BY manual_order ASC, "
+                                             "created_at ASC"));
     if (!query) return fail(step_error("prepare list tasks", query.error()));
     auto rows = read_task_rows(*query, "query list tasks", "read task row");
     if (!rows) return fail(rows.error());
@@ -379,9 +380,9 @@ Result<std::vector<Task>> Database::list_tasks(const TaskFilter& filter) const {
 }
 
 Result<Task> Database::restore_task(std::string_view id) {
-    auto restored = sql::execute(m_connection,
-                                 "UPDATE tasks SET deleted_at = NULL, updated_at = ?1 WHERE id = ?2",
-                                 now_stamp(), id);
+    auto restored = sql::execute(
+        m_connection, "UPDATE tasks SET deleted_at = NULL, updated_at = ?1 WHERE id = ?2",
+        now_stamp(), id);
     if (!restored) return fail(step_error("restore task", restored.error()));
     return get_task_with_subtasks(id);
 }
@@ -391,10 +392,11 @@ Status Database::soft_delete_task(std::string_view id) {
     if (!task) return fail(task.error());
     SysTime instant = now();
     std::string stamp = store_timestamp(instant);
-    return end_running_interval(*this, *task, instant, "soft delete task",
-                                "UPDATE tasks SET actual_sec = ?1, deleted_at = ?2, is_focused = 0, "
-                                "focus_started_at = NULL, updated_at = ?2 WHERE id = ?3",
-                                stamp, id);
+    return end_running_interval(
+        *this, *task, instant, "soft delete task",
+        "UPDATE tasks SET actual_sec = ?1, deleted_at = ?2, is_focused = 0, "
+        "focus_started_at = NULL, updated_at = ?2 WHERE id = ?3",
+        stamp, id);
 }
 
 Status Database::reorder_tasks(const std::vector<std::string>& ids) {

@@ -19,7 +19,7 @@ struct TaskFilter {
     std::optional<std::string> date = std::nullopt;      // scheduledDate equals it exactly
     std::optional<std::string> status = std::nullopt;    // status equals it, ignoring ASCII case
     std::optional<std::string> priority = std::nullopt;  // priority equals it, ignoring ASCII case
-    std::optional<std::string> q = std::nullopt;         // the lower-cased title contains it, lower-cased
+    std::optional<std::string> q = std::nullopt;  // the lower-cased title contains it, lower-cased
     bool include_deleted = false;
 };
 

@@ -29,11 +29,12 @@ json document(const json& tasks) {
 }
 
 json task_json(const std::string& id, const std::string& title) {
-    json task = parse_json_text(R"({"priority": "P2", "scheduledDate": "2025-03-10", "status": "pending",
+    json task =
+        parse_json_text(R"({"priority": "P2", "scheduledDate": "2025-03-10", "status": "pending",
         "isFocused": false, "actualSec": 0, "manualOrder": 0,
         "createdAt": "2025-03-01T00:00:00+00:00", "updatedAt": "2025-03-01T00:00:00+00:00",
         "subtasks": []})")
-                    .value();
+            .value();
     task["id"] = id;
     task["title"] = title;
     return task;
@@ -50,8 +51,8 @@ TEST(ExportImport, ExportHoldsTheTasksNotDeletedAndNoToken) {
     (void)later;
 
     std::string text = store.db.export_payload().value();
-    EXPECT_EQ(text.rfind("{\n  \"version\": 1,\n  \"exportedAt\": \"2025-03-10T12:00:00+00:00\",", 0),
-              0u)
+    EXPECT_EQ(
+        text.rfind("{\n  \"version\": 1,\n  \"exportedAt\": \"2025-03-10T12:00:00+00:00\",", 0), 0u)
         << text.substr(0, 80);
     EXPECT_EQ(text.back(), '}');
     json doc = parse_json_text(text).value();
@@ -107,8 +108,8 @@ TEST(ExportImport, UnreadableDocumentsChangeNothing) {
     Task task = make_task(store.db, "kept");
     json without_tasks = document(json::array());
     without_tasks.erase("tasks");
-    for (const std::string& text : {write_json_pretty(without_tasks), std::string("{\"version\": 1,"),
-                                    std::string("")}) {
+    for (const std::string& text :
+         {write_json_pretty(without_tasks), std::string("{\"version\": 1,"), std::string("")}) {
         auto imported = store.db.import_payload(text);
         ASSERT_FALSE(imported);
         EXPECT_EQ(imported.error().rfind("无效的备份 JSON: ", 0), 0u) << imported.error();
@@ -149,10 +150,14 @@ TEST(ExportImport, ImportedWordsAreNormalised) {
         const char* stored;  // nullptr: NULL
     };
     const std::vector<Case> cases{
-        {"status", "Completed ", "completed"},   {"status", "done", "pending"},
-        {"status", " ABANDONED", "abandoned"},   {"focusState", "WAITING", "waiting"},
-        {"focusState", "busy", "focusing"},      {"priority", "p1", "P1"},
-        {"priority", "P5", "P2"},                {"recurrence", " Daily", "daily"},
+        {"status", "Completed ", "completed"},
+        {"status", "done", "pending"},
+        {"status", " ABANDONED", "abandoned"},
+        {"focusState", "WAITING", "waiting"},
+        {"focusState", "busy", "focusing"},
+        {"priority", "p1", "P1"},
+        {"priority", "P5", "P2"},
+        {"recurrence", " Daily", "daily"},
         {"recurrence", "monthly", nullptr},
     };
     json tasks = json::array();
@@ -167,8 +172,7 @@ TEST(ExportImport, ImportedWordsAreNormalised) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         Task task = read(store.db, "id-" + std::to_string(i));
         json value = serialize_task_value(task);
-        EXPECT_EQ(value[cases[i].key],
-                  cases[i].stored ? json(cases[i].stored) : json(nullptr))
+        EXPECT_EQ(value[cases[i].key], cases[i].stored ? json(cases[i].stored) : json(nullptr))
             << cases[i].key << " " << cases[i].given;
         EXPECT_EQ(task.title, " untrimmed title ");
         EXPECT_FALSE(task.is_focused);  // a new row never starts in focus
@@ -193,7 +197,7 @@ TEST(ExportImport, ImportedSubtasksReplaceTheTasksOwn) {
          "createdAt": "2025-01-01T00:00:00+00:00"},
         {"id": "s2", "taskId": "x", "title": " ", "completed": false, "sortOrder": 0,
          "createdAt": "2025-01-01T00:00:00+00:00"}])")
-                          .value();
+                           .value();
     tasks.push_back(with);
     ASSERT_EQ(store.db.import_payload(write_json_pretty(document(tasks))).value(), 2u);
     EXPECT_TRUE(read(store.db, emptied.id).subtasks.empty());

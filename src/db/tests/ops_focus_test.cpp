@@ -79,8 +79,9 @@ TEST(FocusOps, OnlyPendingTasksOutOfTheTrashGetARunningTimer) {
     for (const Task& task : {completed, abandoned, deleted}) {
         SCOPED_TRACE(task.title);
         EXPECT_EQ(store.db.toggle_focus(task.id).error(), "仅待办任务可进入专注");
-        EXPECT_EQ(store.db.set_focus_state(task.id, "focusing", std::nullopt, std::nullopt,
-                                           Database::AutoFocus::on)
+        EXPECT_EQ(store.db
+                      .set_focus_state(task.id, "focusing", std::nullopt, std::nullopt,
+                                       Database::AutoFocus::on)
                       .error(),
                   "仅待办任务可更新专注状态");
         Task after = read(store.db, task.id);
@@ -220,9 +221,11 @@ TEST(FocusOps, FocusStateWords) {
     }
     auto refused = store.db.set_focus_state("missing", " Done ", std::nullopt, std::nullopt,
                                             Database::AutoFocus::off);
-    EXPECT_EQ(refused.error(), "Invalid focusState 'done'. Expected focusing, waiting, or needs_attention");
-    EXPECT_EQ(store.db.set_focus_state("missing", "waiting", std::nullopt, std::nullopt,
-                                       Database::AutoFocus::off)
+    EXPECT_EQ(refused.error(),
+              "Invalid focusState 'done'. Expected focusing, waiting, or needs_attention");
+    EXPECT_EQ(store.db
+                  .set_focus_state("missing", "waiting", std::nullopt, std::nullopt,
+                                   Database::AutoFocus::off)
                   .error(),
               "task not found (missing): Query returned no rows");
 }
@@ -231,32 +234,42 @@ TEST(FocusOps, FocusStateMovesTheTimerByTheTable) {
     StoreFixture store;
     // Not in focus, auto-focus off: the state and message are stored, focus stays off.
     Task idle = make_task(store.db, "idle");
-    Task waiting = store.db.set_focus_state(idle.id, "waiting", "  build  ", std::nullopt,
-                                            Database::AutoFocus::off).value();
+    Task waiting = store.db
+                       .set_focus_state(idle.id, "waiting", "  build  ", std::nullopt,
+                                        Database::AutoFocus::off)
+                       .value();
     EXPECT_FALSE(waiting.is_focused);
     EXPECT_EQ(waiting.focus_started_at, std::nullopt);
     EXPECT_EQ(waiting.attention_message, "build");
 
     // Not in focus, auto-focus on: "focusing" runs from now, attention states enter paused.
-    Task entering = store.db.set_focus_state(idle.id, "focusing", "ignored", std::nullopt,
-                                             Database::AutoFocus::on).value();
+    Task entering =
+        store.db
+            .set_focus_state(idle.id, "focusing", "ignored", std::nullopt, Database::AutoFocus::on)
+            .value();
     EXPECT_TRUE(entering.is_focused);
     EXPECT_EQ(entering.focus_started_at, "2025-03-10T12:00:00+00:00");
     EXPECT_EQ(entering.attention_message, std::nullopt);
     Task other = make_task(store.db, "other");
-    Task paused_in = store.db.set_focus_state(other.id, "needs_attention", "   ", std::nullopt,
-                                              Database::AutoFocus::on).value();
+    Task paused_in = store.db
+                         .set_focus_state(other.id, "needs_attention", "   ", std::nullopt,
+                                          Database::AutoFocus::on)
+                         .value();
     EXPECT_TRUE(paused_in.is_focused);
     EXPECT_EQ(paused_in.focus_started_at, std::nullopt);
     EXPECT_EQ(paused_in.attention_message, std::nullopt);
 
     // Running: "focusing" keeps its start; an attention state books the time and pauses.
     store.clock->advance(seconds{40});
-    Task kept = store.db.set_focus_state(idle.id, "focusing", std::nullopt, std::nullopt,
-                                         Database::AutoFocus::off).value();
+    Task kept = store.db
+                    .set_focus_state(idle.id, "focusing", std::nullopt, std::nullopt,
+                                     Database::AutoFocus::off)
+                    .value();
     EXPECT_EQ(kept.focus_started_at, "2025-03-10T12:00:00+00:00");
-    Task attention = store.db.set_focus_state(idle.id, "needs_attention", "review", std::nullopt,
-                                              Database::AutoFocus::off).value();
+    Task attention = store.db
+                         .set_focus_state(idle.id, "needs_attention", "review", std::nullopt,
+                                          Database::AutoFocus::off)
+                         .value();
     EXPECT_TRUE(attention.is_focused);
     EXPECT_EQ(attention.focus_started_at, std::nullopt);
     EXPECT_EQ(attention.actual_sec, 40);
@@ -264,8 +277,10 @@ TEST(FocusOps, FocusStateMovesTheTimerByTheTable) {
 
     // Paused: "focusing" starts the timer at the current time.
     store.clock->advance(seconds{5});
-    Task again = store.db.set_focus_state(idle.id, "focusing", std::nullopt, std::nullopt,
-                                          Database::AutoFocus::off).value();
+    Task again = store.db
+                     .set_focus_state(idle.id, "focusing", std::nullopt, std::nullopt,
+                                      Database::AutoFocus::off)
+                     .value();
     EXPECT_EQ(again.focus_started_at, "2025-03-10T12:00:45+00:00");
     EXPECT_EQ(again.actual_sec, 40);
 }
@@ -280,15 +295,18 @@ TEST(FocusOps, SourceFieldsAreOnlyReplacedByGivenValues) {
     source.source_app = "  ";
     source.source_bundle_id = " com.term ";
     source.source_pid = 42;
-    Task set = store.db.set_focus_state(task.id, "waiting", std::nullopt, source,
-                                        Database::AutoFocus::off).value();
+    Task set =
+        store.db.set_focus_state(task.id, "waiting", std::nullopt, source, Database::AutoFocus::off)
+            .value();
     EXPECT_EQ(set.source_app, "Code");
     EXPECT_EQ(set.source_bundle_id, "com.term");
     EXPECT_EQ(set.source_window_title, "main.rs");
     EXPECT_EQ(set.source_pid, 42);
     EXPECT_EQ(set.source_cwd, "/repo");
-    Task without = store.db.set_focus_state(task.id, "focusing", std::nullopt, std::nullopt,
-                                            Database::AutoFocus::off).value();
+    Task without = store.db
+                       .set_focus_state(task.id, "focusing", std::nullopt, std::nullopt,
+                                        Database::AutoFocus::off)
+                       .value();
     EXPECT_EQ(without.source_bundle_id, "com.term");
 }
 
@@ -297,8 +315,9 @@ TEST(FocusOps, AFailedFocusStateUpdateBooksNothing) {
     Task task = make_task(store.db, "t");
     run_focus(store.db, task.id, "2025-03-10T11:59:00+00:00");
     fail_when(store.db, "UPDATE", "tasks", "NEW.focus_state = 'waiting'");
-    EXPECT_EQ(store.db.set_focus_state(task.id, "waiting", std::nullopt, std::nullopt,
-                                       Database::AutoFocus::off)
+    EXPECT_EQ(store.db
+                  .set_focus_state(task.id, "waiting", std::nullopt, std::nullopt,
+                                   Database::AutoFocus::off)
                   .error(),
               "set focus state: injected failure");
     EXPECT_TRUE(focus_logs(store.db).empty());

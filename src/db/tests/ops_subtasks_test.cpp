@@ -60,8 +60,9 @@ TEST(SubtaskOps, TheTaskFollowsItsChecklist) {
         for (bool done : c.completed) {
             subtasks.push_back(store.db.add_subtask(task.id, "s").value());
             store.clock->advance(std::chrono::seconds{1});
-            if (done) exec(store.db, "UPDATE subtasks SET completed = 1 WHERE id = '" +
-                                         subtasks.back().id + "'");
+            if (done)
+                exec(store.db,
+                     "UPDATE subtasks SET completed = 1 WHERE id = '" + subtasks.back().id + "'");
         }
         set_columns(store.db, task.id, std::string("status = '") + c.status + "'");
         auto toggled = store.db.toggle_subtask(subtasks[c.toggled].id);
@@ -105,7 +106,8 @@ TEST(SubtaskOps, UnreadableSettingsCountAsTheRuleOn) {
 
 TEST(SubtaskOps, ToggleFailuresChangeNothing) {
     StoreFixture store;
-    EXPECT_EQ(store.db.toggle_subtask("missing").error(), "subtask not found: Query returned no rows");
+    EXPECT_EQ(store.db.toggle_subtask("missing").error(),
+              "subtask not found: Query returned no rows");
 
     Task task = make_task(store.db, "t");
     Subtask only = store.db.add_subtask(task.id, "only").value();

@@ -142,7 +142,8 @@ TEST(TaskOps, UpdateKeepsClearsOrSetsEachField) {
     UpdateTaskInput missing;
     missing.id = "nope";
     missing.title = "";
-    EXPECT_EQ(store.db.update_task(missing).error(), "task not found (nope): Query returned no rows");
+    EXPECT_EQ(store.db.update_task(missing).error(),
+              "task not found (nope): Query returned no rows");
 }
 
 TEST(TaskOps, AFailedReadIsNotReportedAsNotFound) {
