@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "cli/file_text.h"
-#include "cli/unicode_text.h"
+#include "ai_service/unicode_text.h"
+#include "cli/decimal.h"
+#include "records/export.h"
 #include "records/json_text.h"
 
 namespace orvane {
@@ -65,49 +67,16 @@ bool has_control_character(std::string_view text) {
     return false;
 }
 
-std::optional<std::uint64_t> unsigned_field(const nlohmann::json& value, std::uint64_t max) {
-    if (!value.is_number_unsigned()) return std::nullopt;
-    const auto number = value.get<std::uint64_t>();
-    if (number > max) return std::nullopt;
-    return number;
-}
-
 // Reads api.json; any fault means no usable discovery file.
 std::optional<Discovery> read_discovery(const std::filesystem::path& data_dir) {
-    auto content = read_utf8_file(data_dir / "api.json");
-    if (!content) return std::nullopt;
-    const std::string& text = *content;
-    auto parsed = parse_json_text(text, DuplicateKeys::refuse);
-    if (!parsed) return std::nullopt;
-    const nlohmann::json& value = *parsed;
-    // The record's object form, or its array form of the five fields in declaration order.
-    const char* const names[] = {"host", "port", "token", "pid", "version"};
-    nlohmann::json fields[5];
-    if (value.is_object()) {
-        for (int i = 0; i < 5; ++i) {
-            auto found = value.find(names[i]);
-            if (found == value.end()) return std::nullopt;
-            fields[i] = *found;
-        }
-    } else if (value.is_array() && value.size() == 5) {
-        for (int i = 0; i < 5; ++i) fields[i] = value[static_cast<std::size_t>(i)];
-    } else {
-        return std::nullopt;
-    }
-    auto port = unsigned_field(fields[1], 65535);
-    auto pid = unsigned_field(fields[3], 4294967295u);
-    if (!fields[0].is_string() || !port || !fields[2].is_string() || !pid ||
-        !fields[4].is_string()) {
-        return std::nullopt;
-    }
-    Discovery discovery{fields[0].get<std::string>(), static_cast<std::uint16_t>(*port),
-                        fields[2].get<std::string>()};
+    auto text = read_utf8_file(data_dir / "api.json");
+    if (!text) return std::nullopt;
+    auto file = deserialize_api_discovery_file(*text);
+    if (!file) return std::nullopt;
     // Only a loopback host is ever contacted, and nothing from the file may bend the request
     // head.
-    if (has_control_character(discovery.host) || has_control_character(discovery.token)) {
-        return std::nullopt;
-    }
-    return discovery;
+    if (has_control_character(file->host) || has_control_character(file->token)) return std::nullopt;
+    return Discovery{std::move(file->host), file->port, std::move(file->token)};
 }
 
 bool is_loopback(const sockaddr* address) {
@@ -246,7 +215,7 @@ ClientResult<std::pair<unsigned, std::optional<std::uint64_t>>> read_head(std::s
         start = end + 2;
     }
     const std::string_view status_line = lines.front();
-    const auto words = split_unicode_whitespace(status_line);
+    const auto words = split_unicode_space(status_line);
     std::optional<std::uint64_t> status;
     if (words.size() >= 2) status = parse_decimal_u64(words[1]);
     if (!status || *status > 65535) {
@@ -256,8 +225,8 @@ ClientResult<std::pair<unsigned, std::optional<std::uint64_t>>> read_head(std::s
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::size_t colon = lines[i].find(':');
         if (colon == std::string_view::npos) continue;
-        if (ascii_lower(trim_unicode_whitespace(lines[i].substr(0, colon))) != "content-length") continue;
-        if (auto length = parse_decimal_u64(trim_unicode_whitespace(lines[i].substr(colon + 1)))) {
+        if (ascii_lower(trim_unicode_space(lines[i].substr(0, colon))) != "content-length") continue;
+        if (auto length = parse_decimal_u64(trim_unicode_space(lines[i].substr(colon + 1)))) {
             content_length = length;
         }
     }
@@ -298,7 +267,7 @@ ClientError protocol_error(std::string message) { return {"PROTOCOL_ERROR", std:
 
 ClientError http_error(unsigned status, std::optional<std::string> message) {
     if (message) {
-        const std::string_view trimmed = trim_unicode_whitespace(*message);
+        const std::string_view trimmed = trim_unicode_space(*message);
         if (!trimmed.empty()) return {"HTTP_ERROR", std::string(trimmed)};
     }
     return {"HTTP_ERROR", "HTTP " + std::to_string(status)};

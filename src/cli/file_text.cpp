@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cli/unicode_text.h"
+#include "ai_service/unicode_text.h"
 
 namespace orvane {
 

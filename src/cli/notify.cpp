@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "cli/unicode_text.h"
+#include "ai_service/unicode_text.h"
+#include "cli/decimal.h"
 
 namespace orvane {
 
@@ -98,7 +99,7 @@ constexpr ValueFlag kValueFlags[] = {
 std::optional<std::string> env_var_trimmed(const EnvLookup& env, const std::string& name) {
     auto value = env(name);
     if (!value || !is_valid_utf8(*value)) return std::nullopt;
-    const std::string_view trimmed = trim_unicode_whitespace(*value);
+    const std::string_view trimmed = trim_unicode_space(*value);
     if (trimmed.empty()) return std::nullopt;
     return std::string(trimmed);
 }

@@ -2,7 +2,8 @@
 // as one request.
 #include "cli/cli_commands.h"
 #include "cli/file_text.h"
-#include "cli/unicode_text.h"
+#include "ai_service/unicode_text.h"
+#include "cli/decimal.h"
 #include "records/json_text.h"
 
 namespace orvane {
@@ -49,7 +50,7 @@ CliResult<nlohmann::json> cli_add(const CliArgs& args, const CliRun& run) {
     walk.unknown_flag = "Unknown add flag: ";
     auto title = cli_walk_arguments(args, run.json, walk);
     if (!title) return tl::unexpected(title.error());
-    const std::string_view trimmed = *title ? trim_unicode_whitespace(**title) : std::string_view();
+    const std::string_view trimmed = *title ? trim_unicode_space(**title) : std::string_view();
     if (trimmed.empty()) return tl::unexpected(cli_usage_error("Usage: add <title> [flags]", run.json));
     body["title"] = std::string(trimmed);
     return cli_request(run, "POST", "/api/v1/tasks", body);

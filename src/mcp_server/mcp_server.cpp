@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cli/unicode_text.h"
+#include "ai_service/unicode_text.h"
 #include "config/identity.h"
 #include "mcp_server/tool_calls.h"
 #include "mcp_server/tool_catalogue.h"
@@ -126,7 +126,7 @@ std::string jsonrpc_error(json id, int code, const std::string& message) {
 }
 
 std::optional<std::string> handle_mcp_line(std::string_view raw_line, const std::filesystem::path& data_dir) {
-    const std::string_view line = trim_unicode_whitespace(raw_line);
+    const std::string_view line = trim_unicode_space(raw_line);
     if (line.empty()) return std::nullopt;
     auto parsed = parse_json_text(line, DuplicateKeys::keep_last);
     if (!parsed) return jsonrpc_error(nullptr, -32700, "Parse error: " + parsed.error());

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "cli/unicode_text.h"
+#include "ai_service/unicode_text.h"
 #include "records/json_text.h"
 
 namespace orvane {
@@ -30,7 +30,7 @@ const json* member(const json& arguments, const char* key) {
 std::optional<std::string> optional_text(const json& arguments, const char* key) {
     const json* value = member(arguments, key);
     if (value == nullptr || !value->is_string()) return std::nullopt;
-    const std::string_view trimmed = trim_unicode_whitespace(value->get_ref<const std::string&>());
+    const std::string_view trimmed = trim_unicode_space(value->get_ref<const std::string&>());
     if (trimmed.empty()) return std::nullopt;
     return std::string(trimmed);
 }

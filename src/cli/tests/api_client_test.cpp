@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "cli/tests/fake_api_server.h"
-#include "cli/unicode_text.h"
+#include "cli/decimal.h"
 
 namespace orvane {
 namespace {
@@ -218,15 +218,12 @@ TEST(ApiClientDiscovery, NoFileNoListenerOrNoDirectoryIsNotRunning) {
     EXPECT_EQ(api_request(dir.path(), "GET", "/", std::nullopt).error(), app_not_running_error());
 }
 
-TEST(UnicodeText, TrimsUnicodeWhiteSpaceAndParsesStrictIntegers) {
-    EXPECT_EQ(trim_unicode_whitespace("\u3000\u00A0 a b\t\u2029\r\n"), "a b");
-    EXPECT_EQ(trim_unicode_whitespace("\xFF x"), "\xFF x");
+TEST(DecimalIntegers, OnlyTheStrictSignedForm) {
     EXPECT_EQ(parse_decimal_i64("+7"), 7);
     EXPECT_EQ(parse_decimal_i64("-9223372036854775808"), INT64_MIN);
     for (const char* bad : {"", "+", "-", " 1", "1.5", "1e3", "9223372036854775808", "+-1", "12a"}) {
         EXPECT_FALSE(parse_decimal_i64(bad)) << bad;
     }
-    EXPECT_EQ(utf8_lossy("a\xC3(b"), "a\xEF\xBF\xBD(b");
 }
 
 }  // namespace

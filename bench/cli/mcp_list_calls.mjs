@@ -1,0 +1,31 @@
+// Times sequential "tools/call" requests of list_tasks in one MCP session: each request is
+// written only after the previous reply arrived.
+// Usage: node mcp_list_calls.mjs <orvane executable> <calls>   (ORVANE_DATA_DIR from the caller)
+import { spawn } from "node:child_process";
+import { createInterface } from "node:readline";
+
+const [binary, countText] = process.argv.slice(2);
+const calls = Number(countText ?? 1000);
+const server = spawn(binary, ["mcp"], { stdio: ["pipe", "pipe", "inherit"] });
+const lines = createInterface({ input: server.stdout });
+const waiting = [];
+lines.on("line", (line) => waiting.shift()?.(line));
+const send = (message) =>
+  new Promise((resolve) => {
+    waiting.push(resolve);
+    server.stdin.write(JSON.stringify(message) + "\n");
+  });
+
+await send({ jsonrpc: "2.0", id: 0, method: "initialize", params: {} });
+let failed = 0;
+let tasks = 0;
+const started = process.hrtime.bigint();
+for (let id = 1; id <= calls; id++) {
+  const reply = JSON.parse(await send({ jsonrpc: "2.0", id, method: "tools/call", params: { name: "list_tasks", arguments: {} } }));
+  if (reply.result?.isError !== false) failed++;
+  else if (id === 1) tasks = JSON.parse(reply.result.content[0].text).length;
+}
+const elapsedMs = Number(process.hrtime.bigint() - started) / 1e6;
+server.stdin.end();
+console.log(JSON.stringify({ calls, tasksPerList: tasks, failed, totalMs: Math.round(elapsedMs), meanMs: +(elapsedMs / calls).toFixed(3) }));
+process.exitCode = failed ? 1 : 0;
