@@ -58,6 +58,28 @@ Result<std::vector<Task>> read_running(const sql::Connection& connection, std::s
     return read_task_rows(*query, "query " + std::string(operation), read_step);
 }
 
+// Pauses each running timer at `at` (booked up to it, stamped with it), all in one transaction:
+// after a failure every timer still runs, so the caller can try again without paused tasks it
+// does not know about. A failed update reads "{step}: {cause}".
+Status pause_all_at(Database& db, const std::vector<Task>& running, SysTime at,
+                    std::string_view step) {
+    if (running.empty()) return {};
+    std::string stamp = store_timestamp(at);
+    std::string name(step);
+    return db.transaction("begin " + name + " tx", "commit " + name + " tx", [&]() -> Status {
+        for (const Task& task : running) {
+            std::int64_t actual_sec = db.accumulate_focus(task, at);
+            auto updated =
+                sql::execute(db.connection(),
+                             "UPDATE tasks SET focus_started_at = NULL, actual_sec = ?1, "
+                             "updated_at = ?2 WHERE id = ?3",
+                             actual_sec, stamp, task.id);
+            if (!updated) return fail(step_error(step, updated.error()));
+        }
+        return {};
+    });
+}
+
 }  // namespace
 
 Result<Task> Database::toggle_focus(std::string_view id) {
@@ -112,30 +134,12 @@ Result<std::vector<std::string>> Database::pause_running_focus_at(SysTime at) {
                                 "is_focused = 1 AND focus_started_at IS NOT NULL",
                                 "pause_running_focus_at", "read running focus task");
     if (!running) return fail(running.error());
-    std::vector<std::string> paused;
-    if (running->empty()) return paused;
-
-    // All or nothing: after a failure every timer still runs, so the caller can try again
-    // without a paused task that it does not know to resume.
-    std::string stamp = store_timestamp(at);
-    auto done = transaction(
-        "begin pause_running_focus_at tx", "commit pause_running_focus_at tx", [&]() -> Status {
-            for (const Task& task : *running) {
-                std::int64_t actual_sec = accumulate_focus(task, at);
-                auto updated =
-                    sql::execute(m_connection,
-                                 "UPDATE tasks SET focus_started_at = NULL, actual_sec = ?1, "
-                                 "updated_at = ?2 WHERE id = ?3",
-                                 actual_sec, stamp, task.id);
-                if (!updated) {
-                    return fail(step_error("pause focus at timestamp", updated.error()));
-                }
-                paused.push_back(task.id);
-            }
-            return {};
-        });
-    if (!done) return fail(done.error());
-    return paused;
+    if (auto paused = pause_all_at(*this, *running, at, "pause focus at timestamp"); !paused) {
+        return fail(paused.error());
+    }
+    std::vector<std::string> ids;
+    for (const Task& task : *running) ids.push_back(task.id);
+    return ids;
 }
 
 Result<std::vector<std::string>> Database::resume_focus_after_unlock(
@@ -169,26 +173,10 @@ Result<std::size_t> Database::pause_all_running_focus() {
         read_running(m_connection, "WHERE deleted_at IS NULL AND focus_started_at IS NOT NULL",
                      "pause_all_running_focus", "read running task");
     if (!running) return fail(running.error());
-    if (running->empty()) return std::size_t{0};
-
-    SysTime instant = now();
-    std::string stamp = store_timestamp(instant);
-    auto done = transaction(
-        "begin pause running focus on exit tx", "commit pause running focus on exit tx",
-        [&]() -> Status {
-            for (const Task& task : *running) {
-                std::int64_t actual_sec = accumulate_focus(task, instant);
-                auto updated = sql::execute(m_connection,
-                                            "UPDATE tasks SET focus_started_at = NULL, "
-                                            "actual_sec = ?1, updated_at = ?2 WHERE id = ?3",
-                                            actual_sec, stamp, task.id);
-                if (!updated) {
-                    return fail(step_error("pause running focus on exit", updated.error()));
-                }
-            }
-            return {};
-        });
-    if (!done) return fail(done.error());
+    if (auto paused = pause_all_at(*this, *running, now(), "pause running focus on exit");
+        !paused) {
+        return fail(paused.error());
+    }
     return running->size();
 }
 
