@@ -1,0 +1,118 @@
+// The away question on X11: the screen saver extension and the session's lock state.
+#include "shell/gtk/x11_away_probe.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/scrnsaver.h>
+#include <gio/gio.h>
+
+namespace orvane {
+
+namespace {
+
+// A bus call answers within this time or counts as no answer; the watcher ticks every 2 s.
+constexpr int kBusTimeoutMs = 500;
+
+// One boolean out of a bus call's answer, false when the call fails or answers otherwise.
+bool call_for_boolean(GDBusConnection* bus, const char* name, const char* path,
+                      const char* interface, const char* method, GVariant* parameters,
+                      bool inside_variant) {
+    if (bus == nullptr) {
+        if (parameters != nullptr) g_variant_unref(g_variant_ref_sink(parameters));
+        return false;
+    }
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(bus, name, path, interface, method, parameters,
+                                                  nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
+                                                  kBusTimeoutMs, nullptr, &error);
+    if (reply == nullptr) {
+        g_error_free(error);
+        return false;
+    }
+    bool answer = false;
+    GVariant* value = g_variant_get_child_value(reply, 0);
+    if (inside_variant && g_variant_is_of_type(value, G_VARIANT_TYPE_VARIANT)) {
+        GVariant* inner = g_variant_get_variant(value);
+        g_variant_unref(value);
+        value = inner;
+    }
+    if (g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN)) answer = g_variant_get_boolean(value);
+    g_variant_unref(value);
+    g_variant_unref(reply);
+    return answer;
+}
+
+GDBusConnection* open_bus(GBusType type) {
+    GError* error = nullptr;
+    // A private connection: the shared one belongs to the main loop's thread.
+    gchar* address = g_dbus_address_get_for_bus_sync(type, nullptr, &error);
+    if (address == nullptr) {
+        g_error_free(error);
+        return nullptr;
+    }
+    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+        address,
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error);
+    g_free(address);
+    if (bus == nullptr) {
+        g_error_free(error);
+        return nullptr;
+    }
+    g_dbus_connection_set_exit_on_close(bus, FALSE);
+    return bus;
+}
+
+}  // namespace
+
+X11AwayProbe::X11AwayProbe(std::string display_name) : m_display_name(std::move(display_name)) {}
+
+X11AwayProbe::~X11AwayProbe() {
+    if (m_display != nullptr) XCloseDisplay(m_display);
+    if (m_system_bus != nullptr) g_object_unref(m_system_bus);
+    if (m_session_bus != nullptr) g_object_unref(m_session_bus);
+}
+
+void X11AwayProbe::connect() {
+    if (m_connected) return;
+    m_connected = true;
+    m_display = XOpenDisplay(m_display_name.empty() ? nullptr : m_display_name.c_str());
+    if (m_display != nullptr) {
+        int event_base = 0;
+        int error_base = 0;
+        m_has_screen_saver_extension =
+            XScreenSaverQueryExtension(m_display, &event_base, &error_base) != 0;
+    }
+    m_system_bus = open_bus(G_BUS_TYPE_SYSTEM);
+    m_session_bus = open_bus(G_BUS_TYPE_SESSION);
+}
+
+bool X11AwayProbe::screen_saver_on() {
+    connect();
+    if (m_display == nullptr || !m_has_screen_saver_extension) return false;
+    XScreenSaverInfo* info = XScreenSaverAllocInfo();
+    if (info == nullptr) return false;
+    bool on = false;
+    if (XScreenSaverQueryInfo(m_display, DefaultRootWindow(m_display), info) != 0) {
+        on = info->state == ScreenSaverOn;
+    }
+    XFree(info);
+    return on;
+}
+
+bool X11AwayProbe::session_locked() {
+    connect();
+    if (call_for_boolean(
+            m_system_bus, "org.freedesktop.login1", "/org/freedesktop/login1/session/auto",
+            "org.freedesktop.DBus.Properties", "Get",
+            g_variant_new("(ss)", "org.freedesktop.login1.Session", "LockedHint"), true)) {
+        return true;
+    }
+    return call_for_boolean(m_session_bus, "org.freedesktop.ScreenSaver",
+                            "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
+                            "GetActive", nullptr, false);
+}
+
+bool X11AwayProbe::is_user_away() { return screen_saver_on() || session_locked(); }
+
+}  // namespace orvane

@@ -1,0 +1,30 @@
+// Presentation do-not-disturb.
+#include "shell/presentation.h"
+
+#include "config/main_window.h"
+#include "shell/tray_menu.h"
+
+namespace orvane {
+
+void hide_all_windows_for_dnd(const ShellContext& context) {
+    context.windows.hide_reminder_popup();
+    context.windows.hide_quick_capture();
+    context.windows.hide_capsule_preview();
+    if (auto main = context.shell.window(kMainWindowLabel)) (void)main->hide();
+}
+
+void set_presentation_dnd(const ShellContext& context, bool enabled) {
+    // A poisoned state keeps its value; the windows, the event and the tray still follow.
+    if (auto state = context.presentation_dnd.lock()) **state = enabled;
+
+    if (enabled) {
+        hide_all_windows_for_dnd(context);
+    } else if (auto main = context.shell.window(kMainWindowLabel)) {
+        // Back as it was: same mode, size and place, and without taking the focus.
+        (void)main->show();
+    }
+    context.events.emit("presentation-dnd-changed", enabled);
+    refresh_tray_menu(context, std::nullopt, enabled, std::nullopt);
+}
+
+}  // namespace orvane

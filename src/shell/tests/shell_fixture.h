@@ -1,0 +1,132 @@
+// The shell's page-less parts on the in-memory shell: a main window, a store on a fixed clock,
+// the shared state objects, a fake tray and window features that log what they were asked.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/db_state.h"
+#include "config/main_window.h"
+#include "db/tests/store_fixture.h"
+#include "platform/fake_shell.h"
+#include "records/settings.h"
+#include "shell/fake_tray.h"
+#include "shell/interim_window_features.h"
+#include "shell/shell_context.h"
+#include "shell/tray_menu.h"
+
+namespace orvane {
+
+// The interim window features, with every call written to a log.
+class LoggingWindowFeatures final : public WindowFeatures {
+  public:
+    LoggingWindowFeatures(Shell& shell, EventSink& events, WindowSideState& state)
+        : m_inner(shell, events, state) {}
+
+    Result<std::string> apply_window_mode(Database& db, std::string_view mode) override {
+        log.push_back("apply_window_mode " + std::string(mode));
+        return m_inner.apply_window_mode(db, mode);
+    }
+    Status save_main_window_geometry(Database& db, std::string_view mode) override {
+        log.push_back("save_main_window_geometry " + std::string(mode));
+        return m_inner.save_main_window_geometry(db, mode);
+    }
+    Result<bool> set_click_through(bool enabled) override {
+        log.push_back(std::string("set_click_through ") + (enabled ? "true" : "false"));
+        return m_inner.set_click_through(enabled);
+    }
+    void hide_capsule_preview() override {
+        log.push_back("hide_capsule_preview");
+        m_inner.hide_capsule_preview();
+    }
+    void hide_reminder_popup() override {
+        log.push_back("hide_reminder_popup");
+        m_inner.hide_reminder_popup();
+    }
+    void hide_quick_capture() override {
+        log.push_back("hide_quick_capture");
+        m_inner.hide_quick_capture();
+    }
+    Status toggle_quick_capture_window() override {
+        log.push_back("toggle_quick_capture_window");
+        return m_inner.toggle_quick_capture_window();
+    }
+
+    std::vector<std::string> log;
+
+  private:
+    InterimWindowFeatures m_inner;
+};
+
+struct ShellFixture {
+    using Env = std::map<std::string, std::string>;
+    explicit ShellFixture(Env env_values = {}) : env(std::move(env_values)) {
+        WindowDefinition main = main_window_definition();
+        main.visible = true;
+        main_window = std::dynamic_pointer_cast<FakeWindow>(shell.create_window(main).value());
+        context = std::shared_ptr<ShellContext>(
+            new ShellContext{shell, shell, [this] { return db; }, state.presentation_dnd,
+                             state.click_through, state.shortcuts, tray_state, windows,
+                             [](std::function<void()> work) {
+                                 work();
+                                 return true;
+                             },
+                             [this](const std::string& name) -> std::optional<std::string> {
+                                 auto found = env.find(name);
+                                 if (found == env.end()) return std::nullopt;
+                                 return found->second;
+                             }});
+    }
+
+    Database& store() { return **store_lock(); }
+    Result<DbGuard::Lock> store_lock() { return db->lock(); }
+
+    Settings settings() { return db->lock().value()->get_settings().value(); }
+    void save(const std::function<void(Settings&)>& change) {
+        auto lock = db->lock().value();
+        Settings settings = lock->get_settings().value();
+        change(settings);
+        ASSERT_TRUE(lock->save_settings(settings));
+    }
+
+    Status build_tray() { return setup_tray(context, tray, settings()); }
+
+    // Events the main window received since the last call: "name payload".
+    std::vector<std::string> take_events() {
+        std::vector<std::string> taken;
+        for (const auto& event : main_window->events()) {
+            taken.push_back(event.name + " " + event.payload);
+        }
+        main_window->clear_events();
+        return taken;
+    }
+
+    std::shared_ptr<FakeWindow> open_window(const std::string& label) {
+        WindowDefinition definition;
+        definition.label = label;
+        definition.visible = true;
+        return std::dynamic_pointer_cast<FakeWindow>(shell.create_window(definition).value());
+    }
+
+    Env env;
+    TempDir dir;
+    std::shared_ptr<FixedClock> clock =
+        std::make_shared<FixedClock>(at("2025-03-10T12:00:00+00:00"));
+    DbState db = make_db_state(
+        Database::open(dir.path(), StoreTime{clock, zone_named("Europe/Berlin")}).value());
+    CommandRegistry registry;
+    FakeShell shell{registry};
+    std::shared_ptr<FakeWindow> main_window;
+    WindowSideState state;
+    TrayMenuState tray_state{"tray lock poisoned"};
+    LoggingWindowFeatures windows{shell, shell, state};
+    std::shared_ptr<FakeTrayBackend> tray = std::make_shared<FakeTrayBackend>();
+    std::shared_ptr<ShellContext> context;
+};
+
+}  // namespace orvane

@@ -1,0 +1,186 @@
+// The tray's construction, its retitling and its click handlers.
+#include "shell/tray_menu.h"
+
+#include <utility>
+
+#include "config/main_window.h"
+#include "shell/presentation.h"
+#include "shell/quit.h"
+#include "shell/tray_texts.h"
+
+namespace orvane {
+
+namespace {
+
+// Settings read under DbState, the lock released at once; none when they cannot be read.
+std::optional<Settings> read_settings(const ShellContext& context) {
+    std::optional<Settings> read;
+    with_locked_store(context, [&](Database& db) {
+        if (auto settings = db.get_settings()) read = std::move(*settings);
+    });
+    return read;
+}
+
+// A missing window or a failed query counts as visible.
+bool main_window_hidden(const ShellContext& context) {
+    auto main = context.shell.window(kMainWindowLabel);
+    if (!main) return false;
+    auto visible = main->is_visible();
+    return visible && !*visible;
+}
+
+// A missing window or a failed query counts as not visible.
+bool main_window_visible(const ShellContext& context) {
+    auto main = context.shell.window(kMainWindowLabel);
+    if (!main) return false;
+    auto visible = main->is_visible();
+    return visible && *visible;
+}
+
+// Applies `mode` under the DbState lock; skipped when there is no store or its lock is poisoned.
+void apply_mode_under_lock(const ShellContext& context, std::string_view mode) {
+    with_locked_store(context,
+                      [&](Database& db) { (void)context.windows.apply_window_mode(db, mode); });
+}
+
+void on_primary_window_action(const ShellContext& context) {
+    const bool dnd = presentation_dnd_on(context);
+    if (main_window_visible(context) && !dnd) {
+        if (auto mode = switch_window_mode(context, false)) {
+            refresh_tray_menu(context, *mode, false, std::nullopt);
+        }
+        return;
+    }
+    leave_presentation_dnd(context);
+    apply_mode_under_lock(context, "panel");
+    show_and_focus_main(context);
+    refresh_tray_menu(context, std::string("panel"), false, std::nullopt);
+}
+
+void on_presentation_dnd_item(const ShellContext& context) {
+    // A poisoned state stays as it is and counts as having been on: the item turns it off.
+    bool enabled = false;
+    if (auto state = context.presentation_dnd.lock()) {
+        **state = !**state;
+        enabled = **state;
+    }
+    if (enabled) {
+        hide_all_windows_for_dnd(context);
+    } else {
+        show_and_focus_main(context);
+    }
+    context.events.emit("presentation-dnd-changed", enabled);
+    refresh_tray_menu(context, std::nullopt, enabled, std::nullopt);
+}
+
+}  // namespace
+
+Status setup_tray(const std::shared_ptr<ShellContext>& context,
+                  const std::shared_ptr<TrayBackend>& backend, const Settings& settings,
+                  std::string icon) {
+    const UiLanguage language = resolve_ui_language(settings.language, context->env);
+    auto item = [&](std::string_view id, const std::string& text,
+                    TrayItemKind kind) -> Result<std::shared_ptr<TrayMenuItem>> {
+        auto made = backend->create_item(id, text, kind);
+        if (!made)
+            return fail((kind == TrayItemKind::separator ? "tray sep: " : "tray item: ") +
+                        made.error());
+        return made;
+    };
+
+    auto primary =
+        item("primary_window_action",
+             primary_window_action_text(primary_action_for_mode(settings.window_mode), language),
+             TrayItemKind::text);
+    if (!primary) return fail(primary.error());
+    auto quick_capture =
+        item("quick_capture", quick_capture_menu_text(settings.shortcut_quick_capture, language),
+             TrayItemKind::text);
+    if (!quick_capture) return fail(quick_capture.error());
+    auto first_separator = item("", "", TrayItemKind::separator);
+    if (!first_separator) return fail(first_separator.error());
+    auto dnd = item("presentation_dnd", presentation_dnd_text(language), TrayItemKind::check);
+    if (!dnd) return fail(dnd.error());
+    auto second_separator = item("", "", TrayItemKind::separator);
+    if (!second_separator) return fail(second_separator.error());
+    auto quit = item("quit", quit_text(language), TrayItemKind::text);
+    if (!quit) return fail(quit.error());
+
+    // Kept before the menu and the icon exist, so a refresh after a failed build still finds
+    // (and harmlessly retitles) the items.
+    if (auto state = context->tray_menu.lock()) {
+        **state = TrayMenuHandles{*primary, *quick_capture, *dnd, *quit, backend};
+    }
+
+    if (auto menu = backend->create_menu(
+            {*primary, *quick_capture, *first_separator, *dnd, *second_separator, *quit});
+        !menu) {
+        return fail("tray menu: " + menu.error());
+    }
+
+    TrayIconDefinition definition;
+    definition.id = std::string(kTrayIconId);
+    definition.tooltip = std::string(kTrayTooltip);
+    definition.icon = std::move(icon);
+    definition.menu_on_left_click = false;
+    definition.on_menu_item = [context](std::string_view id) {
+        tray_menu_event_handler(*context, id);
+    };
+    definition.on_icon_event = [context](TrayIconEvent event) {
+        tray_icon_event_handler(*context, event);
+    };
+    if (auto built = backend->build_icon(std::move(definition)); !built) {
+        return fail("build tray: " + built.error());
+    }
+    return {};
+}
+
+void refresh_tray_menu(const ShellContext& context, std::optional<std::string> mode,
+                       std::optional<bool> dnd, std::optional<std::string> shortcut) {
+    // One lock at a time: DbState, then do-not-disturb, then the window, then the tray.
+    const std::optional<Settings> settings = read_settings(context);
+    const std::string shown_mode =
+        mode ? *mode : (settings ? settings->window_mode : std::string("panel"));
+    const UiLanguage language =
+        settings ? resolve_ui_language(settings->language, context.env) : UiLanguage::chinese;
+    const bool dnd_on = dnd ? *dnd : presentation_dnd_on(context);
+    const bool hidden = main_window_hidden(context);
+
+    const PrimaryWindowAction action = (hidden || dnd_on) ? PrimaryWindowAction::open_main_panel
+                                                          : primary_action_for_mode(shown_mode);
+    if (!shortcut && settings) shortcut = settings->shortcut_quick_capture;
+
+    auto state = context.tray_menu.lock();
+    if (!state || !**state) return;
+    const TrayMenuHandles& items = ***state;
+    items.primary_window_action->set_text(primary_window_action_text(action, language));
+    items.presentation_dnd->set_text(presentation_dnd_text(language));
+    items.presentation_dnd->set_checked(dnd_on);
+    items.quit->set_text(quit_text(language));
+    if (shortcut) items.quick_capture->set_text(quick_capture_menu_text(*shortcut, language));
+}
+
+void tray_menu_event_handler(const ShellContext& context, std::string_view item_id) {
+    if (item_id == "quit") {
+        quit_app(context);
+    } else if (item_id == "quick_capture") {
+        WindowFeatures& windows = context.windows;
+        spawn_or_exit(context, [&windows] { (void)windows.toggle_quick_capture_window(); });
+    } else if (item_id == "presentation_dnd") {
+        on_presentation_dnd_item(context);
+    } else if (item_id == "primary_window_action") {
+        on_primary_window_action(context);
+    }
+}
+
+void tray_icon_event_handler(const ShellContext& context, TrayIconEvent event) {
+    if (event != TrayIconEvent::left_click_up) return;
+    if (!context.shell.window(kMainWindowLabel)) return;
+    leave_presentation_dnd(context);
+    // A visible window keeps its mode and only comes to the front.
+    if (!main_window_visible(context)) apply_mode_under_lock(context, "panel");
+    show_and_focus_main(context);
+    refresh_tray_menu(context, std::nullopt, false, std::nullopt);
+}
+
+}  // namespace orvane
