@@ -14,6 +14,12 @@ void emit_settings_updated(ShellEvents& events, const Settings& saved) {
     events.emit_text(event_name::settings_updated, settings_to_json(saved));
 }
 
+std::function<void(std::string)> make_ai_squad_updated_sender(std::shared_ptr<ShellEvents> events) {
+    return [events = std::move(events)](std::string payload_json) {
+        events->emit_text(event_name::ai_squad_updated, std::move(payload_json));
+    };
+}
+
 std::function<void()> make_api_change_callback(std::shared_ptr<EventSink> sink) {
     return [sink = std::move(sink)] { emit_tasks_updated(*sink); };
 }

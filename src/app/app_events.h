@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -47,6 +48,8 @@ class ShellEvents;
 struct Settings;
 // "settings-updated" with the record as saved, in its declared key order.
 void emit_settings_updated(ShellEvents& events, const Settings& saved);
+// Sends "ai-squad-updated" with a payload already written as JSON text.
+std::function<void(std::string)> make_ai_squad_updated_sender(std::shared_ptr<ShellEvents> events);
 
 // The three senders handed to the local API, each holding its own share of the sink so they
 // stay valid for as long as the API keeps them.

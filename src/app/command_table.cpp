@@ -6,8 +6,13 @@
 #include <system_error>
 #include <utility>
 
+#include "app/app_events.h"
 #include "app/lifecycle.h"
 #include "app/task_commands.h"
+#include "ai_service/ai_integration.h"
+#include "ai_service/ai_squad_store.h"
+#include "api_server/api_server_state.h"
+#include "api_server/integration_commands.h"
 #include "records/records.h"
 
 namespace orvane {
@@ -448,35 +453,49 @@ std::vector<Row> rows() {
         [](AppContext& app, const CommandCall& call, const CommandArgs&) -> CommandResult {
             ORVANE_TRY(db, app.db_for(call.name));
             ORVANE_TRY(api, api_state_for(app, "apiState", call.name));
-            return fail(command_not_available(call.name));
+            auto info = get_ai_integration_info(*db, *api);
+            if (!info) return fail(info.error());
+            return CommandValue::from_text(ai_integration_info_to_json(*info));
         });
     row("regenerate_ai_api_token",
         [](AppContext& app, const CommandCall& call, const CommandArgs&) -> CommandResult {
             ORVANE_TRY(db, app.db_for(call.name));
             ORVANE_TRY(api, api_state_for(app, "apiState", call.name));
-            return fail(command_not_available(call.name));
+            auto events = app.events;
+            auto info = regenerate_ai_api_token(*db, *api, [events](const Settings& saved) {
+                emit_settings_updated(*events, saved);
+            });
+            if (!info) return fail(info.error());
+            return CommandValue::from_text(ai_integration_info_to_json(*info));
         });
     row("detect_local_ai_tools",
-        [](AppContext&, const CommandCall& call, const CommandArgs&) -> CommandResult {
-            return fail(command_not_available(call.name));
+        [](AppContext&, const CommandCall&, const CommandArgs&) -> CommandResult {
+            return CommandValue::from_text(integration_status_list_to_json(detect_local_ai_tools()));
         });
     row("list_ai_squad_sessions",
         [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
             ORVANE_TRY(quiet_filter, args.optional_boolean("quietFilter"));
             ORVANE_TRY(api, api_state_for(app, "apiServer", call.name));
-            return fail(command_not_available(call.name));
+            auto list = list_ai_squad_sessions(*api->squad(), quiet_filter.value_or(true));
+            if (!list) return fail(list.error());
+            return CommandValue::from_text(ai_squad_list_to_json(*list));
         });
     row("upsert_ai_squad_event",
         [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
             ORVANE_TRY(event, args.record<AiSquadEventInput>("event", read_ai_squad_event));
             ORVANE_TRY(api, api_state_for(app, "apiServer", call.name));
-            return fail(command_not_available(call.name));
+            auto session = upsert_ai_squad_event(*api->squad(), event, make_ai_squad_updated_sender(app.events));
+            if (!session) return fail(session.error());
+            return CommandValue::from_text(ai_squad_session_to_json(*session));
         });
     row("dismiss_ai_squad_session",
         [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
             ORVANE_TRY(session_id, args.text("sessionId"));
             ORVANE_TRY(api, api_state_for(app, "apiServer", call.name));
-            return fail(command_not_available(call.name));
+            auto removed = dismiss_ai_squad_session(*api->squad(), session_id,
+                                                    make_ai_squad_updated_sender(app.events));
+            if (!removed) return fail(removed.error());
+            return CommandValue(*removed);
         });
     return table;
 }

@@ -7,6 +7,8 @@
 #include <thread>
 #include <utility>
 
+#include "api_server/local_api.h"
+#include "app/app_events.h"
 #include "config/main_window.h"
 #include "records/settings.h"
 
@@ -56,9 +58,14 @@ Status setup_app(AppContext& app, const SetupOptions& options) {
     DbState db = make_db_state(std::move(*opened));
     app.db.set(db);
 
-    // The local API's state (with the AI squad) is created here with the three senders of
-    // app_events.h and started with the start-up settings; a failure is the warning
-    // "AI API server startup warning: {}" and start-up goes on.
+    auto api = new_api_server_state(*data_dir, db, make_api_change_callback(app.events),
+                                    options.local_api);
+    api->set_attention_emitter(make_focus_attention_pulse_emitter(app.events));
+    api->set_activity_emitter(make_ai_activity_emitter(app.events));
+    if (auto started = start_api_server(*api, settings); !started) {
+        std::fprintf(stderr, "AI API server startup warning: %s\n", started.error().c_str());
+    }
+    app.api_server.set(api);
 
     if (auto lock = db->lock()) apply_startup_window_mode(app, **lock, settings);
 
@@ -97,7 +104,7 @@ void quit_application(AppContext& app, DbGuard& db) {
 
 void on_run_exit(AppContext& app) {
     if (auto stop = app.away_watcher_stop.get()) (*stop)->store(true);
-    // The local API is stopped here: its accept thread joined and api.json removed.
+    if (auto api = app.api_server.get(); api && *api) stop_api_server(**api);
     app.events->detach();
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 
+#include "api_server/local_api.h"
 #include "app/app_context.h"
 #include "app/db_state.h"
 #include "common/data_dir.h"
@@ -18,6 +19,7 @@ struct SetupOptions {
     StoreTime store_time;
     // The pause before the maintenance thread purges the trash and makes the day's backup.
     std::chrono::milliseconds maintenance_delay = std::chrono::seconds(3);
+    LocalApiOptions local_api;
 };
 
 // The set-up step: opens the store in the data directory, reads the start-up settings, puts the

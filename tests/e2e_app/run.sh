@@ -89,6 +89,15 @@ onboarding_tasks() {
 }
 check "the page created its first-run tasks through the native commands" wait_for 20 onboarding_tasks
 
+# The local API serves while the application runs: a client finds it through api.json and a
+# task it adds lands in the same store.
+check "the local API's discovery file names this process" \
+    bash -c "grep -q '\"pid\": $app_pid,' '$data_dir/api.json'"
+check "the discovery file is the owner's alone" test "$(stat -c %a "$data_dir/api.json")" = 600
+check "a task added through the command-line client is stored" \
+    bash -c "ORVANE_DATA_DIR='$data_dir' '$binary' cli add 'Ship the release' >/dev/null && \
+             sqlite3 'file:$data_dir/velloran.db?mode=ro' \"select count(*) from tasks where title = 'Ship the release'\" | grep -qx 1"
+
 children=$(descendants "$app_pid")
 
 # --- 3. The end: SIGTERM goes through the normal exit path.

@@ -276,5 +276,23 @@ TEST(CommandTableShape, AiSquadCommandsNeedTheLocalApiState) {
               "state not managed for field `apiServer` on command `list_ai_squad_sessions`");
 }
 
+TEST_F(CommandTableTest, AiSquadSessionsAreReportedListedAndDismissed) {
+    json session = f.value("upsert_ai_squad_event",
+                           {{"event", {{"sessionId", "s-1"}, {"tool", "codex"}, {"status", "needs_approval"}}}});
+    EXPECT_EQ(session["sessionId"], "s-1");
+    EXPECT_THAT(f.take_events(), ElementsAre("ai-squad-updated"));
+
+    json listed = f.value("list_ai_squad_sessions", {{"quietFilter", false}});
+    ASSERT_TRUE(listed.contains("sessions"));
+    EXPECT_EQ(listed["sessions"].size(), 1u);
+
+    EXPECT_EQ(f.value("dismiss_ai_squad_session", {{"sessionId", "unknown"}}), false);
+    EXPECT_THAT(f.take_events(), IsEmpty());
+    EXPECT_EQ(f.value("dismiss_ai_squad_session", {{"sessionId", "s-1"}}), true);
+    auto heard = f.main_window->events();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], (ReceivedEvent{"ai-squad-updated", R"({"dismissed":"s-1"})"}));
+}
+
 }  // namespace
 }  // namespace orvane

@@ -110,6 +110,41 @@ TEST(SetupTest, ExitStopsTheAwayWatcherAndSilencesLateEvents) {
     EXPECT_TRUE(f.take_events().empty());
 }
 
+// Stores settings in the fixture's data directory before the set-up step opens it.
+void store_settings(const AppFixture& f, const std::function<void(Settings&)>& change) {
+    auto store = Database::open(data_dir_below(f.dir.path()));
+    ASSERT_TRUE(store) << store.error();
+    Settings settings = settings_default();
+    change(settings);
+    ASSERT_TRUE(store->save_settings(settings));
+}
+
+TEST(SetupTest, TheLocalApiServesFromSetUpUntilExit) {
+    AppFixture f;
+    store_settings(f, [](Settings& s) { s.ai_api_port = 0; });  // any free port
+    ASSERT_TRUE(f.setup());
+    const auto discovery = data_dir_below(f.dir.path()) / "api.json";
+    EXPECT_TRUE(std::filesystem::exists(discovery));
+    auto api = f.app->api_server.get();
+    ASSERT_TRUE(api && *api);
+    EXPECT_TRUE(running_api_port(**api).has_value());
+
+    on_run_exit(*f.app);
+    EXPECT_FALSE(std::filesystem::exists(discovery));
+    EXPECT_FALSE(running_api_port(**api).has_value());
+}
+
+TEST(SetupTest, ASwitchedOffLocalApiLeavesNoStaleDiscoveryFile) {
+    AppFixture f;
+    store_settings(f, [](Settings& s) { s.ai_api_enabled = false; });
+    const auto discovery = data_dir_below(f.dir.path()) / "api.json";
+    // Left by a run that has ended.
+    std::ofstream(discovery) << R"({"host":"127.0.0.1","port":1,"token":"x","pid":99999999,"version":"0"})";
+    ASSERT_TRUE(f.setup());
+    EXPECT_FALSE(std::filesystem::exists(discovery));
+    EXPECT_FALSE(running_api_port(**f.app->api_server.get()).has_value());
+}
+
 TEST(SetupTest, ClosingTheMainWindowEndsTheApplication) {
     AppFixture f;
     ASSERT_TRUE(f.setup());
