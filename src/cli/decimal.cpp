@@ -1,10 +1,26 @@
 // The strict decimal integer form of the client modes' flags, headers and variables.
 #include "cli/decimal.h"
 
-#include <charconv>
-#include <string>
+#include <limits>
 
 namespace orvane {
+
+namespace {
+
+// The digits as an unsigned magnitude; none when empty, not all digits, or above `max`.
+std::optional<std::uint64_t> magnitude(std::string_view digits, std::uint64_t max) {
+    if (digits.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (max - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+}  // namespace
 
 std::optional<std::int64_t> parse_decimal_i64(std::string_view text) {
     bool negative = false;
@@ -12,28 +28,17 @@ std::optional<std::int64_t> parse_decimal_i64(std::string_view text) {
         negative = text[0] == '-';
         text.remove_prefix(1);
     }
-    if (text.empty()) return std::nullopt;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-    }
-    // Parse the digits with their sign so that the most negative value fits.
-    std::string digits = negative ? "-" + std::string(text) : std::string(text);
-    std::int64_t value = 0;
-    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    return value;
+    constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    auto value = magnitude(text, negative ? kMax + 1 : kMax);
+    if (!value) return std::nullopt;
+    if (!negative) return static_cast<std::int64_t>(*value);
+    // -(2^63) has no positive counterpart: negate in the unsigned domain.
+    return static_cast<std::int64_t>(~*value + 1);
 }
 
 std::optional<std::uint64_t> parse_decimal_u64(std::string_view text) {
     if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-    }
-    std::uint64_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
+    return magnitude(text, std::numeric_limits<std::uint64_t>::max());
 }
 
 }  // namespace orvane
