@@ -32,7 +32,7 @@ enum class TrayIconEvent { left_click_up, other };
 struct TrayIconDefinition {
     std::string id;
     std::string tooltip;
-    // A theme icon name or an image path; empty for no icon.
+    // A theme icon name or an image path; empty for the application's own icon.
     std::string icon;
     bool menu_on_left_click = false;
     // The item that a secondary activation of the icon (a middle click) runs, where the desktop

@@ -76,8 +76,7 @@ void on_presentation_dnd_item(const ShellContext& context) {
 }  // namespace
 
 Status setup_tray(const std::shared_ptr<ShellContext>& context,
-                  const std::shared_ptr<TrayBackend>& backend, const Settings& settings,
-                  std::string icon) {
+                  const std::shared_ptr<TrayBackend>& backend, const Settings& settings) {
     const UiLanguage language = resolve_ui_language(settings.language, context->env);
     auto item = [&](std::string_view id, const std::string& text,
                     TrayItemKind kind) -> Result<std::shared_ptr<TrayMenuItem>> {
@@ -121,7 +120,6 @@ Status setup_tray(const std::shared_ptr<ShellContext>& context,
     TrayIconDefinition definition;
     definition.id = std::string(kTrayIconId);
     definition.tooltip = std::string(kTrayTooltip);
-    definition.icon = std::move(icon);
     definition.menu_on_left_click = false;
     definition.on_menu_item = [context](std::string_view id) {
         tray_menu_event_handler(*context, id);

@@ -17,8 +17,7 @@ namespace orvane {
 // first failure ends it: "tray item: {}", "tray sep: {}", "tray menu: {}" or "build tray: {}".
 // The icon's handlers keep `context` for the rest of the run.
 Status setup_tray(const std::shared_ptr<ShellContext>& context,
-                  const std::shared_ptr<TrayBackend>& backend, const Settings& settings,
-                  std::string icon = {});
+                  const std::shared_ptr<TrayBackend>& backend, const Settings& settings);
 
 // Retitles the menu from the stored settings, with optional overrides of the window mode, the
 // do-not-disturb state and the quick-capture shortcut. The caller must not hold DbState.

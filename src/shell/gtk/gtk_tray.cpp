@@ -4,12 +4,34 @@
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace orvane {
 
+extern const unsigned char kTrayIconPng[];
+extern const std::size_t kTrayIconPng_size;
+
 namespace {
+
+constexpr const char* kApplicationIconName = "orvane-tray";
+
+// The desktop loads tray icons from files: the application's own icon is written to the user's
+// runtime folder (replaced whole, never half-written). Returns its folder; none on failure.
+std::optional<std::filesystem::path> write_application_icon() {
+    const std::filesystem::path dir = std::filesystem::path(g_get_user_runtime_dir()) / "orvane";
+    if (g_mkdir_with_parents(dir.c_str(), 0700) != 0) return std::nullopt;
+    const std::filesystem::path file = dir / (std::string(kApplicationIconName) + ".png");
+    GError* error = nullptr;
+    if (!g_file_set_contents(file.c_str(), reinterpret_cast<const gchar*>(kTrayIconPng),
+                             static_cast<gssize>(kTrayIconPng_size), &error)) {
+        g_error_free(error);
+        return std::nullopt;
+    }
+    return dir;
+}
 
 // Runs `work` on the thread that owns the default main context: at once when that is the
 // calling thread, else queued to it. Never waits.
@@ -127,7 +149,16 @@ Status GtkTrayBackend::create_menu(const std::vector<std::shared_ptr<TrayMenuIte
 Status GtkTrayBackend::build_icon(TrayIconDefinition definition) {
     if (m_menu == nullptr) return fail("no menu");
     if (m_indicator != nullptr) return fail("the tray icon exists already");
-    AppIndicator* indicator = app_indicator_new(definition.id.c_str(), definition.icon.c_str(),
+    // A name from the icon theme, an image file, or (none given) the application's own icon.
+    // (An icon theme path beside a name crashes the library's fallback icon without a tray
+    // host; a whole file path does not.)
+    std::string icon_name = definition.icon;
+    if (icon_name.empty()) {
+        if (auto dir = write_application_icon()) {
+            icon_name = (*dir / (std::string(kApplicationIconName) + ".png")).string();
+        }
+    }
+    AppIndicator* indicator = app_indicator_new(definition.id.c_str(), icon_name.c_str(),
                                                 APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
     if (indicator == nullptr) return fail("the desktop refused the indicator");
     app_indicator_set_title(indicator, definition.tooltip.c_str());

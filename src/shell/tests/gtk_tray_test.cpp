@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
+#include <stdlib.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "shell/gtk/x11_away_probe.h"
@@ -18,8 +20,17 @@
 namespace orvane {
 namespace {
 
+// A runtime folder of the test's own, so the tray's icon file lands there.
+const std::filesystem::path& runtime_dir() {
+    static const TempDir dir;
+    static const bool set = ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1) == 0;
+    (void)set;
+    return dir.path();
+}
+
 // GTK on this thread, which owns the default main context as the running main loop would.
 void ensure_gtk() {
+    runtime_dir();
     static const bool ready = gtk_init_check(nullptr, nullptr) && g_main_context_acquire(nullptr);
     ASSERT_TRUE(ready) << "no display";
 }
@@ -85,6 +96,10 @@ TEST(GtkTrayTest, StartsWithoutATrayHostAndTheLoopRunsOn) {
     EXPECT_EQ(menu[5].label, "退出青屿待办");
     EXPECT_EQ(std::string(app_indicator_get_title(backend->indicator())), "青屿待办 Velloran");
     EXPECT_EQ(app_indicator_get_secondary_activate_target(backend->indicator()), menu[0].widget);
+    // The application's own icon, written where the desktop can load it.
+    const std::filesystem::path icon = app_indicator_get_icon(backend->indicator());
+    EXPECT_EQ(icon, runtime_dir() / "orvane" / "orvane-tray.png");
+    EXPECT_GT(std::filesystem::file_size(icon), 100u);
     EXPECT_FALSE(f.shell.quit_code().has_value()) << "the application keeps running";
 }
 

@@ -278,7 +278,13 @@ TEST(ShortcutDeathTest, NoThreadForQuickCaptureEndsTheApplication) {
     ShellFixture f;
     register_defaults(f);
     f.context->spawn = [](std::function<void()>) { return false; };
-    EXPECT_EXIT(press(f, kAltSpace), ::testing::ExitedWithCode(101), "failed to spawn thread");
+    // The child ends without running destructors: it clears its store folder itself first.
+    EXPECT_EXIT(
+        {
+            std::filesystem::remove_all(f.dir.path());
+            press(f, kAltSpace);
+        },
+        ::testing::ExitedWithCode(101), "failed to spawn thread");
 }
 
 }  // namespace
