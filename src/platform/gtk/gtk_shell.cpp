@@ -7,7 +7,6 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
-#include <exception>
 
 #include "config/csp.h"
 #include "platform/gtk/gobject_ptr.h"
@@ -17,7 +16,7 @@
 namespace orvane {
 
 GtkShell::GtkShell(GtkShellOptions options)
-    : m_options(std::move(options)), m_main_thread(std::this_thread::get_id()) {}
+    : m_options(std::move(options)), m_queue(MainQueue::create()) {}
 
 Result<std::unique_ptr<GtkShell>> GtkShell::create(GtkShellOptions options) {
     if (options.commands == nullptr) return fail("shell needs the command registry");
@@ -42,14 +41,8 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(GtkShellOptions options) {
 }
 
 GtkShell::~GtkShell() {
+    m_queue->stop();  // waiting callers learn "shell stopped"
     std::vector<std::shared_ptr<GtkWebWindow>> windows = m_windows.remove_all();
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        m_stopped = true;
-        if (m_drain_source != 0) g_source_remove(m_drain_source);
-        m_drain_source = 0;
-        m_posted.clear();  // waiting callers learn "shell stopped"
-    }
     windows.clear();  // destroys the GTK windows
     m_notifications.reset();
     if (m_context != nullptr) g_object_unref(m_context);
@@ -61,13 +54,7 @@ int GtkShell::run() {
         if (m_exit_code) return *m_exit_code;
     }
     gtk_main();
-    std::deque<std::function<void()>> dropped;
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        m_stopped = true;
-        dropped.swap(m_posted);
-    }
-    dropped.clear();  // outside the lock: dropping a task may wake a waiting caller
+    m_queue->stop();
     std::lock_guard<std::mutex> guard(m_mutex);
     return m_exit_code.value_or(0);
 }
@@ -83,37 +70,10 @@ void GtkShell::quit(int exit_code) {
     });
 }
 
-bool GtkShell::on_main_thread() const { return std::this_thread::get_id() == m_main_thread; }
+bool GtkShell::on_main_thread() const { return m_queue->on_owner_thread(); }
 
 void GtkShell::post(std::function<void()> task) {
-    std::lock_guard<std::mutex> guard(m_mutex);
-    if (m_stopped) return;  // dropped: a caller waiting on it learns "shell stopped"
-    m_posted.push_back(std::move(task));
-    // One idle source drains the queue in order; it is added again only once it has run dry.
-    if (m_drain_source == 0) m_drain_source = g_idle_add(&GtkShell::drain_posted, this);
-}
-
-int GtkShell::drain_posted(void* data) {
-    auto* self = static_cast<GtkShell*>(data);
-    for (;;) {
-        std::function<void()> task;
-        {
-            std::lock_guard<std::mutex> guard(self->m_mutex);
-            if (self->m_posted.empty()) {
-                self->m_drain_source = 0;
-                return G_SOURCE_REMOVE;
-            }
-            task = std::move(self->m_posted.front());
-            self->m_posted.pop_front();
-        }
-        try {
-            task();
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "Main loop task failed: %s\n", error.what());
-        } catch (...) {
-            std::fprintf(stderr, "Main loop task failed\n");
-        }
-    }
+    m_queue->post(task);  // after the loop has ended the task is dropped
 }
 
 void GtkShell::serve_page_request(WebKitURISchemeRequest* request, void* data) {

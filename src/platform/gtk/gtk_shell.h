@@ -15,6 +15,7 @@
 
 #include "config/assets.h"
 #include "platform/bridge.h"
+#include "platform/gtk/main_queue.h"
 #include "platform/shell.h"
 #include "platform/window_registry.h"
 
@@ -59,40 +60,28 @@ public:
     // After the main loop has ended, "shell stopped".
     template <typename F>
     auto on_main(F&& work) -> decltype(work()) {
-        using R = decltype(work());
-        if (on_main_thread()) return work();
-        auto promise = std::make_shared<std::promise<R>>();
-        auto answer = promise->get_future();
-        post([promise, work = std::forward<F>(work)]() mutable { promise->set_value(work()); });
-        try {
-            return answer.get();
-        } catch (const std::future_error&) {
-            return R(fail("shell stopped"));  // the task was dropped unrun
-        }
+        return m_queue->call(std::forward<F>(work));
     }
 
+    const std::shared_ptr<MainQueue>& queue() const { return m_queue; }
     const Bridge& bridge() const { return *m_bridge; }
     WebKitWebContext* web_context() const { return m_context; }
 
 private:
     friend class GtkWebWindow;
     explicit GtkShell(GtkShellOptions options);
-    static int drain_posted(void* self);
     static void serve_page_request(WebKitURISchemeRequest* request, void* self);
     void forget_window(const std::string& label);
 
     GtkShellOptions m_options;
-    std::thread::id m_main_thread;
+    std::shared_ptr<MainQueue> m_queue;
     WebKitWebContext* m_context = nullptr;
     std::unique_ptr<Bridge> m_bridge;
     std::unique_ptr<GtkNotifications> m_notifications;
     std::unique_ptr<GtkMessageDialogs> m_dialogs;
 
     WindowRegistry<GtkWebWindow> m_windows;
-    std::mutex m_mutex;  // guards the fields below
-    std::deque<std::function<void()>> m_posted;
-    unsigned m_drain_source = 0;
-    bool m_stopped = false;
+    std::mutex m_mutex;  // guards m_exit_code
     std::optional<int> m_exit_code;
 };
 

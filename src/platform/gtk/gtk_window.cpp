@@ -10,6 +10,7 @@
 
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/gtk_shell.h"
+#include "platform/gtk/main_queue.h"
 
 namespace orvane {
 namespace {
@@ -20,6 +21,13 @@ constexpr const char* kClosed = "window closed";
 // window. User scripts are not subject to the page's content security policy.
 std::string shell_marker_script(const std::string& label) {
     return "window.__ORVANE__ = { label: " + compact_json(json(label)) + " };";
+}
+
+// GVariant and JavaScriptCore take UTF-8 only: anything else is mended, never passed on.
+std::string valid_utf8(std::string text) {
+    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
+    GCharPtr mended(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
+    return mended.get();
 }
 
 Monitor monitor_of(GdkMonitor* monitor) {
@@ -58,6 +66,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* message,
     auto* self = static_cast<GtkWebWindow*>(user_data);
     auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
     auto answer = [pending](std::string wire) {
+        wire = valid_utf8(std::move(wire));
         GObjectPtr<JSCValue> value(jsc_value_new_string(pending->context, wire.c_str()));
         webkit_script_message_reply_return_value(pending->reply, value.get());
     };
@@ -100,7 +109,7 @@ gboolean on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminat
 }  // namespace
 
 GtkWebWindow::GtkWebWindow(GtkShell& shell, std::string label)
-    : m_shell(shell), m_label(std::move(label)) {}
+    : m_shell(shell), m_queue(shell.queue()), m_label(std::move(label)) {}
 
 GtkWebWindow::~GtkWebWindow() {
     // Windows are destroyed on the main thread by `close` or by the shell's shutdown.
@@ -272,14 +281,16 @@ void GtkWebWindow::receive_call(const char* message, std::function<void(std::str
     // Calls count as local only while the view shows one of our own pages.
     const char* uri = m_view != nullptr ? webkit_web_view_get_uri(m_view) : nullptr;
     PageOrigin origin = uri != nullptr && is_page_url(uri) ? PageOrigin::Local : PageOrigin::Remote;
-    GtkShell* shell = &m_shell;
-    // The answer may come from any thread; the web view takes it on the main thread.
-    Reply reply([shell, answer = std::move(answer)](CommandResult result) {
-        std::string wire = encode_bridge_reply(result);
-        if (shell->on_main_thread()) {
-            answer(std::move(wire));
-        } else {
-            shell->post([answer, wire = std::move(wire)] { answer(wire); });
+    // The answer may come from any thread; the web view takes it on the main thread. One that
+    // comes after the shell has stopped is dropped without touching WebKit off the main thread.
+    std::weak_ptr<MainQueue> queue = m_queue;
+    Reply reply([queue, answer = std::move(answer)](CommandResult result) {
+        std::function<void()> task = [answer, wire = encode_bridge_reply(result)] { answer(wire); };
+        auto live = queue.lock();
+        if (live && live->on_owner_thread()) {
+            task();
+        } else if (!live || !live->post(task)) {
+            new std::function<void()>(std::move(task));  // deliberately kept: see above
         }
     });
     m_shell.bridge().handle(std::move(*call), origin, std::move(reply));
@@ -289,8 +300,9 @@ void GtkWebWindow::deliver_event(const std::string& name, const std::string& pay
     if (m_view == nullptr) return;
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
-    g_variant_builder_add(&builder, "{sv}", "name", g_variant_new_string(name.c_str()));
-    g_variant_builder_add(&builder, "{sv}", "payload", g_variant_new_string(payload_json.c_str()));
+    g_variant_builder_add(&builder, "{sv}", "name", g_variant_new_string(valid_utf8(name).c_str()));
+    g_variant_builder_add(&builder, "{sv}", "payload",
+                          g_variant_new_string(valid_utf8(payload_json).c_str()));
     // The payload travels as an argument, never as script text; a page that does not listen
     // (yet) simply has no dispatch function, and a failed call is dropped.
     static constexpr const char* kDispatch =
@@ -305,7 +317,9 @@ template <typename F>
 auto GtkWebWindow::with_window(F&& work) -> decltype(work()) {
     using R = decltype(work());
     std::shared_ptr<GtkWebWindow> self = shared_from_this();
-    return m_shell.on_main([self, work = std::forward<F>(work)]() mutable -> R {
+    std::shared_ptr<MainQueue> queue = m_queue.lock();
+    if (queue == nullptr) return R(fail("shell stopped"));
+    return queue->call([self, work = std::forward<F>(work)]() mutable -> R {
         if (self->m_window == nullptr) return R(fail(kClosed));
         return work();
     });

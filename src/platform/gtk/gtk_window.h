@@ -18,6 +18,7 @@ typedef struct _WebKitUserContentManager WebKitUserContentManager;
 namespace orvane {
 
 class GtkShell;
+class MainQueue;
 
 class GtkWebWindow : public Window, public std::enable_shared_from_this<GtkWebWindow> {
 public:
@@ -78,7 +79,10 @@ private:
     void on_destroyed();
     void disconnect();
 
+    // Main thread only, and only while the window lives (the shell destroys its windows first).
     GtkShell& m_shell;
+    // Any thread: calls from workers reach the main loop through it, or learn it has stopped.
+    std::weak_ptr<MainQueue> m_queue;
     const std::string m_label;
     // Main-thread state; null once the window is destroyed.
     GtkWidget* m_window = nullptr;

@@ -7,6 +7,8 @@
 
 #include <brotli/encode.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include "config/main_window.h"
 #include "platform/gtk/gtk_shell.h"
 #include "platform/gtk/gtk_window.h"
+#include "platform/gtk/main_queue.h"
 
 // Xlib last: it defines macros (Status, ...) that would clash with our names.
 #include <X11/Xlib.h>
@@ -50,22 +53,28 @@ std::string brotli(const std::string& bytes) {
     return out;
 }
 
-// An asset table over in-memory Brotli streams: the check page and its script.
+// The build's packed pages plus the check page ("/check.html" and its script), each check
+// file an in-memory Brotli stream; entries and hashes kept sorted as the lookups expect.
 class CheckPages {
 public:
     CheckPages() {
         fs::path dir = ORVANE_GUI_PAGE_DIR;
-        m_streams = {brotli(read_file(dir / "bridge_check.js")), brotli(read_file(dir / "index.html"))};
         std::string script = read_file(dir / "bridge_check.js");
+        m_streams = {brotli(script), brotli(read_file(dir / "index.html"))};
         m_hash = sha256_hash_source(script);
-        m_hashes = {m_hash};
-        m_entries = {
-            {"/assets/bridge_check.js", reinterpret_cast<const unsigned char*>(m_streams[0].data()),
-             m_streams[0].size()},
-            {"/index.html", reinterpret_cast<const unsigned char*>(m_streams[1].data()),
-             m_streams[1].size()},
-        };
-        m_table = AssetTable{m_entries, m_hashes, {}};
+        const AssetTable& real = packed_asset_table();
+        m_entries.assign(real.entries.begin(), real.entries.end());
+        m_entries.push_back({"/assets/bridge_check.js",
+                             reinterpret_cast<const unsigned char*>(m_streams[0].data()),
+                             m_streams[0].size()});
+        m_entries.push_back({"/check.html", reinterpret_cast<const unsigned char*>(m_streams[1].data()),
+                             m_streams[1].size()});
+        std::sort(m_entries.begin(), m_entries.end(),
+                  [](const PackedEntry& a, const PackedEntry& b) { return a.key < b.key; });
+        m_hashes.assign(real.script_hashes.begin(), real.script_hashes.end());
+        m_hashes.push_back(m_hash);
+        std::sort(m_hashes.begin(), m_hashes.end());
+        m_table = AssetTable{m_entries, m_hashes, real.page_hashes};
     }
     const AssetTable& table() const { return m_table; }
 
@@ -76,6 +85,11 @@ private:
     std::vector<PackedEntry> m_entries;
     AssetTable m_table;
 };
+
+WindowDefinition check_window(WindowDefinition definition) {
+    definition.url = "check.html";
+    return definition;
+}
 
 // Iterates the main loop until `done` holds or the time is up.
 bool spin_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
@@ -202,7 +216,7 @@ protected:
 };
 
 TEST_F(GtkShellTest, MainWindowPageCallsCommandsAndHearsEvents) {
-    auto window = open(main_window_definition());
+    auto window = open(check_window(main_window_definition()));
     ASSERT_NE(window, nullptr);
     // Hidden until the application shows it; first shape from the definition.
     EXPECT_EQ(window->is_visible(), false);
@@ -245,7 +259,7 @@ TEST_F(GtkShellTest, MainWindowPageCallsCommandsAndHearsEvents) {
     spin_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(is_page_url(webkit_web_view_get_uri(window->web_view())))
         << webkit_web_view_get_uri(window->web_view());
-    EXPECT_EQ(evaluate(window->web_view(), "location.href"), "\"orvane://localhost/index.html\"");
+    EXPECT_EQ(evaluate(window->web_view(), "location.href"), "\"orvane://localhost/check.html\"");
 
     ASSERT_TRUE(window->close());
     EXPECT_EQ(shell->window("main"), nullptr);
@@ -257,7 +271,7 @@ TEST_F(GtkShellTest, CallsFromOtherWindowsAndOtherOrigins) {
     scratch.label = "scratch";
     scratch.size = {300, 200};
     scratch.position = LogicalPosition{600, 40};
-    auto window = open(scratch);
+    auto window = open(check_window(scratch));
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(spin_until([] { return !report.is_null(); }, std::chrono::seconds(20)));
     // Built-in operations are refused to an unknown label; application commands are not.
@@ -268,7 +282,37 @@ TEST_F(GtkShellTest, CallsFromOtherWindowsAndOtherOrigins) {
     // Content under another origin is refused like any other navigation away.
     webkit_web_view_load_html(window->web_view(), "<p>elsewhere</p>", "http://example.invalid/");
     spin_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(evaluate(window->web_view(), "location.href"), "\"orvane://localhost/index.html\"");
+    EXPECT_EQ(evaluate(window->web_view(), "location.href"), "\"orvane://localhost/check.html\"");
+    ASSERT_TRUE(window->close());
+}
+
+TEST_F(GtkShellTest, BuiltMainPageRunsUnderItsPolicy) {
+    WindowDefinition definition = main_window_definition();
+    auto window = open(definition);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->show());
+    // The bundle's scripts run (they are ours and hashed): the root component renders.
+    bool rendered = spin_until(
+        [&] {
+            return evaluate(window->web_view(),
+                            "document.readyState === 'complete' && "
+                            "document.getElementById('root').childElementCount > 0") == "true";
+        },
+        std::chrono::seconds(20));
+    screenshot("built-main-page");
+    EXPECT_TRUE(rendered);
+    EXPECT_EQ(evaluate(window->web_view(), "document.title"), "\"青屿待办\"");
+    EXPECT_EQ(evaluate(window->web_view(), "window.__ORVANE__.label"), "\"main\"");
+    // Every HTML page carries the policy with the build's script hashes.
+    std::string expected =
+        content_security_policy_header(page_script_hashes(pages().table(), "/index.html"));
+    EXPECT_EQ(evaluate(window->web_view(),
+                       "fetch('/index.html?view=quick-capture').then(r => "
+                       "r.headers.get('Content-Security-Policy'))"),
+              compact_json(json(expected)));
+    EXPECT_EQ(evaluate(window->web_view(),
+                       "fetch('/assets/nothing-here').then(r => r.headers.get('Content-Type'))"),
+              "\"text/html; charset=utf-8\"");  // unknown paths fall back to the page
     ASSERT_TRUE(window->close());
 }
 
@@ -342,6 +386,45 @@ TEST_F(GtkShellTest, LabelsAreUnique) {
     auto again = open(definition);
     ASSERT_NE(again, nullptr);
     ASSERT_TRUE(again->close());
+}
+
+}  // namespace
+}  // namespace orvane
+
+namespace orvane {
+namespace {
+
+TEST(MainQueue, WorkersWaitForTheLoopAndLearnWhenItStopped) {
+    auto queue = MainQueue::create();
+    std::vector<int> order;
+    std::atomic<bool> worker_done{false};
+    Result<int> from_worker = fail("not run");
+    std::thread worker([&] {
+        from_worker = queue->call([&]() -> Result<int> {
+            order.push_back(2);
+            return 7;
+        });
+        worker_done = true;
+    });
+    queue->post([&] { order.push_back(1); });
+    // The worker's call lands after the first post or before it; both run, in posting order.
+    spin_until([&] { return worker_done.load(); }, std::chrono::seconds(5));
+    worker.join();
+    EXPECT_EQ(from_worker, 7);
+    EXPECT_EQ(order.size(), 2u);
+    // On the loop's own thread a call runs at once.
+    EXPECT_EQ(queue->call([]() -> Result<int> { return 3; }), 3);
+
+    // A call waiting when the loop stops, and one made after, both answer "shell stopped".
+    Result<int> waiting = 0;
+    std::thread late([&] { waiting = queue->call([]() -> Result<int> { return 1; }); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    queue->stop();
+    late.join();
+    EXPECT_EQ(waiting.error(), "shell stopped");
+    std::function<void()> task = [] {};
+    EXPECT_FALSE(queue->post(task));
+    EXPECT_TRUE(static_cast<bool>(task));  // left with the caller
 }
 
 }  // namespace
