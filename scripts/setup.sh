@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks for building and testing Orvane:
-# the Debian packages of scripts/debian-packages.txt, Node.js if missing, and web/node_modules.
+# the Debian packages of scripts/debian-packages.txt, Node.js if missing, and the npm folders.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -24,10 +24,15 @@ if [ "${#missing[@]}" -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# The pages' packages, exactly as the lockfile records them; skipped when already in place.
-stamp="$root/web/node_modules/.orvane-lock"
-if [ ! -f "$stamp" ] || ! cmp -s "$root/web/package-lock.json" "$stamp"; then
-  echo "setup: npm ci"
-  (cd "$root/web" && npm ci --no-audit --no-fund --loglevel=error)
-  cp "$root/web/package-lock.json" "$stamp"
-fi
+# The npm packages of the pages and of the clients' end-to-end test, exactly as their lockfiles
+# record them; a folder is skipped when its lockfile has not changed since its last install.
+for folder in web tests/e2e_clients; do
+  dir="$root/$folder"
+  [ -f "$dir/package-lock.json" ] || continue
+  stamp="$dir/node_modules/.orvane-lock"
+  if [ ! -f "$stamp" ] || ! cmp -s "$dir/package-lock.json" "$stamp"; then
+    echo "setup: npm ci in $folder"
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+    cp "$dir/package-lock.json" "$stamp"
+  fi
+done
