@@ -1,19 +1,7 @@
 // What the shell's page-less parts (tray, presentation do-not-disturb, quitting, the global
 // shortcuts' actions) are given: the desktop shell, the shared state objects and the window
 // features they call.
-//
-// Wiring into the desktop application (the spine keeps these calls):
-// - Build one `ShellContext` per run from the application handle and keep it (a shared_ptr) for
-//   the whole run: the tray's handlers hold it.
-// - Set-up step, after the global shortcuts: `setup_tray(context, backend, settings)` with a
-//   `GtkTrayBackend` (shell/gtk/gtk_tray.h); on an error write "Tray setup warning: {}" and go on.
-// - Set-up step, after creating AwayWatcherStop: `start_away_watcher(...)` (shell/away_watcher.h)
-//   with an `X11AwayProbe` (shell/gtk/x11_away_probe.h); an error there is fatal ("failed to
-//   spawn thread", exit code 101).
-// - Commands: "quit_app" -> `quit_app(context)`; "set_presentation_dnd" ->
-//   `set_presentation_dnd(context, enabled)`; both answer null. Every caller of the tray refresh
-//   (mode switch, settings save, shortcut update, import) -> `refresh_tray_menu(context, ...)`.
-// - Global-shortcut service: every press and release -> `global_shortcut_handler(context, ...)`.
+// The desktop application builds it from its own handle: see shell/app_wiring.h.
 #pragma once
 
 #include <array>
