@@ -23,6 +23,7 @@
 #include "platform/gtk/gtk_shell.h"
 #include "platform/gtk/gtk_window.h"
 #include "platform/gtk/main_queue.h"
+#include "platform/gtk/page_driver.h"
 
 // Xlib last: it defines macros (Status, ...) that would clash with our names.
 #include <X11/Xlib.h>
@@ -91,20 +92,6 @@ WindowDefinition check_window(WindowDefinition definition) {
     return definition;
 }
 
-// Iterates the main loop until `done` holds or the time is up.
-bool spin_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    guint tick = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    while (!done() && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, TRUE);
-    g_source_remove(tick);
-    return done();
-}
-
-void spin_for(std::chrono::milliseconds time) {
-    auto until = std::chrono::steady_clock::now() + time;
-    spin_until([&] { return std::chrono::steady_clock::now() >= until; }, time + std::chrono::seconds(1));
-}
-
 // Kept whatever the outcome, so a failing run can be looked at.
 void screenshot(const std::string& name) {
     spin_for(std::chrono::milliseconds(150));  // let the web view paint what it has
@@ -121,33 +108,7 @@ void screenshot(const std::string& name) {
 }
 
 std::string evaluate(WebKitWebView* view, const std::string& script) {
-    struct Out {
-        bool done = false;
-        std::string text;
-    } out;
-    // A function body, so that a promise is awaited.
-    std::string body = "return await (" + script + ");";
-    webkit_web_view_call_async_javascript_function(
-        view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-            auto* out = static_cast<Out*>(data);
-            GError* error = nullptr;
-            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-                WEBKIT_WEB_VIEW(source), result, &error);
-            if (value != nullptr) {
-                char* text = jsc_value_to_json(value, 0);
-                out->text = text != nullptr ? text : "undefined";
-                g_free(text);
-                g_object_unref(value);
-            } else {
-                out->text = std::string("error: ") + (error ? error->message : "?");
-                if (error) g_error_free(error);
-            }
-            out->done = true;
-        },
-        &out);
-    spin_until([&] { return out.done; }, std::chrono::seconds(10));
-    return out.text;
+    return evaluate_in_page(view, script);
 }
 
 bool input_shape_is_empty(GtkWidget* widget) {

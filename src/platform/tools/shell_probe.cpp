@@ -21,6 +21,7 @@
 #include "platform/commands.h"
 #include "platform/gtk/gtk_shell.h"
 #include "platform/gtk/gtk_window.h"
+#include "platform/gtk/page_driver.h"
 
 namespace {
 
@@ -77,39 +78,6 @@ std::vector<Process> processes() {
     return out;
 }
 
-bool spin_until(const std::function<bool()>& done, double timeout_ms) {
-    double deadline = now_epoch_ms() + timeout_ms;
-    guint tick = g_timeout_add(5, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-    while (!done() && now_epoch_ms() < deadline) g_main_context_iteration(nullptr, TRUE);
-    g_source_remove(tick);
-    return done();
-}
-
-std::string evaluate(WebKitWebView* view, const std::string& script) {
-    struct Out {
-        bool done = false;
-        std::string text;
-    } out;
-    std::string body = "return await (" + script + ");";
-    webkit_web_view_call_async_javascript_function(
-        view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-            auto* out = static_cast<Out*>(data);
-            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-                WEBKIT_WEB_VIEW(source), result, nullptr);
-            if (value != nullptr) {
-                char* text = jsc_value_to_json(value, 0);
-                out->text = text != nullptr ? text : "null";
-                g_free(text);
-                g_object_unref(value);
-            }
-            out->done = true;
-        },
-        &out);
-    spin_until([&] { return out.done; }, 10000);
-    return out.text;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,21 +102,21 @@ int main(int argc, char** argv) {
 
     // First paint as the page itself records it.
     std::string paint;
-    spin_until(
+    orvane::spin_until(
         [&] {
-            paint = evaluate(view,
+            paint = orvane::evaluate_in_page(view,
                              "(() => { const e = performance.getEntriesByType('paint')"
                              ".find(p => p.name === 'first-contentful-paint') || "
                              "performance.getEntriesByType('paint')[0]; "
                              "return e ? performance.timeOrigin + e.startTime : null; })()");
             return paint != "null" && !paint.empty();
         },
-        20000);
-    std::string text = evaluate(view, "document.body.innerText.slice(0, 80)");
+        std::chrono::seconds(20));
+    std::string text = orvane::evaluate_in_page(view, "document.body.innerText.slice(0, 80)");
     double first_paint = paint == "null" || paint.empty() ? -1 : std::stod(paint);
 
     // Idle: nothing happens on the native side; let the web view settle.
-    spin_until([] { return false; }, idle_seconds * 1000.0);
+    orvane::spin_for(std::chrono::seconds(idle_seconds));
 
     std::map<int, std::vector<Process>> children;
     std::vector<Process> all = processes();
