@@ -93,7 +93,14 @@ void accept_loop(std::stop_token stop, UniqueFd listener,
         if (ready <= 0) continue;
         for (;;) {
             const int fd = ::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0) break;  // nothing more waiting, or an error: poll again
+            if (fd < 0) {
+                // Nothing more waiting: poll again. Any other error (out of descriptors, say)
+                // would leave the connection queued and poll ready, so pause before retrying.
+                if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                    std::this_thread::sleep_for(kAcceptPause);
+                }
+                break;
+            }
             UniqueFd connection(fd);
             try {
                 std::thread(serve_connection, std::move(connection), context).detach();

@@ -140,11 +140,15 @@ ApiResponse list_tasks_route(DbGuard& db,
     auto deleted = query_value(query, "include_deleted");
     if (!deleted) deleted = query_value(query, "includeDeleted");
     filter.include_deleted = deleted && parse_bool_flag(*deleted);
-    return with_store(db, [&](Database& database) {
-        auto tasks = database.list_tasks(filter);
-        if (!tasks) return db_error_response(tasks.error());
-        return ok_response(200, serialize_task_list_value(*tasks), false);
-    });
+    Result<std::vector<Task>> tasks = [&]() -> Result<std::vector<Task>> {
+        auto locked = db.lock();
+        if (!locked) return fail(locked.error());
+        return (*locked)->list_tasks(filter);
+    }();
+    if (!tasks) return db_error_response(tasks.error());  // "db lock poisoned" answers 500 too
+    // The list is our own copy: turning it into JSON needs no lock, so a long list does not
+    // hold up every other request while it is written.
+    return ok_response(200, serialize_task_list_value(*tasks), false);
 }
 
 ApiResponse update_task_route(DbGuard& db, const std::string& id, std::string_view body) {
