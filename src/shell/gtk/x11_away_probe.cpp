@@ -1,6 +1,8 @@
 // The away question on X11: the screen saver extension and the session's lock state.
 #include "shell/gtk/x11_away_probe.h"
 
+#include <string>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
 #include <gio/gio.h>
@@ -108,9 +110,18 @@ bool X11AwayProbe::session_locked() {
             g_variant_new("(ss)", "org.freedesktop.login1.Session", "LockedHint"), true)) {
         return true;
     }
-    return call_for_boolean(m_session_bus, "org.freedesktop.ScreenSaver",
-                            "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
-                            "GetActive", nullptr, false);
+    // The lockers of the desktops that speak the freedesktop name, and GNOME's own.
+    for (const char* name : {"org.freedesktop.ScreenSaver", "org.gnome.ScreenSaver"}) {
+        std::string path = "/" + std::string(name);
+        for (char& c : path) {
+            if (c == '.') c = '/';
+        }
+        if (call_for_boolean(m_session_bus, name, path.c_str(), name, "GetActive", nullptr,
+                             false)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool X11AwayProbe::is_user_away() { return screen_saver_on() || session_locked(); }

@@ -7,6 +7,7 @@
 #include <libayatana-appindicator/app-indicator.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -171,6 +172,72 @@ TEST(X11AwayProbeTest, TheScreenSaverCountsAsAway) {
     }
     EXPECT_TRUE(back);
     XCloseDisplay(display);
+}
+
+// A screen locker on the session bus answering GetActive with `active`.
+class FakeScreenLocker {
+  public:
+    explicit FakeScreenLocker(bool active) : m_active(active) {
+        static const char* kInterface =
+            "<node><interface name='org.freedesktop.ScreenSaver'>"
+            "<method name='GetActive'><arg type='b' direction='out'/></method>"
+            "</interface></node>";
+        m_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        m_info = g_dbus_node_info_new_for_xml(kInterface, nullptr);
+        static const GDBusInterfaceVTable kVtable = {
+            &FakeScreenLocker::on_call, nullptr, nullptr, {}};
+        m_object = g_dbus_connection_register_object(m_bus, "/org/freedesktop/ScreenSaver",
+                                                     m_info->interfaces[0], &kVtable, this, nullptr,
+                                                     nullptr);
+        m_name = g_bus_own_name_on_connection(m_bus, "org.freedesktop.ScreenSaver",
+                                              G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr,
+                                              nullptr, nullptr);
+        pump(std::chrono::milliseconds(200));
+    }
+    ~FakeScreenLocker() {
+        g_bus_unown_name(m_name);
+        g_dbus_connection_unregister_object(m_bus, m_object);
+        g_dbus_node_info_unref(m_info);
+        g_object_unref(m_bus);
+    }
+    void set_active(bool active) { m_active = active; }
+
+  private:
+    static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                        GVariant*, GDBusMethodInvocation* invocation, gpointer self) {
+        g_dbus_method_invocation_return_value(
+            invocation,
+            g_variant_new("(b)", static_cast<FakeScreenLocker*>(self)->m_active.load()));
+    }
+
+    std::atomic<bool> m_active;
+    GDBusConnection* m_bus = nullptr;
+    GDBusNodeInfo* m_info = nullptr;
+    guint m_object = 0;
+    guint m_name = 0;
+};
+
+// Asks the probe on a thread of its own, as the watcher does, while this thread serves the bus.
+bool ask_away(X11AwayProbe& probe) {
+    std::atomic<bool> done{false};
+    bool away = false;
+    std::thread asker([&] {
+        away = probe.is_user_away();
+        done = true;
+    });
+    while (!done) pump(std::chrono::milliseconds(10));
+    asker.join();
+    return away;
+}
+
+TEST(X11AwayProbeTest, ALockedSessionCountsAsAway) {
+    ensure_gtk();
+    X11AwayProbe probe;
+    EXPECT_FALSE(ask_away(probe)) << "no locker on the bus: present";
+    FakeScreenLocker locker(true);
+    EXPECT_TRUE(ask_away(probe));
+    locker.set_active(false);
+    EXPECT_FALSE(ask_away(probe));
 }
 
 TEST(X11AwayProbeTest, NoDisplayCountsAsPresent) {
