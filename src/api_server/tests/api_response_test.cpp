@@ -1,0 +1,68 @@
+// The answer helpers: envelopes, the store-error mapping, decoding, flags and the logical date.
+#include <gtest/gtest.h>
+
+#include "api_server/api_response.h"
+#include "common/time_format.h"
+#include "records/json_text.h"
+
+namespace orvane {
+namespace {
+
+TEST(ApiResponse, EnvelopesAreCompactWithKeysInByteOrder) {
+    EXPECT_EQ(write_json_compact(ok_response(201, {{"b", 1}, {"a", 2}}, true).body),
+              R"({"data":{"a":2,"b":1},"ok":true})");
+    const ApiResponse error = error_response(401, "UNAUTHORIZED", "no");
+    EXPECT_EQ(write_json_compact(error.body),
+              R"({"error":{"code":"UNAUTHORIZED","message":"no"},"ok":false})");
+    EXPECT_FALSE(error.changed);
+}
+
+TEST(ApiResponse, StoreErrorsMapByTheirWording) {
+    const std::vector<std::tuple<std::string, int, std::string>> cases = {
+        {"task not found (x): Query returned no rows", 404, "NOT_FOUND"},
+        {"subtask not found: x", 404, "NOT_FOUND"},
+        {"任务标题不能为空", 400, "BAD_REQUEST"},
+        {"unknown defer mode: later", 400, "BAD_REQUEST"},
+        {"invalid logical_today: x", 400, "BAD_REQUEST"},
+        {"db lock poisoned", 500, "INTERNAL_ERROR"},
+        {"Not Found", 500, "INTERNAL_ERROR"},  // the tests are case-sensitive
+        {"No pending task matching title 'x'", 500, "INTERNAL_ERROR"}};
+    for (const auto& [text, status, code] : cases) {
+        const ApiResponse answer = db_error_response(text);
+        EXPECT_EQ(answer.status, status) << text;
+        EXPECT_EQ(answer.body["error"]["code"], code) << text;
+        EXPECT_EQ(answer.body["error"]["message"], text);
+    }
+}
+
+TEST(ApiResponse, PercentDecoding) {
+    EXPECT_EQ(percent_decode("a%2Fb+c", PlusAsSpace::yes), "a/b c");
+    EXPECT_EQ(percent_decode("a%2fb+c", PlusAsSpace::no), "a/b+c");
+    EXPECT_EQ(percent_decode("%zz%", PlusAsSpace::yes), "%zz%");
+    EXPECT_EQ(percent_decode("%4", PlusAsSpace::yes), "%4");
+    EXPECT_EQ(percent_decode("%E5%AE%8C", PlusAsSpace::yes), "完");
+    EXPECT_EQ(percent_decode("a%FFb", PlusAsSpace::yes), "a\xEF\xBF\xBD" "b");
+}
+
+TEST(ApiResponse, BooleanFlags) {
+    for (const char* yes : {"1", "true", "TRUE", "tRuE"}) EXPECT_TRUE(parse_bool_flag(yes)) << yes;
+    for (const char* no : {"yes", "on", "", "0", "false", " 1", "2"}) {
+        EXPECT_FALSE(parse_bool_flag(no)) << no;
+    }
+}
+
+TEST(ApiResponse, LogicalTodayClampsTheHourToTheDay) {
+    const auto zone = named_local_zone("Europe/Berlin").value();
+    // 03:30 and 22:00 local time on 2025-03-10 (UTC+1).
+    FixedClock early(*parse_instant("2025-03-10T02:30:00Z"));
+    FixedClock late(*parse_instant("2025-03-10T21:00:00Z"));
+    EXPECT_EQ(logical_today(4, early, *zone), "2025-03-09");
+    EXPECT_EQ(logical_today(3, early, *zone), "2025-03-10");
+    EXPECT_EQ(logical_today(0, early, *zone), "2025-03-10");
+    EXPECT_EQ(logical_today(-7, early, *zone), "2025-03-10");
+    EXPECT_EQ(logical_today(30, late, *zone), "2025-03-09");
+    EXPECT_EQ(logical_today(22, late, *zone), "2025-03-10");
+}
+
+}  // namespace
+}  // namespace orvane
