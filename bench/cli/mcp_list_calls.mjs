@@ -21,9 +21,16 @@ let failed = 0;
 let tasks = 0;
 const started = process.hrtime.bigint();
 for (let id = 1; id <= calls; id++) {
-  const reply = JSON.parse(await send({ jsonrpc: "2.0", id, method: "tools/call", params: { name: "list_tasks", arguments: {} } }));
-  if (reply.result?.isError !== false) failed++;
-  else if (id === 1) tasks = JSON.parse(reply.result.content[0].text).length;
+  const line = await send({ jsonrpc: "2.0", id, method: "tools/call", params: { name: "list_tasks", arguments: {} } });
+  // Only the first reply is decoded in full, so that the driver's own parsing stays out of the
+  // figure; the others are checked by their fixed ending.
+  if (id === 1) {
+    const reply = JSON.parse(line);
+    if (reply.result?.isError !== false) failed++;
+    else tasks = JSON.parse(reply.result.content[0].text).length;
+  } else if (!line.endsWith('"isError":false}}')) {
+    failed++;
+  }
 }
 const elapsedMs = Number(process.hrtime.bigint() - started) / 1e6;
 server.stdin.end();

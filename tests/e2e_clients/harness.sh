@@ -37,7 +37,7 @@ data_dir="$XDG_DATA_HOME/com.velloran.desktop"
 api_ready() { [[ -s "$data_dir/api.json" ]]; }
 
 # Starts the application and waits for its api.json; when it does not bring up its local API,
-# starts the stand-in host instead. Returns 77 when neither serves.
+# starts the stand-in host instead if one was given, else fails.
 start_server() {
     "$binary" > "$work/server.out" 2> "$work/server.err" &
     server_pid=$!
@@ -47,7 +47,7 @@ start_server() {
     server_pid=
     if [[ -z "${stand_in:-}" ]]; then
         echo "the application did not bring up its local API:"; cat "$work/server.err"
-        return 77
+        return 1
     fi
     echo "note: the application did not bring up its local API; using the stand-in host"
     mkdir -p "$data_dir"

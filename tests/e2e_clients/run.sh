@@ -5,7 +5,8 @@
 # application gone after it ends.
 # Usage: run.sh <orvane executable> [<stand-in API host>]
 # The stand-in (a small host serving the real local API over the real store) is used only when
-# the application itself does not bring up its local API.
+# it is given and the application itself does not bring up its local API; without it that is a
+# failure. Exit code 77: skipped, the MCP SDK is not installed.
 set -uo pipefail
 
 binary=$(realpath "${1:?usage: run.sh <orvane executable> [stand-in host]}")
@@ -21,10 +22,7 @@ if [[ ! -d "$here/node_modules/@modelcontextprotocol/sdk" ]]; then
 fi
 
 source "$here/harness.sh"
-start_server
-started=$?
-if (( started == 77 )); then echo "SKIP: nothing serves the local API"; exit 77; fi
-(( started == 0 )) || exit 1
+start_server || exit 1
 echo "serving: $server"
 
 export ORVANE_DATA_DIR="$data_dir"
