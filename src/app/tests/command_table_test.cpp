@@ -1,11 +1,13 @@
 // The command table through the bridge on the in-memory shell, against a temporary store:
 // results, error texts, argument decoding and the events each command sends.
+#include <future>
 #include <set>
 #include <string>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/task_commands.h"
 #include "app/tests/app_fixture.h"
 #include "records/settings.h"
 
@@ -292,6 +294,38 @@ TEST_F(CommandTableTest, AiSquadSessionsAreReportedListedAndDismissed) {
     auto heard = f.main_window->events();
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0], (ReceivedEvent{"ai-squad-updated", R"({"dismissed":"s-1"})"}));
+}
+
+// Records, for each event, whether another thread could take the store lock while it was sent.
+class LockProbeSink final : public EventSink {
+public:
+    explicit LockProbeSink(DbGuard& db) : m_db(db) {}
+    void emit(std::string_view event, const nlohmann::json&) override {
+        auto other = std::async(std::launch::async, [this] { return m_db.lock().has_value(); });
+        const bool free = other.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready;
+        sent.push_back({std::string(event), free});
+        // The other thread gets the lock once the command releases it; collected by the test.
+        pending.push_back(std::move(other));
+    }
+    std::vector<std::pair<std::string, bool>> sent;
+    std::vector<std::future<bool>> pending;
+
+private:
+    DbGuard& m_db;
+};
+
+TEST_F(CommandTableTest, TasksUpdatedIsSentWhileTheStoreIsStillLocked) {
+    DbGuard& db = *f.app->db.get().value();
+    LockProbeSink probe(db);
+    CreateTaskInput input;
+    input.title = "Probe";
+    input.scheduled_date = "2025-03-10";
+    auto task = task_commands::create_task(probe, db, input);
+    ASSERT_TRUE(task);
+    for (auto& other : probe.pending) EXPECT_TRUE(other.get());
+    ASSERT_EQ(probe.sent.size(), 1u);
+    EXPECT_EQ(probe.sent[0].first, "tasks-updated");
+    EXPECT_FALSE(probe.sent[0].second) << "the page's reload must wait for the finished change";
 }
 
 }  // namespace
