@@ -181,6 +181,23 @@ TEST(ToolCatalogue, PrintsThirteenToolsWithTheirSchemas) {
               R"j("taskId":{"description":"Optional target task ID (defaults to active focused task or title match)","type":"string"},)j"
               R"("title":{"description":"Optional partial title match when taskId is omitted","type":"string"}},"type":"object"},)"
               R"("name":"notify_task"})");
+    EXPECT_EQ(printed(2),
+              R"({"description":"Create a new Orvane task with optional priority, estimate, schedule, time window, and subtasks.",)"
+              R"("inputSchema":{"properties":{"dueAt":{"description":"ISO-8601 RFC3339 timestamp","type":"string"},)"
+              R"("estimatedMin":{"type":"integer"},"notes":{"description":"Optional URL, error snippet, or task notes","type":"string"},)"
+              R"("priority":{"enum":["P0","P1","P2","P3"],"type":"string"},)"
+              R"j("scheduledDate":{"description":"YYYY-MM-DD (defaults to logical today)","type":"string"},)j"
+              R"("startAt":{"description":"ISO-8601 RFC3339 timestamp","type":"string"},"subtasks":{"items":{"type":"string"},"type":"array"},)"
+              R"("title":{"type":"string"}},"required":["title"],"type":"object"},"name":"create_task"})");
+    EXPECT_EQ(printed(6),
+              R"j({"description":"Soft-delete a task (can be restored later).","inputSchema":{"properties":{"id":{"type":"string"}},)j"
+              R"("required":["id"],"type":"object"},"name":"soft_delete_task"})");
+    EXPECT_EQ(printed(7),
+              R"({"description":"Restore a soft-deleted task.","inputSchema":{"properties":{"id":{"type":"string"}},)"
+              R"("required":["id"],"type":"object"},"name":"restore_task"})");
+    EXPECT_EQ(printed(11),
+              R"({"description":"Delete a subtask permanently.","inputSchema":{"properties":{"subtaskId":{"type":"string"}},)"
+              R"("required":["subtaskId"],"type":"object"},"name":"delete_subtask"})");
     const json& create = tools[2]["inputSchema"];
     EXPECT_EQ(write_json_compact(create["properties"]["subtasks"]), R"({"items":{"type":"string"},"type":"array"})");
     EXPECT_EQ(create["properties"]["scheduledDate"]["description"], "YYYY-MM-DD (defaults to logical today)");
