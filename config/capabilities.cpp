@@ -171,10 +171,9 @@ bool operation_allowed(std::string_view operation, std::string_view window_label
                        PageOrigin origin) {
     if (origin != PageOrigin::Local) return false;
     if (!std::binary_search(std::begin(kGranted), std::end(kGranted), operation)) return false;
-    return std::any_of(std::begin(kGrantedWindowPatterns), std::end(kGrantedWindowPatterns),
-                       [&](std::string_view pattern) {
-                           return label_pattern_matches(pattern, window_label);
-                       });
+    return std::any_of(
+        std::begin(kGrantedWindowPatterns), std::end(kGrantedWindowPatterns),
+        [&](std::string_view pattern) { return label_pattern_matches(pattern, window_label); });
 }
 
 std::string acl_refusal(std::string_view operation) {

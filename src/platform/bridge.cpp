@@ -21,7 +21,8 @@ Result<CommandCall> parse_bridge_message(std::string_view window_label, std::str
     json parsed = json::parse(message, nullptr, /*allow_exceptions=*/false);
     if (parsed.is_discarded() || !parsed.is_object()) return fail("invalid bridge message");
     auto cmd = parsed.find("cmd");
-    if (cmd == parsed.end() || !cmd->is_string()) return fail("invalid bridge message: no command name");
+    if (cmd == parsed.end() || !cmd->is_string())
+        return fail("invalid bridge message: no command name");
     CommandCall call;
     call.window_label = std::string(window_label);
     call.name = cmd->get<std::string>();

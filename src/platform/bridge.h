@@ -39,7 +39,7 @@ Result<CommandCall> parse_bridge_message(std::string_view window_label, std::str
 std::string encode_bridge_reply(const Result<CommandValue>& answer);
 
 class Bridge {
-public:
+  public:
     Bridge(Shell& shell, const CommandRegistry& commands);
     ~Bridge();
     Bridge(const Bridge&) = delete;
@@ -50,7 +50,7 @@ public:
     // to every window of a local page. Exactly one answer goes to `reply`.
     void handle(CommandCall call, PageOrigin origin, Reply reply) const;
 
-private:
+  private:
     const CommandRegistry& m_commands;
     std::unique_ptr<BuiltinOperations> m_builtins;
 };

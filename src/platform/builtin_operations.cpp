@@ -41,9 +41,11 @@ CommandResult to_answer(const Status& status) {
 Result<std::optional<LogicalSize>> size_argument(const CommandCall& call, bool nullable) {
     CommandArgs args(call);
     const json* value = args.find("value");
-    if (value == nullptr) return fail(invalid_args("value", call.name, missing_required_key(call.name, "value")));
+    if (value == nullptr)
+        return fail(invalid_args("value", call.name, missing_required_key(call.name, "value")));
     if (nullable && value->is_null()) return std::optional<LogicalSize>();
-    if (!value->is_object()) return fail(invalid_args("value", call.name, invalid_type(*value, "a size")));
+    if (!value->is_object())
+        return fail(invalid_args("value", call.name, invalid_type(*value, "a size")));
     CommandCall inner{call.window_label, call.name, *value};
     CommandArgs fields(inner);
     auto width = fields.number("width");
@@ -56,8 +58,10 @@ Result<std::optional<LogicalSize>> size_argument(const CommandCall& call, bool n
 Result<LogicalPosition> position_argument(const CommandCall& call) {
     CommandArgs args(call);
     const json* value = args.find("value");
-    if (value == nullptr) return fail(invalid_args("value", call.name, missing_required_key(call.name, "value")));
-    if (!value->is_object()) return fail(invalid_args("value", call.name, invalid_type(*value, "a position")));
+    if (value == nullptr)
+        return fail(invalid_args("value", call.name, missing_required_key(call.name, "value")));
+    if (!value->is_object())
+        return fail(invalid_args("value", call.name, invalid_type(*value, "a position")));
     CommandCall inner{call.window_label, call.name, *value};
     CommandArgs fields(inner);
     auto x = fields.number("x");
@@ -192,7 +196,8 @@ void BuiltinOperations::add_window_ops() {
         }));
 
     // Fixed answers of a window that is never maximised, minimised or full-screen here.
-    for (std::string_view name : {"is_closable", "is_maximizable", "is_minimizable", "is_enabled"}) {
+    for (std::string_view name :
+         {"is_closable", "is_maximizable", "is_minimizable", "is_enabled"}) {
         add(std::string("window|") + std::string(name),
             on_window([](W&, C) { return CommandResult(CommandValue(json(true))); }));
     }
@@ -200,9 +205,8 @@ void BuiltinOperations::add_window_ops() {
         add(std::string("window|") + std::string(name),
             on_window([](W&, C) { return CommandResult(CommandValue(json(false))); }));
     }
-    add("window|get_all_windows", [this](C, const Reply& reply) {
-        reply(CommandValue(json(m_shell.window_labels())));
-    });
+    add("window|get_all_windows",
+        [this](C, const Reply& reply) { reply(CommandValue(json(m_shell.window_labels()))); });
 }
 
 void BuiltinOperations::add_app_ops() {
@@ -240,14 +244,13 @@ void BuiltinOperations::add_notification_ops() {
     };
     add("notification|request_permission", granted);
     add("notification|permission_state", granted);
-    add("notification|is_permission_granted", [](const CommandCall&, const Reply& reply) {
-        reply(CommandValue(json(true)));
-    });
+    add("notification|is_permission_granted",
+        [](const CommandCall&, const Reply& reply) { reply(CommandValue(json(true))); });
     auto notify = [this](const CommandCall& call, const Reply& reply) {
         const json* options = CommandArgs(call).find("options");
         if (options == nullptr) {
-            return reply(fail(invalid_args("options", call.name,
-                                           missing_required_key(call.name, "options"))));
+            return reply(fail(
+                invalid_args("options", call.name, missing_required_key(call.name, "options"))));
         }
         if (!options->is_object()) {
             return reply(fail(invalid_args("options", call.name, invalid_type(*options, "a map"))));

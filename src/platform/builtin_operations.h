@@ -17,7 +17,7 @@ class Shell;
 std::string operation_not_supported(std::string_view operation);
 
 class BuiltinOperations {
-public:
+  public:
     explicit BuiltinOperations(Shell& shell);
 
     // Runs a granted operation for the calling window; one answer goes to `reply`. The target
@@ -26,7 +26,7 @@ public:
 
     bool supports(std::string_view operation) const;
 
-private:
+  private:
     using Operation = std::function<void(const CommandCall&, const Reply&)>;
     void add(std::string_view operation, Operation body);
     void add_window_ops();

@@ -159,7 +159,8 @@ std::string CommandArgs::missing(std::string_view key) const {
 // One scalar argument: `is` tells the JSON kind, `expected` names it in the type error. A missing
 // key fails only when required; null is "none" for an optional argument and a type error else.
 template <typename T>
-Result<std::optional<T>> CommandArgs::scalar(std::string_view key, bool (json::*is)() const noexcept,
+Result<std::optional<T>> CommandArgs::scalar(std::string_view key,
+                                             bool (json::*is)() const noexcept,
                                              std::string_view expected, Presence presence) const {
     const json* value = find(key);
     if (value == nullptr) {
@@ -167,7 +168,8 @@ Result<std::optional<T>> CommandArgs::scalar(std::string_view key, bool (json::*
         return std::optional<T>();
     }
     if (value->is_null() && presence == Presence::Optional) return std::optional<T>();
-    if (!(value->*is)()) return fail(invalid_args(key, m_call.name, invalid_type(*value, expected)));
+    if (!(value->*is)())
+        return fail(invalid_args(key, m_call.name, invalid_type(*value, expected)));
     return std::optional<T>(value->get<T>());
 }
 
@@ -220,11 +222,13 @@ Result<std::optional<std::int64_t>> CommandArgs::optional_integer(std::string_vi
 Result<std::vector<std::string>> CommandArgs::texts(std::string_view key) const {
     const json* value = find(key);
     if (value == nullptr) return fail(missing(key));
-    if (!value->is_array()) return fail(invalid_args(key, m_call.name, invalid_type(*value, "a sequence")));
+    if (!value->is_array())
+        return fail(invalid_args(key, m_call.name, invalid_type(*value, "a sequence")));
     std::vector<std::string> out;
     out.reserve(value->size());
     for (const json& item : *value) {
-        if (!item.is_string()) return fail(invalid_args(key, m_call.name, invalid_type(item, "a string")));
+        if (!item.is_string())
+            return fail(invalid_args(key, m_call.name, invalid_type(item, "a string")));
         out.push_back(item.get<std::string>());
     }
     return out;
@@ -235,7 +239,8 @@ Result<std::optional<std::vector<std::uint8_t>>> CommandArgs::optional_bytes(
     using Bytes = std::vector<std::uint8_t>;
     const json* value = find(key);
     if (value == nullptr || value->is_null()) return std::optional<Bytes>();
-    if (!value->is_array()) return fail(invalid_args(key, m_call.name, invalid_type(*value, "a sequence")));
+    if (!value->is_array())
+        return fail(invalid_args(key, m_call.name, invalid_type(*value, "a sequence")));
     Bytes out;
     out.reserve(value->size());
     for (const json& item : *value) {

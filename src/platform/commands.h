@@ -5,14 +5,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "common/result.h"
 
@@ -23,7 +22,7 @@ using json = nlohmann::json;
 // A command's answer value: a JSON value, or JSON text a record writer already produced (so the
 // record keeps its declared key order on its way to the page).
 class CommandValue {
-public:
+  public:
     CommandValue(json value) : m_value(std::move(value)) {}  // NOLINT: implicit by design
     static CommandValue from_text(std::string json_text);
 
@@ -32,7 +31,7 @@ public:
     // The value itself; JSON text is parsed (null when it is not JSON).
     json value() const;
 
-private:
+  private:
     struct Text {
         std::string text;
     };
@@ -56,14 +55,14 @@ struct CommandCall {
 // call is ignored. When the last copy goes without an answer, the page gets
 // "command ended without an answer".
 class Reply {
-public:
+  public:
     using Sink = std::function<void(CommandResult)>;
     Reply() = default;
     explicit Reply(Sink sink);
     void operator()(CommandResult answer) const;
     explicit operator bool() const { return m_state != nullptr; }
 
-private:
+  private:
     struct State;
     std::shared_ptr<State> m_state;
 };
@@ -86,7 +85,7 @@ std::string state_not_managed(std::string_view parameter, std::string_view comma
 // Names are compared exactly, byte for byte. Filled before the first window opens; afterwards
 // read-only, so dispatch needs no lock.
 class CommandRegistry {
-public:
+  public:
     // A second handler under the same name replaces the first.
     void add(std::string name, CommandHandler handler);
     void add_async(std::string name, AsyncCommandHandler handler);
@@ -98,7 +97,7 @@ public:
     // that leaves a handler is answered as its text instead of ending the process.
     void dispatch(CommandCall call, Reply reply) const;
 
-private:
+  private:
     struct Entry {
         CommandHandler sync;
         AsyncCommandHandler async;
@@ -109,7 +108,7 @@ private:
 // Decodes the page arguments of one call. Keys are looked up exactly (camelCase); keys a command
 // does not declare are ignored. Each failure is already the bridge's whole error text.
 class CommandArgs {
-public:
+  public:
     explicit CommandArgs(const CommandCall& call) : m_call(call) {}
 
     Result<std::string> text(std::string_view key) const;
@@ -136,7 +135,7 @@ public:
     // The raw value under `key`, or null when the key is missing.
     const json* find(std::string_view key) const;
 
-private:
+  private:
     enum class Presence { Required, Optional };
     template <typename T>
     Result<std::optional<T>> scalar(std::string_view key, bool (json::*is)() const noexcept,

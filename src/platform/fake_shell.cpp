@@ -35,8 +35,8 @@ Status FakeWindow::check(std::string_view operation) const {
     return {};
 }
 
-#define FAKE_OP(name, ...)                           \
-    std::lock_guard<std::mutex> guard(m_mutex);      \
+#define FAKE_OP(name, ...)                                   \
+    std::lock_guard<std::mutex> guard(m_mutex);              \
     if (auto ok = check(name); !ok) return fail(ok.error()); \
     __VA_ARGS__
 
@@ -90,13 +90,11 @@ Status FakeWindow::set_size(LogicalSize size) {
 }
 Status FakeWindow::set_min_size(std::optional<LogicalSize> size) {
     FAKE_OP("set_min_size", m_state.min_size = size;
-            m_state.size = clamp_size(m_state.size, m_state.min_size, m_state.max_size);
-            return {};)
+            m_state.size = clamp_size(m_state.size, m_state.min_size, m_state.max_size); return {};)
 }
 Status FakeWindow::set_max_size(std::optional<LogicalSize> size) {
     FAKE_OP("set_max_size", m_state.max_size = size;
-            m_state.size = clamp_size(m_state.size, m_state.min_size, m_state.max_size);
-            return {};)
+            m_state.size = clamp_size(m_state.size, m_state.min_size, m_state.max_size); return {};)
 }
 Status FakeWindow::set_position(LogicalPosition position) {
     FAKE_OP("set_position", m_state.position = position; return {};)
@@ -109,8 +107,12 @@ Result<double> FakeWindow::scale_factor() {
 }
 
 // Fake windows have no frame: inner and outer rectangles are the same.
-Result<PhysicalPosition> FakeWindow::outer_position() { return physical_position("outer_position"); }
-Result<PhysicalPosition> FakeWindow::inner_position() { return physical_position("inner_position"); }
+Result<PhysicalPosition> FakeWindow::outer_position() {
+    return physical_position("outer_position");
+}
+Result<PhysicalPosition> FakeWindow::inner_position() {
+    return physical_position("inner_position");
+}
 Result<PhysicalSize> FakeWindow::outer_size() { return physical_size("outer_size"); }
 Result<PhysicalSize> FakeWindow::inner_size() { return physical_size("inner_size"); }
 
@@ -161,15 +163,13 @@ Status FakeWindow::set_skip_taskbar(bool skip) {
     FAKE_OP("set_skip_taskbar", m_state.skip_taskbar = skip; return {};)
 }
 Status FakeWindow::set_focusable(bool focusable) {
-    FAKE_OP("set_focusable", m_state.focusable = focusable;
-            if (!focusable) m_state.focused = false; return {};)
+    FAKE_OP("set_focusable", m_state.focusable = focusable; if (!focusable) m_state.focused = false;
+            return {};)
 }
 Status FakeWindow::set_ignore_cursor_events(bool ignore) {
     FAKE_OP("set_ignore_cursor_events", m_state.ignore_cursor_events = ignore; return {};)
 }
-Status FakeWindow::start_dragging() {
-    FAKE_OP("start_dragging", ++m_state.drag_count; return {};)
-}
+Status FakeWindow::start_dragging() { FAKE_OP("start_dragging", ++m_state.drag_count; return {};) }
 
 #undef FAKE_OP
 

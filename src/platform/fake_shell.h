@@ -47,7 +47,7 @@ struct FakeWindowState {
 class FakeShell;
 
 class FakeWindow : public Window {
-public:
+  public:
     FakeWindow(FakeShell& shell, const WindowDefinition& definition);
 
     const std::string& label() const override { return m_label; }
@@ -90,7 +90,7 @@ public:
     // Hands an event to the installed handler, as the window system would.
     void fire(const WindowEvent& event);
 
-private:
+  private:
     friend class FakeShell;
     Status check(std::string_view operation) const;  // m_mutex held
     Result<PhysicalPosition> physical_position(std::string_view operation);
@@ -107,30 +107,30 @@ private:
 };
 
 class FakeNotifications : public Notifications {
-public:
+  public:
     void show(const Notification& notification, std::function<void(Status)> done) override;
     std::vector<Notification> shown() const;
 
-private:
+  private:
     mutable std::mutex m_mutex;
     std::vector<Notification> m_shown;
 };
 
 class FakeMessageDialogs : public MessageDialogs {
-public:
+  public:
     // Answers every box at once with `answer` ("Ok" unless set).
     void ask(const MessageBox& box, std::function<void(Result<std::string>)> answer) override;
     void set_answer(Result<std::string> answer);
     std::vector<MessageBox> asked() const;
 
-private:
+  private:
     mutable std::mutex m_mutex;
     Result<std::string> m_answer = std::string("Ok");
     std::vector<MessageBox> m_asked;
 };
 
 class FakeShell : public Shell {
-public:
+  public:
     // `commands` must outlive the shell.
     explicit FakeShell(const CommandRegistry& commands);
     ~FakeShell() override;
@@ -161,7 +161,7 @@ public:
     FakeNotifications& fake_notifications() { return m_notifications; }
     FakeMessageDialogs& fake_dialogs() { return m_dialogs; }
 
-private:
+  private:
     friend class FakeWindow;
     void forget(const std::string& label);
 

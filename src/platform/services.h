@@ -15,12 +15,11 @@ struct Notification {
 
 // System notifications. Texts are shown as plain text, never as markup.
 class Notifications {
-public:
+  public:
     virtual ~Notifications() = default;
     // Any thread; never waits for the notification server. `done` (optional) learns how the
     // delivery went, on whichever thread it ended.
-    virtual void show(const Notification& notification,
-                      std::function<void(Status)> done = {}) = 0;
+    virtual void show(const Notification& notification, std::function<void(Status)> done = {}) = 0;
 };
 
 enum class MessageKind { Info, Warning, Error };
@@ -41,7 +40,7 @@ struct MessageBox {
 // box counts as "Cancel" ("No" for YesNo, "Ok" for a box with the one button). Called on the main
 // thread; answers later, on the main thread, without blocking the main loop meanwhile.
 class MessageDialogs {
-public:
+  public:
     virtual ~MessageDialogs() = default;
     virtual void ask(const MessageBox& box, std::function<void(Result<std::string>)> answer) = 0;
 };

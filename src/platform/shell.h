@@ -17,7 +17,7 @@
 namespace orvane {
 
 class Shell : public EventSink {
-public:
+  public:
     // Creates the window and its web view, which loads `definition.url` from the packed pages.
     // Any thread (off the main thread it waits for the main loop). A label already in use fails
     // with "a window with label `{label}` already exists".

@@ -55,7 +55,7 @@ struct WindowEvent {
 // lock that the main thread may be waiting for. Errors are texts; on a closed window every
 // operation fails with "window closed".
 class Window {
-public:
+  public:
     virtual ~Window() = default;
 
     virtual const std::string& label() const = 0;

@@ -16,7 +16,7 @@ std::string window_label_taken(std::string_view label);
 
 template <typename W>
 class WindowRegistry {
-public:
+  public:
     Status check_free(std::string_view label) const {
         std::lock_guard<std::mutex> guard(m_mutex);
         if (m_windows.count(label) != 0) return fail(window_label_taken(label));
@@ -69,7 +69,7 @@ public:
         return out;
     }
 
-private:
+  private:
     mutable std::mutex m_mutex;
     std::map<std::string, std::shared_ptr<W>, std::less<>> m_windows;
 };

@@ -1,9 +1,9 @@
 // Owning pointers for GLib/GObject handles.
 #pragma once
 
-#include <memory>
-
 #include <glib-object.h>
+
+#include <memory>
 
 namespace orvane {
 

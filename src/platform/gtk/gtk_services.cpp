@@ -106,7 +106,8 @@ const char* answer_for(int response, MessageButtons buttons) {
 
 }  // namespace
 
-void GtkMessageDialogs::ask(const MessageBox& box, std::function<void(Result<std::string>)> answer) {
+void GtkMessageDialogs::ask(const MessageBox& box,
+                            std::function<void(Result<std::string>)> answer) {
     GtkMessageType type = box.kind == MessageKind::Error     ? GTK_MESSAGE_ERROR
                           : box.kind == MessageKind::Warning ? GTK_MESSAGE_WARNING
                                                              : GTK_MESSAGE_INFO;
@@ -155,7 +156,8 @@ void GtkMessageDialogs::ask(const MessageBox& box, std::function<void(Result<std
     // Runs when the box goes away, also when its parent took it along without an answer.
     auto on_gone = +[](gpointer data, GClosure*) {
         auto* pending = static_cast<PendingBox*>(data);
-        if (pending->answer) pending->answer(std::string(answer_for(GTK_RESPONSE_NONE, pending->buttons)));
+        if (pending->answer)
+            pending->answer(std::string(answer_for(GTK_RESPONSE_NONE, pending->buttons)));
         delete pending;
     };
     g_signal_connect_data(dialog, "response", G_CALLBACK(on_response), pending, on_gone,

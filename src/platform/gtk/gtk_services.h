@@ -17,12 +17,12 @@ class GtkShell;
 // Deliveries run one after another on a worker of their own: the notification server's
 // answer never holds up the main loop.
 class GtkNotifications : public Notifications {
-public:
+  public:
     explicit GtkNotifications(std::string application_name);
     ~GtkNotifications() override;
     void show(const Notification& notification, std::function<void(Status)> done) override;
 
-private:
+  private:
     void work();
     std::string m_application_name;
     std::mutex m_mutex;
@@ -33,11 +33,11 @@ private:
 };
 
 class GtkMessageDialogs : public MessageDialogs {
-public:
+  public:
     explicit GtkMessageDialogs(GtkShell& shell) : m_shell(shell) {}
     void ask(const MessageBox& box, std::function<void(Result<std::string>)> answer) override;
 
-private:
+  private:
     GtkShell& m_shell;
 };
 

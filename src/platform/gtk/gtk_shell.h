@@ -29,13 +29,13 @@ class GtkNotifications;
 class GtkMessageDialogs;
 
 struct GtkShellOptions {
-    const AssetTable* assets = nullptr;        // the build's packed pages when null
+    const AssetTable* assets = nullptr;         // the build's packed pages when null
     const CommandRegistry* commands = nullptr;  // required; outlives the shell
     std::string application_name = "orvane";    // for the notification server
 };
 
 class GtkShell : public Shell {
-public:
+  public:
     // On the thread that will run the main loop. Fails when no X display can be opened.
     static Result<std::unique_ptr<GtkShell>> create(GtkShellOptions options);
     ~GtkShell() override;
@@ -67,7 +67,7 @@ public:
     const Bridge& bridge() const { return *m_bridge; }
     WebKitWebContext* web_context() const { return m_context; }
 
-private:
+  private:
     friend class GtkWebWindow;
     explicit GtkShell(GtkShellOptions options);
     static void serve_page_request(WebKitURISchemeRequest* request, void* self);

@@ -88,7 +88,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     }
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(navigation);
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     if (uri == nullptr || !is_page_url(uri)) {
         webkit_policy_decision_ignore(decision);
@@ -129,7 +130,7 @@ void GtkWebWindow::disconnect() {
 }
 
 Result<std::shared_ptr<GtkWebWindow>> GtkWebWindow::build(GtkShell& shell,
-                                                         const WindowDefinition& d) {
+                                                          const WindowDefinition& d) {
     std::shared_ptr<GtkWebWindow> self(new GtkWebWindow(shell, d.label));
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -146,13 +147,15 @@ Result<std::shared_ptr<GtkWebWindow>> GtkWebWindow::build(GtkShell& shell,
     gtk_window_set_skip_pager_hint(gw, d.skip_taskbar);
     gtk_window_set_accept_focus(gw, d.focusable);
     gtk_window_set_focus_on_map(gw, d.focus && d.focusable);
-    gtk_window_set_default_size(gw, static_cast<int>(d.size.width), static_cast<int>(d.size.height));
+    gtk_window_set_default_size(gw, static_cast<int>(d.size.width),
+                                static_cast<int>(d.size.height));
     self->m_min_size = d.min_size;
     self->m_max_size = d.max_size;
     self->apply_size_hints();
     if (d.transparent) {
         GdkScreen* screen = gtk_widget_get_screen(window);
-        if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(window, visual);
+        if (GdkVisual* visual = gdk_screen_get_rgba_visual(screen))
+            gtk_widget_set_visual(window, visual);
         gtk_widget_set_app_paintable(window, TRUE);
     }
 
@@ -169,9 +172,9 @@ Result<std::shared_ptr<GtkWebWindow>> GtkWebWindow::build(GtkShell& shell,
     g_signal_connect(content, signal.c_str(), G_CALLBACK(on_script_message), self.get());
     self->m_content = content;
 
-    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
-                                              shell.web_context(), "user-content-manager",
-                                              content, nullptr));
+    GtkWidget* view =
+        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context(),
+                                "user-content-manager", content, nullptr));
     g_object_unref(content);
     self->m_view = WEBKIT_WEB_VIEW(view);
     WebKitSettings* settings = webkit_web_view_get_settings(self->m_view);
@@ -186,7 +189,8 @@ Result<std::shared_ptr<GtkWebWindow>> GtkWebWindow::build(GtkShell& shell,
         webkit_web_view_set_background_color(self->m_view, &clear);
     }
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+                     nullptr);
     gtk_container_add(GTK_CONTAINER(window), view);
     gtk_widget_show(view);
 
@@ -235,12 +239,10 @@ void GtkWebWindow::connect_signals() {
         self->fire({WindowEventKind::Unfocused, {}, {}});
         return FALSE;
     };
-    auto on_realize = +[](GtkWidget*, gpointer data) {
-        static_cast<GtkWebWindow*>(data)->apply_input_shape();
-    };
-    auto on_destroy = +[](GtkWidget*, gpointer data) {
-        static_cast<GtkWebWindow*>(data)->on_destroyed();
-    };
+    auto on_realize =
+        +[](GtkWidget*, gpointer data) { static_cast<GtkWebWindow*>(data)->apply_input_shape(); };
+    auto on_destroy =
+        +[](GtkWidget*, gpointer data) { static_cast<GtkWebWindow*>(data)->on_destroyed(); };
     g_signal_connect(m_window, "configure-event", G_CALLBACK(on_configure), this);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(m_window, "focus-in-event", G_CALLBACK(on_focus_in), this);

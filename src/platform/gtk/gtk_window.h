@@ -21,7 +21,7 @@ class GtkShell;
 class MainQueue;
 
 class GtkWebWindow : public Window, public std::enable_shared_from_this<GtkWebWindow> {
-public:
+  public:
     // On the main thread. Builds the window hidden, then shows it when the definition says so.
     static Result<std::shared_ptr<GtkWebWindow>> build(GtkShell& shell,
                                                        const WindowDefinition& definition);
@@ -65,7 +65,7 @@ public:
     // Main thread: one call posted by the page to the bridge's message handler.
     void receive_call(const char* message, std::function<void(std::string)> answer);
 
-private:
+  private:
     GtkWebWindow(GtkShell& shell, std::string label);
     // Runs `work` on the main thread with the live window; "window closed" once it is gone.
     template <typename F>

@@ -8,7 +8,9 @@
 
 namespace orvane {
 
-std::shared_ptr<MainQueue> MainQueue::create() { return std::shared_ptr<MainQueue>(new MainQueue()); }
+std::shared_ptr<MainQueue> MainQueue::create() {
+    return std::shared_ptr<MainQueue>(new MainQueue());
+}
 
 MainQueue::~MainQueue() { stop(); }
 

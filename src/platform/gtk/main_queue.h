@@ -15,7 +15,7 @@ namespace orvane {
 // Owned by the shell through a shared pointer; windows and pending replies hold it weakly, so
 // work that finishes after the shell is gone finds it stopped instead of a dangling shell.
 class MainQueue {
-public:
+  public:
     // On the thread that runs the main loop.
     static std::shared_ptr<MainQueue> create();
     ~MainQueue();
@@ -52,7 +52,7 @@ public:
         }
     }
 
-private:
+  private:
     MainQueue() : m_owner(std::this_thread::get_id()) {}
     static int drain(void* self);
 

@@ -19,7 +19,7 @@ WindowDefinition window_named(std::string label) {
 }
 
 class BridgeTest : public ::testing::Test {
-protected:
+  protected:
     BridgeTest() {
         commands.add("echo", [](const CommandCall& c) {
             return CommandResult(CommandValue(json{{"args", c.args}, {"caller", c.window_label}}));
@@ -57,9 +57,12 @@ TEST_F(BridgeTest, GrantedOperationsRunFromTheFourWindowsOnly) {
         EXPECT_TRUE(answer) << label << ": " << answer.error();
         EXPECT_EQ(shell->fake_window(label)->state().drag_count, 1);
     }
-    const char* refused[] = {"plugin:window|close", "plugin:window|set_always_on_top",
-                             "plugin:global-shortcut|register", "plugin:global-shortcut|unregister_all",
-                             "plugin:window|Start_Dragging", "plugin:nothing|at_all"};
+    const char* refused[] = {"plugin:window|close",
+                             "plugin:window|set_always_on_top",
+                             "plugin:global-shortcut|register",
+                             "plugin:global-shortcut|unregister_all",
+                             "plugin:window|Start_Dragging",
+                             "plugin:nothing|at_all"};
     for (std::string_view label : kGrantedWindowPatterns) {
         for (const char* op : refused) {
             auto answer = shell->invoke(label, op);
@@ -77,10 +80,10 @@ TEST_F(BridgeTest, GrantedOperationsRunFromTheFourWindowsOnly) {
 }
 
 TEST_F(BridgeTest, RemotePagesReachNothing) {
-    EXPECT_EQ(shell->invoke("main", "plugin:window|start_dragging", json::object(),
-                            PageOrigin::Remote)
-                  .error(),
-              "Command plugin:window|start_dragging not allowed by ACL");
+    EXPECT_EQ(
+        shell->invoke("main", "plugin:window|start_dragging", json::object(), PageOrigin::Remote)
+            .error(),
+        "Command plugin:window|start_dragging not allowed by ACL");
     EXPECT_EQ(shell->invoke("main", "echo", json::object(), PageOrigin::Remote).error(),
               "Command echo not allowed by ACL");
     EXPECT_EQ(shell->fake_window("main")->state().drag_count, 0);
@@ -130,15 +133,17 @@ TEST_F(BridgeTest, WindowOperationsActOnTheCaller) {
     EXPECT_EQ(shell->invoke("main", "plugin:window|show", {{"label", "gone"}}).error(),
               "window `gone` not found");
     window->fail_operation("set_size", "no display");
-    EXPECT_EQ(shell->invoke("quick-capture", "plugin:window|set_size",
-                            {{"value", {{"width", 1}, {"height", 1}}}})
+    EXPECT_EQ(shell
+                  ->invoke("quick-capture", "plugin:window|set_size",
+                           {{"value", {{"width", 1}, {"height", 1}}}})
                   .error(),
               "no display");
     EXPECT_EQ(window->state().size, (LogicalSize{500, 300.5}));
 }
 
 TEST_F(BridgeTest, NotificationsAndMessageBoxes) {
-    EXPECT_EQ(shell->invoke("main", "plugin:notification|is_permission_granted")->value(), json(true));
+    EXPECT_EQ(shell->invoke("main", "plugin:notification|is_permission_granted")->value(),
+              json(true));
     EXPECT_EQ(shell->invoke("main", "plugin:notification|request_permission")->value(), "granted");
     ASSERT_TRUE(shell->invoke("reminder-popup", "plugin:notification|notify",
                               {{"options", {{"title", "<b>Due</b>"}, {"body", "写周报"}}}}));
@@ -148,8 +153,9 @@ TEST_F(BridgeTest, NotificationsAndMessageBoxes) {
     EXPECT_EQ(shown[0].body, "写周报");
 
     shell->fake_dialogs().set_answer(std::string("Cancel"));
-    auto answer = shell->invoke("main", "plugin:dialog|message",
-                                {{"message", "Delete?"}, {"buttons", "OkCancel"}, {"kind", "warning"}});
+    auto answer =
+        shell->invoke("main", "plugin:dialog|message",
+                      {{"message", "Delete?"}, {"buttons", "OkCancel"}, {"kind", "warning"}});
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->value(), "Cancel");
     auto asked = shell->fake_dialogs().asked();
@@ -157,16 +163,20 @@ TEST_F(BridgeTest, NotificationsAndMessageBoxes) {
     EXPECT_EQ(asked[0].buttons, MessageButtons::OkCancel);
     EXPECT_EQ(asked[0].kind, MessageKind::Warning);
     EXPECT_EQ(asked[0].parent_label, "main");
-    EXPECT_FALSE(shell->invoke("main", "plugin:dialog|message", {{"message", "x"}, {"buttons", "Maybe"}}));
+    EXPECT_FALSE(
+        shell->invoke("main", "plugin:dialog|message", {{"message", "x"}, {"buttons", "Maybe"}}));
 }
 
 TEST_F(BridgeTest, ListenHandsOutIdsAndNeedsAnEventName) {
-    auto first = shell->invoke("main", "plugin:event|listen", {{"event", "tasks-updated"}, {"handler", 1}});
-    auto second = shell->invoke("main", "plugin:event|listen", {{"event", "tasks-updated"}, {"handler", 2}});
+    auto first =
+        shell->invoke("main", "plugin:event|listen", {{"event", "tasks-updated"}, {"handler", 1}});
+    auto second =
+        shell->invoke("main", "plugin:event|listen", {{"event", "tasks-updated"}, {"handler", 2}});
     ASSERT_TRUE(first);
     ASSERT_TRUE(second);
     EXPECT_NE(first->value(), second->value());
-    EXPECT_TRUE(shell->invoke("main", "plugin:event|unlisten", {{"event", "tasks-updated"}, {"eventId", 1}}));
+    EXPECT_TRUE(shell->invoke("main", "plugin:event|unlisten",
+                              {{"event", "tasks-updated"}, {"eventId", 1}}));
     EXPECT_FALSE(shell->invoke("main", "plugin:event|listen"));
 }
 
@@ -185,7 +195,8 @@ TEST_F(BridgeTest, EventsReachEveryOpenWindowFromAnyThread) {
         auto events = shell->fake_window(label)->events();
         ASSERT_EQ(events.size(), 7u) << label;
         EXPECT_EQ(events[0], (ReceivedEvent{"tasks-updated", "null"}));
-        EXPECT_EQ(events[5], (ReceivedEvent{"settings-updated", R"({"opacity":0.9,"language":"auto"})"}));
+        EXPECT_EQ(events[5],
+                  (ReceivedEvent{"settings-updated", R"({"opacity":0.9,"language":"auto"})"}));
         EXPECT_EQ(events[6], (ReceivedEvent{"window-mode-changed", "\"capsule\""}));
     }
     EXPECT_EQ(shell->window("capsule-preview"), nullptr);
@@ -221,18 +232,24 @@ TEST_F(BridgeTest, PostedTasksRunInOrder) {
 }
 
 TEST(BridgeWire, OnlyOurOwnPagesAreLocal) {
-    EXPECT_EQ(page_url("index.html?view=quick-capture"), "orvane://localhost/index.html?view=quick-capture");
+    EXPECT_EQ(page_url("index.html?view=quick-capture"),
+              "orvane://localhost/index.html?view=quick-capture");
     EXPECT_EQ(page_url("/index.html"), "orvane://localhost/index.html");
     struct Case {
         const char* url;
         bool ours;
     };
     const Case cases[] = {
-        {"orvane://localhost/index.html", true}, {"orvane://localhost", true},
-        {"orvane://localhost/?view=x", true},    {"orvane://localhost?view=x", true},
-        {"orvane://localhost.evil/", false},     {"orvane://localhost:8080/", false},
-        {"orvane://other/index.html", false},    {"http://localhost/index.html", false},
-        {"about:blank", false},                  {"ORVANE://localhost/", false},
+        {"orvane://localhost/index.html", true},
+        {"orvane://localhost", true},
+        {"orvane://localhost/?view=x", true},
+        {"orvane://localhost?view=x", true},
+        {"orvane://localhost.evil/", false},
+        {"orvane://localhost:8080/", false},
+        {"orvane://other/index.html", false},
+        {"http://localhost/index.html", false},
+        {"about:blank", false},
+        {"ORVANE://localhost/", false},
         {"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(is_page_url(c.url), c.ours) << c.url;
@@ -250,7 +267,8 @@ TEST(BridgeWire, MessagesAndReplies) {
     }
     EXPECT_EQ(encode_bridge_reply(CommandValue::from_text(R"({"b":1,"a":2})")),
               R"({"ok":true,"value":{"b":1,"a":2}})");
-    EXPECT_EQ(encode_bridge_reply(fail("db lock poisoned")), R"({"ok":false,"error":"db lock poisoned"})");
+    EXPECT_EQ(encode_bridge_reply(fail("db lock poisoned")),
+              R"({"ok":false,"error":"db lock poisoned"})");
 }
 
 }  // namespace

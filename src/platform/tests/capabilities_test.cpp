@@ -1,10 +1,10 @@
 // The grant table and its check.
+#include "config/capabilities.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
-
-#include "config/capabilities.h"
 
 namespace orvane {
 namespace {
@@ -21,9 +21,9 @@ TEST(Capabilities, TableIsSortedAndHoldsEachModulesOperations) {
         ++per_module[std::string(op.substr(7, bar - 7))];
     }
     const std::map<std::string, int> expected = {
-        {"app", 8},   {"autostart", 3},     {"dialog", 3}, {"event", 4},     {"image", 5},
-        {"menu", 22}, {"notification", 17}, {"path", 9},   {"resources", 1}, {"tray", 16},
-        {"webview", 4}, {"window", 38}};
+        {"app", 8},       {"autostart", 3}, {"dialog", 3},        {"event", 4},
+        {"image", 5},     {"menu", 22},     {"notification", 17}, {"path", 9},
+        {"resources", 1}, {"tray", 16},     {"webview", 4},       {"window", 38}};
     EXPECT_EQ(per_module, expected);
     EXPECT_EQ(ops.size(), 130u);
 }
@@ -64,13 +64,21 @@ TEST(Capabilities, LabelPatterns) {
         bool match;
     };
     const Case cases[] = {
-        {"main", "main", true},       {"main", "mai", false},     {"main", "mainx", false},
-        {"*", "", true},              {"*", "anything", true},    {"sub-*", "sub-1", true},
-        {"sub-*", "sub", false},      {"?ain", "main", true},     {"a*b*c", "axxbyyc", true},
-        {"a*b*c", "axxbyy", false},   {"*-popup", "reminder-popup", true},
+        {"main", "main", true},
+        {"main", "mai", false},
+        {"main", "mainx", false},
+        {"*", "", true},
+        {"*", "anything", true},
+        {"sub-*", "sub-1", true},
+        {"sub-*", "sub", false},
+        {"?ain", "main", true},
+        {"a*b*c", "axxbyyc", true},
+        {"a*b*c", "axxbyy", false},
+        {"*-popup", "reminder-popup", true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(label_pattern_matches(c.pattern, c.label), c.match) << c.pattern << " " << c.label;
+        EXPECT_EQ(label_pattern_matches(c.pattern, c.label), c.match)
+            << c.pattern << " " << c.label;
     }
 }
 

@@ -1,9 +1,9 @@
 // Registry dispatch and the bridge's argument texts.
+#include "platform/commands.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
-
-#include "platform/commands.h"
 
 namespace orvane {
 namespace {
@@ -49,7 +49,8 @@ TEST(CommandRegistry, AsyncAnswerFromWorkerAndOnlyOnce) {
 
 TEST(CommandRegistry, ThrowingHandlerAnswersItsText) {
     CommandRegistry registry;
-    registry.add("boom", [](const CommandCall&) -> CommandResult { throw std::runtime_error("kaput"); });
+    registry.add("boom",
+                 [](const CommandCall&) -> CommandResult { throw std::runtime_error("kaput"); });
     auto answer = run(registry, call("boom", json::object()));
     ASSERT_FALSE(answer);
     EXPECT_EQ(answer.error(), "kaput");
@@ -75,7 +76,7 @@ TEST(CommandArgs, MissingRequiredKey) {
 TEST(CommandArgs, TypeErrorsAndAbsentOptionals) {
     struct Case {
         json value;
-        std::string kind;  // decoder
+        std::string kind;      // decoder
         std::string expected;  // "" = accepted
     };
     const std::string prefix = "invalid args `k` for command `cmd`: ";
@@ -110,7 +111,9 @@ TEST(CommandArgs, TypeErrorsAndAbsentOptionals) {
         CommandCall cc = call("cmd", {{"k", c.value}});
         CommandArgs args(cc);
         std::string error;
-        auto take = [&](const auto& result) { if (!result) error = result.error(); };
+        auto take = [&](const auto& result) {
+            if (!result) error = result.error();
+        };
         if (c.kind == "text") take(args.text("k"));
         if (c.kind == "optional_text") take(args.optional_text("k"));
         if (c.kind == "boolean") take(args.boolean("k"));
@@ -138,7 +141,8 @@ TEST(CommandArgs, RecordReaderMessageBecomesTheCause) {
     };
     auto input = CommandArgs(c).record<int>("input", reader);
     ASSERT_FALSE(input);
-    EXPECT_EQ(input.error(), "invalid args `input` for command `create_task`: missing field `title`");
+    EXPECT_EQ(input.error(),
+              "invalid args `input` for command `create_task`: missing field `title`");
     CommandCall none = call("create_task", json::object());
     EXPECT_EQ(CommandArgs(none).record<int>("input", reader).error(),
               "invalid args `input` for command `create_task`: command create_task missing "

@@ -1,11 +1,11 @@
 // Real windows under an X server: the main window on packed pages, the bridge in both
 // directions, the page policy, navigation limits, click-through and window geometry.
-#include <gtest/gtest.h>
-
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
+#include "platform/gtk/gtk_shell.h"
 
 #include <brotli/encode.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,7 +20,6 @@
 #include "config/capabilities.h"
 #include "config/csp.h"
 #include "config/main_window.h"
-#include "platform/gtk/gtk_shell.h"
 #include "platform/gtk/gtk_window.h"
 #include "platform/gtk/main_queue.h"
 #include "platform/gtk/page_driver.h"
@@ -57,7 +56,7 @@ std::string brotli(const std::string& bytes) {
 // The build's packed pages plus the check page ("/check.html" and its script), each check
 // file an in-memory Brotli stream; entries and hashes kept sorted as the lookups expect.
 class CheckPages {
-public:
+  public:
     CheckPages() {
         fs::path dir = ORVANE_GUI_PAGE_DIR;
         std::string script = read_file(dir / "bridge_check.js");
@@ -68,7 +67,8 @@ public:
         m_entries.push_back({"/assets/bridge_check.js",
                              reinterpret_cast<const unsigned char*>(m_streams[0].data()),
                              m_streams[0].size()});
-        m_entries.push_back({"/check.html", reinterpret_cast<const unsigned char*>(m_streams[1].data()),
+        m_entries.push_back({"/check.html",
+                             reinterpret_cast<const unsigned char*>(m_streams[1].data()),
                              m_streams[1].size()});
         std::sort(m_entries.begin(), m_entries.end(),
                   [](const PackedEntry& a, const PackedEntry& b) { return a.key < b.key; });
@@ -79,7 +79,7 @@ public:
     }
     const AssetTable& table() const { return m_table; }
 
-private:
+  private:
     std::vector<std::string> m_streams;
     std::string m_hash;
     std::vector<std::string_view> m_hashes;
@@ -121,11 +121,12 @@ bool input_shape_is_empty(GtkWidget* widget) {
 }
 
 class GtkShellTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         commands = new CommandRegistry();
         commands->add("check_echo", [](const CommandCall& call) {
-            return CommandResult(CommandValue(json{{"args", call.args}, {"caller", call.window_label}}));
+            return CommandResult(
+                CommandValue(json{{"args", call.args}, {"caller", call.window_label}}));
         });
         commands->add_async("check_slow", [](CommandCall call, Reply reply) {
             std::thread([call = std::move(call), reply] {
@@ -192,14 +193,18 @@ TEST_F(GtkShellTest, MainWindowPageCallsCommandsAndHearsEvents) {
     EXPECT_EQ(report["label"], "main");
     EXPECT_EQ(report["inlineRan"], false) << "an inline script ran despite the policy";
     EXPECT_EQ(report["evalRan"], false) << "eval ran despite the policy";
-    EXPECT_EQ(report["echo"], (json{{"ok", true},
-                                    {"value", {{"args", {{"id", "a"}, {"n", 1.5}, {"nested", {{"k", {1, "两"}}}}}},
-                                               {"caller", "main"}}}}));
+    EXPECT_EQ(report["echo"],
+              (json{{"ok", true},
+                    {"value",
+                     {{"args", {{"id", "a"}, {"n", 1.5}, {"nested", {{"k", {1, "两"}}}}}},
+                      {"caller", "main"}}}}));
     EXPECT_EQ(report["slow"]["value"], (json{{"zeta", 1}, {"alpha", 2}}));
     EXPECT_EQ(report["slowKeys"], (json{"zeta", "alpha"}));  // record key order reaches the page
-    EXPECT_EQ(report["unknown"], (json{{"ok", false}, {"error", "Command no_such_command not found"}}));
+    EXPECT_EQ(report["unknown"],
+              (json{{"ok", false}, {"error", "Command no_such_command not found"}}));
     EXPECT_EQ(report["badArgs"]["error"],
-              "invalid args `id` for command `check_needs_id`: command check_needs_id missing required key id");
+              "invalid args `id` for command `check_needs_id`: command check_needs_id missing "
+              "required key id");
     EXPECT_EQ(report["drag"], (json{{"ok", true}, {"value", nullptr}}));
     EXPECT_EQ(report["close"]["error"], "Command plugin:window|close not allowed by ACL");
     EXPECT_EQ(report["notSupported"]["error"], "plugin:tray|new is not supported on this platform");

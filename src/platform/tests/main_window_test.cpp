@@ -1,7 +1,8 @@
 // The main window's definition and how the fake shell creates it.
+#include "config/main_window.h"
+
 #include <gtest/gtest.h>
 
-#include "config/main_window.h"
 #include "platform/fake_shell.h"
 
 namespace orvane {

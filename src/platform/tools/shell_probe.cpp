@@ -2,9 +2,8 @@
 // resident memory of this process and its web processes with one idle window.
 // Usage (under an X server): shell_probe [idle seconds, default 5]
 #include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
-
 #include <unistd.h>
+#include <webkit2/webkit2.h>
 
 #include <chrono>
 #include <cstdio>
@@ -58,7 +57,17 @@ struct Process {
     int parent;
     std::string name;
     long rss_kib;
+    long pss_kib;  // shared pages split between the processes that map them
 };
+
+long pss_kib(const std::filesystem::path& proc_dir) {
+    std::ifstream rollup(proc_dir / "smaps_rollup");
+    std::string line;
+    while (std::getline(rollup, line)) {
+        if (line.rfind("Pss:", 0) == 0) return std::stol(line.substr(4));
+    }
+    return 0;
+}
 
 std::vector<Process> processes() {
     std::vector<Process> out;
@@ -66,13 +75,14 @@ std::vector<Process> processes() {
         std::string name = entry.path().filename();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
         std::ifstream status(entry.path() / "status");
-        Process p{std::stoi(name), 0, "", 0};
+        Process p{std::stoi(name), 0, "", 0, 0};
         std::string line;
         while (std::getline(status, line)) {
             if (line.rfind("Name:", 0) == 0) p.name = line.substr(6);
             if (line.rfind("PPid:", 0) == 0) p.parent = std::stoi(line.substr(6));
             if (line.rfind("VmRSS:", 0) == 0) p.rss_kib = std::stol(line.substr(7));
         }
+        p.pss_kib = pss_kib(entry.path());
         out.push_back(p);
     }
     return out;
@@ -104,11 +114,12 @@ int main(int argc, char** argv) {
     std::string paint;
     orvane::spin_until(
         [&] {
-            paint = orvane::evaluate_in_page(view,
-                             "(() => { const e = performance.getEntriesByType('paint')"
-                             ".find(p => p.name === 'first-contentful-paint') || "
-                             "performance.getEntriesByType('paint')[0]; "
-                             "return e ? performance.timeOrigin + e.startTime : null; })()");
+            paint = orvane::evaluate_in_page(
+                view,
+                "(() => { const e = performance.getEntriesByType('paint')"
+                ".find(p => p.name === 'first-contentful-paint') || "
+                "performance.getEntriesByType('paint')[0]; "
+                "return e ? performance.timeOrigin + e.startTime : null; })()");
             return paint != "null" && !paint.empty();
         },
         std::chrono::seconds(20));
@@ -122,11 +133,13 @@ int main(int argc, char** argv) {
     std::vector<Process> all = processes();
     for (const Process& p : all) children[p.parent].push_back(p);
     long total = 0;
+    long total_pss = 0;
     std::string parts;
     std::vector<int> stack{static_cast<int>(getpid())};
     for (const Process& p : all) {
         if (p.pid == getpid()) {
             total += p.rss_kib;
+            total_pss += p.pss_kib;
             parts += "\"" + p.name + "\":" + std::to_string(p.rss_kib);
         }
     }
@@ -135,15 +148,18 @@ int main(int argc, char** argv) {
         stack.pop_back();
         for (const Process& child : children[pid]) {
             total += child.rss_kib;
-            parts += ",\"" + child.name + "#" + std::to_string(child.pid) + "\":" +
-                     std::to_string(child.rss_kib);
+            total_pss += child.pss_kib;
+            parts += ",\"" + child.name + "#" + std::to_string(child.pid) +
+                     "\":" + std::to_string(child.rss_kib);
             stack.push_back(child.pid);
         }
     }
     std::printf(
-        "{\"main_entered_ms\":%.1f,\"shell_ready_ms\":%.1f,\"first_paint_ms\":%.1f,\"rss_total_kib\":%ld,\"rss_kib\":{%s},"
+        "{\"main_entered_ms\":%.1f,\"shell_ready_ms\":%.1f,\"first_paint_ms\":%.1f,\"rss_total_"
+        "kib\":%ld,\"pss_total_kib\":%ld,\"rss_kib\":{%s},"
         "\"page_text\":%s}\n",
-        main_entered - started, shell_ready - started, first_paint < 0 ? -1.0 : first_paint - started, total, parts.c_str(),
+        main_entered - started, shell_ready - started,
+        first_paint < 0 ? -1.0 : first_paint - started, total, total_pss, parts.c_str(),
         text.empty() ? "null" : text.c_str());
     return 0;
 }
