@@ -121,13 +121,16 @@ TEST_F(Lifecycle, TakenPortFallsBackAndUnchangedSettingsDoNothing) {
     next.fd.reset();  // free again for the server
 
     ASSERT_TRUE(m_server.start({true, taken.port, "t"}));
-    EXPECT_EQ(m_server.running_port(), taken.port + 1);
-    EXPECT_NE(read_file(discovery()).find("\"port\": " + std::to_string(taken.port + 1)),
+    // The next port, unless a test running beside this one took it in the meantime.
+    const std::uint16_t bound = m_server.running_port().value_or(0);
+    EXPECT_GT(bound, taken.port);
+    EXPECT_LE(bound, taken.port + 20);
+    EXPECT_NE(read_file(discovery()).find("\"port\": " + std::to_string(bound)),
               std::string::npos);
 
     std::filesystem::remove(discovery());
     ASSERT_TRUE(m_server.start({true, taken.port, "t"}));
-    EXPECT_EQ(m_server.running_port(), taken.port + 1);
+    EXPECT_EQ(m_server.running_port(), bound);
     EXPECT_FALSE(std::filesystem::exists(discovery())) << "an unchanged start rewrote the file";
 }
 
