@@ -42,8 +42,7 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(GtkShellOptions options) {
 
 GtkShell::~GtkShell() {
     m_queue->stop();  // waiting callers learn "shell stopped"
-    std::vector<std::shared_ptr<GtkWebWindow>> windows = m_windows.remove_all();
-    windows.clear();  // destroys the GTK windows
+    for (const auto& window : m_windows.remove_all()) window->teardown();
     m_notifications.reset();
     if (m_context != nullptr) g_object_unref(m_context);
 }

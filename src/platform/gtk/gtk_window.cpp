@@ -112,13 +112,13 @@ gboolean on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminat
 GtkWebWindow::GtkWebWindow(GtkShell& shell, std::string label)
     : m_shell(shell), m_queue(shell.queue()), m_label(std::move(label)) {}
 
-GtkWebWindow::~GtkWebWindow() {
-    // Windows are destroyed on the main thread by `close` or by the shell's shutdown.
-    if (m_window != nullptr) {
-        GtkWidget* window = m_window;
-        disconnect();
-        gtk_widget_destroy(window);
-    }
+GtkWebWindow::~GtkWebWindow() { teardown(); }
+
+void GtkWebWindow::teardown() {
+    if (m_window == nullptr) return;
+    GtkWidget* window = m_window;
+    disconnect();
+    gtk_widget_destroy(window);
 }
 
 void GtkWebWindow::disconnect() {

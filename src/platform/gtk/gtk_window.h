@@ -62,6 +62,10 @@ class GtkWebWindow : public Window, public std::enable_shared_from_this<GtkWebWi
     void deliver_event(const std::string& name, const std::string& payload_json);
     WebKitWebView* web_view() const { return m_view; }
 
+    // Main thread, at shell shutdown: destroys the window without reporting any event, also
+    // when others still hold this object (their calls then answer "window closed").
+    void teardown();
+
     // Main thread: one call posted by the page to the bridge's message handler.
     void receive_call(const char* message, std::function<void(std::string)> answer);
 

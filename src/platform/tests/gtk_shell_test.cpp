@@ -87,6 +87,11 @@ class CheckPages {
     AssetTable m_table;
 };
 
+const CheckPages& check_pages() {
+    static CheckPages instance;
+    return instance;
+}
+
 WindowDefinition check_window(WindowDefinition definition) {
     definition.url = "check.html";
     return definition;
@@ -161,10 +166,7 @@ class GtkShellTest : public ::testing::Test {
         events.clear();
         ASSERT_NE(shell, nullptr);
     }
-    static const CheckPages& pages() {
-        static CheckPages instance;
-        return instance;
-    }
+    static const CheckPages& pages() { return check_pages(); }
     static std::shared_ptr<GtkWebWindow> open(const WindowDefinition& definition) {
         auto window = shell->create_window(definition);
         EXPECT_TRUE(window) << window.error();
@@ -391,6 +393,47 @@ TEST(MainQueue, WorkersWaitForTheLoopAndLearnWhenItStopped) {
     std::function<void()> task = [] {};
     EXPECT_FALSE(queue->post(task));
     EXPECT_TRUE(static_cast<bool>(task));  // left with the caller
+}
+
+}  // namespace
+}  // namespace orvane
+
+namespace orvane {
+namespace {
+
+TEST(GtkShellShutdown, WindowsAndRepliesOutlivingTheShellAreHarmless) {
+    CommandRegistry commands;
+    Reply kept;  // an answer still owed when the shell goes
+    std::mutex mutex;
+    commands.add_async("check_report", [&](CommandCall, Reply reply) {
+        std::lock_guard<std::mutex> guard(mutex);
+        kept = reply;
+    });
+    auto created = GtkShell::create({&check_pages().table(), &commands, "orvane-test"});
+    ASSERT_TRUE(created) << created.error();
+    std::unique_ptr<GtkShell> shell = std::move(*created);
+    WindowDefinition definition;
+    definition.label = "scratch";
+    definition.url = "check.html";
+    definition.visible = false;
+    auto window = shell->create_window(definition);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(spin_until(
+        [&] {
+            std::lock_guard<std::mutex> guard(mutex);
+            return static_cast<bool>(kept);
+        },
+        std::chrono::seconds(20)));
+    std::vector<WindowEventKind> seen;
+    (*window)->set_event_handler([&](const WindowEvent& e) { seen.push_back(e.kind); });
+    shell.reset();
+    EXPECT_TRUE(seen.empty());  // shutdown reports nothing
+    EXPECT_EQ((*window)->show().error(), "shell stopped");
+    std::thread late([&] { EXPECT_EQ((*window)->is_visible().error(), "shell stopped"); });
+    late.join();
+    // From a worker, after the shell is gone: kept back, never handed to WebKit.
+    std::thread replier([&] { kept(CommandValue(json("late"))); });
+    replier.join();
 }
 
 }  // namespace
