@@ -21,20 +21,13 @@ std::optional<Settings> read_settings(const ShellContext& context) {
     return read;
 }
 
-// A missing window or a failed query counts as visible.
-bool main_window_hidden(const ShellContext& context) {
+// Whether the main window is visible; none when it is missing or the query fails.
+std::optional<bool> main_window_visibility(const ShellContext& context) {
     auto main = context.shell.window(kMainWindowLabel);
-    if (!main) return false;
+    if (!main) return std::nullopt;
     auto visible = main->is_visible();
-    return visible && !*visible;
-}
-
-// A missing window or a failed query counts as not visible.
-bool main_window_visible(const ShellContext& context) {
-    auto main = context.shell.window(kMainWindowLabel);
-    if (!main) return false;
-    auto visible = main->is_visible();
-    return visible && *visible;
+    if (!visible) return std::nullopt;
+    return *visible;
 }
 
 // Applies `mode` under the DbState lock; skipped when there is no store or its lock is poisoned.
@@ -45,7 +38,7 @@ void apply_mode_under_lock(const ShellContext& context, std::string_view mode) {
 
 void on_primary_window_action(const ShellContext& context) {
     const bool dnd = presentation_dnd_on(context);
-    if (main_window_visible(context) && !dnd) {
+    if (main_window_visibility(context) == true && !dnd) {
         if (auto mode = switch_window_mode(context, false)) {
             refresh_tray_menu(context, *mode, false, std::nullopt);
         }
@@ -81,9 +74,10 @@ Status setup_tray(const std::shared_ptr<ShellContext>& context,
     auto item = [&](std::string_view id, const std::string& text,
                     TrayItemKind kind) -> Result<std::shared_ptr<TrayMenuItem>> {
         auto made = backend->create_item(id, text, kind);
-        if (!made)
+        if (!made) {
             return fail((kind == TrayItemKind::separator ? "tray sep: " : "tray item: ") +
                         made.error());
+        }
         return made;
     };
 
@@ -142,7 +136,8 @@ void refresh_tray_menu(const ShellContext& context, std::optional<std::string> m
     const UiLanguage language =
         settings ? resolve_ui_language(settings->language, context.env) : UiLanguage::chinese;
     const bool dnd_on = dnd ? *dnd : presentation_dnd_on(context);
-    const bool hidden = main_window_hidden(context);
+    // A missing window or a failed query counts as visible here.
+    const bool hidden = main_window_visibility(context) == false;
 
     const PrimaryWindowAction action = (hidden || dnd_on) ? PrimaryWindowAction::open_main_panel
                                                           : primary_action_for_mode(shown_mode);
@@ -176,7 +171,7 @@ void tray_icon_event_handler(const ShellContext& context, TrayIconEvent event) {
     if (!context.shell.window(kMainWindowLabel)) return;
     leave_presentation_dnd(context);
     // A visible window keeps its mode and only comes to the front.
-    if (!main_window_visible(context)) apply_mode_under_lock(context, "panel");
+    if (main_window_visibility(context) != true) apply_mode_under_lock(context, "panel");
     show_and_focus_main(context);
     refresh_tray_menu(context, std::nullopt, false, std::nullopt);
 }

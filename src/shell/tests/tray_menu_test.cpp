@@ -109,6 +109,21 @@ TEST(TrayRefreshTest, TextsFollowModeVisibilityAndDoNotDisturb) {
     }
 }
 
+TEST(TrayRefreshTest, AnUnreadableVisibilityCountsAsVisibleForTheTextButNotForTheAction) {
+    ShellFixture f;
+    f.save([](Settings& s) { s.language = "en"; });
+    ASSERT_TRUE(f.build_tray());
+    f.main_window->fail_operation("is_visible", "no answer");
+    refresh_tray_menu(*f.context, std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(f.tray->item("primary_window_action").text, "Collapse to Capsule");
+
+    // The item then opens the panel rather than switching the shape.
+    f.tray->click("primary_window_action");
+    EXPECT_EQ(f.settings().window_mode, "panel");
+    EXPECT_THAT(f.windows.log, ElementsAre("apply_window_mode panel"));
+    EXPECT_TRUE(f.main_window->state().focused);
+}
+
 TEST(TrayRefreshTest, ReadsTheStoredStateWithoutOverrides) {
     ShellFixture f;
     ASSERT_TRUE(f.build_tray());
