@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/commands.h"
+#include "shell/app_wiring.h"
 
 namespace orvane {
 
@@ -36,6 +37,12 @@ Result<DbState> AppContext::db_for(std::string_view command) const {
     auto state = db.get();
     if (!state) return fail(state_not_managed("state", command));
     return *state;
+}
+
+std::shared_ptr<AppContext> make_app_context(Shell& shell, TaskRunner& tasks) {
+    auto app = std::make_shared<AppContext>(shell, tasks);
+    app->shell_parts = std::make_shared<ShellParts>(*app);
+    return app;
 }
 
 }  // namespace orvane

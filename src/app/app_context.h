@@ -67,6 +67,7 @@ public:
 };
 
 class ApiServerState;
+struct ShellParts;
 
 struct AppContext {
     AppContext(Shell& shell_ref, TaskRunner& runner)
@@ -77,6 +78,9 @@ struct AppContext {
     TaskRunner& tasks;
 
     WindowSideState window_state;
+    // The tray, do-not-disturb, quitting and the shortcut actions, built with the handle by
+    // `make_app_context`.
+    std::shared_ptr<ShellParts> shell_parts;
     // Put in place by the set-up step; commands that come before it fail with the bridge's
     // state error.
     SetOnce<DbState> db;
@@ -86,5 +90,8 @@ struct AppContext {
     // DbState for a command, or the bridge's error naming the parameter `state`.
     Result<DbState> db_for(std::string_view command) const;
 };
+
+// The application handle with its shell parts.
+std::shared_ptr<AppContext> make_app_context(Shell& shell, TaskRunner& tasks);
 
 }  // namespace orvane

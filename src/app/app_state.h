@@ -21,21 +21,13 @@ struct RegisteredShortcut {
     bool operator==(const RegisteredShortcut&) const = default;
 };
 
-// The tray's four menu items, filled in when the tray is built; none while there is no tray.
-struct TrayMenuItems {
-    void* window_mode_item = nullptr;
-    void* quick_capture_item = nullptr;
-    void* presentation_dnd_item = nullptr;
-    void* quit_item = nullptr;
-};
-
 enum class ShortcutSlot { quick_capture = 0, click_through = 1, toggle_mode = 2 };
 
-// Every mutex of the table in the order the start-up registers them.
+// The window-side mutexes of the start-up, in its order; the tray keeps its own item handles
+// (TrayMenuState, with the shell's parts).
 struct WindowSideState {
     Guarded<bool> click_through{"click-through lock poisoned", false};
     Guarded<bool> presentation_dnd{"presentation dnd lock poisoned", false};
-    Guarded<std::optional<TrayMenuItems>> tray_menu{"tray lock poisoned"};
     Guarded<double> capsule_layout{"capsule layout lock poisoned", 0.0};
     Guarded<bool> capsule_collapsed{"capsule collapsed lock poisoned", false};
     Guarded<bool> passive_edge_peek{"passive edge peek lock poisoned", false};

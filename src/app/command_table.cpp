@@ -8,6 +8,9 @@
 
 #include "app/app_events.h"
 #include "app/lifecycle.h"
+#include "shell/app_wiring.h"
+#include "shell/presentation.h"
+#include "shell/quit.h"
 #include "app/task_commands.h"
 #include "ai_service/ai_integration.h"
 #include "ai_service/ai_squad_store.h"
@@ -277,13 +280,14 @@ std::vector<Row> rows() {
     // Shell.
     row("quit_app", [](AppContext& app, const CommandCall& call, const CommandArgs&) -> CommandResult {
         ORVANE_TRY(db, app.db_for(call.name));
-        quit_application(app, *db);
-        return CommandResult(CommandValue(nullptr));
+        quit_app(*app.shell_parts->context);
+        return CommandValue(nullptr);
     });
     row("set_presentation_dnd",
-        [](AppContext&, const CommandCall& call, const CommandArgs& args) -> CommandResult {
+        [](AppContext& app, const CommandCall&, const CommandArgs& args) -> CommandResult {
             ORVANE_TRY(enabled, args.boolean("enabled"));
-            return fail(command_not_available(call.name));
+            set_presentation_dnd(*app.shell_parts->context, enabled);
+            return CommandValue(nullptr);
         });
 
     // Window modes and time capsule.

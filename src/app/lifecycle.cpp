@@ -10,6 +10,8 @@
 #include "api_server/local_api.h"
 #include "app/app_events.h"
 #include "config/main_window.h"
+#include "shell/app_wiring.h"
+#include "shell/tray_menu.h"
 #include "records/settings.h"
 
 namespace orvane {
@@ -31,14 +33,19 @@ void apply_startup_window_mode(AppContext& app, Database&, const Settings&) {
     if (auto main = app.shell.window(kMainWindowLabel)) (void)main->show();
 }
 
+[[noreturn]] void die(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stderr);
+    std::_Exit(kFatalExitCode);
+}
+
 // Starts a detached thread, or ends the process: the application cannot run without it.
 template <typename Body>
 void spawn_or_die(Body&& body) {
     try {
         std::thread(std::forward<Body>(body)).detach();
     } catch (const std::system_error&) {
-        std::fputs("failed to spawn thread\n", stderr);
-        std::_Exit(kFatalExitCode);
+        die("failed to spawn thread");
     }
 }
 
@@ -69,12 +76,23 @@ Status setup_app(AppContext& app, const SetupOptions& options) {
 
     if (auto lock = db->lock()) apply_startup_window_mode(app, **lock, settings);
 
-    // The global shortcuts are registered and the tray is built here; both only warn on failure.
+    // The global shortcuts are registered here (they only warn on failure).
+
+    if (options.tray) {
+        if (auto built = setup_tray(app.shell_parts->context, options.tray, settings); !built) {
+            std::fprintf(stderr, "Tray setup warning: %s\n", built.error().c_str());
+        }
+    }
 
     spawn_or_die([db, delay = options.maintenance_delay] { startup_trash_purge_thread(db, delay); });
 
-    app.away_watcher_stop.set(std::make_shared<std::atomic<bool>>(false));
-    // The away watcher thread starts here with that stop flag and a handle to DbState.
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    app.away_watcher_stop.set(stop);
+    if (options.away_probe) {
+        auto started = start_away_watcher(stop, db, app.events, options.away_probe, system_clock(),
+                                          options.away_interval);
+        if (!started) die(started.error());
+    }
 
     // Closing the main window ends the application through the normal exit path. The window
     // modes add their geometry saves (move, close, focus loss) to this handler.
@@ -91,15 +109,6 @@ void startup_trash_purge_thread(DbState db, std::chrono::milliseconds delay) {
     auto lock = db->lock();
     if (!lock) return;
     (*lock)->run_maintenance();
-}
-
-void quit_application(AppContext& app, DbGuard& db) {
-    if (auto lock = db.lock()) {
-        // The main window's geometry is saved here for the stored mode once the window modes
-        // are part of the build.
-        (void)(*lock)->pause_all_running_focus();
-    }
-    app.shell.quit(0);
 }
 
 void on_run_exit(AppContext& app) {

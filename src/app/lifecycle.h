@@ -11,6 +11,8 @@
 #include "common/data_dir.h"
 #include "common/result.h"
 #include "db/database.h"
+#include "shell/away_watcher.h"
+#include "shell/tray.h"
 
 namespace orvane {
 
@@ -20,6 +22,11 @@ struct SetupOptions {
     // The pause before the maintenance thread purges the trash and makes the day's backup.
     std::chrono::milliseconds maintenance_delay = std::chrono::seconds(3);
     LocalApiOptions local_api;
+    // The desktop's tray and away probe; without one the application runs without a tray or
+    // without the away watcher.
+    std::shared_ptr<TrayBackend> tray;
+    std::shared_ptr<AwayProbe> away_probe;
+    std::chrono::milliseconds away_interval = kAwayTickInterval;
 };
 
 // The set-up step: opens the store in the data directory, reads the start-up settings, puts the
@@ -27,17 +34,13 @@ struct SetupOptions {
 // the data directory and opening the store can fail, and then nothing else has happened.
 Status setup_app(AppContext& app, const SetupOptions& options);
 
-// "Failed to setup app: {}": the line written before the process ends with kSetupFailedExit.
+// "Failed to setup app: {}": the line written before the process ends with kFatalExitCode.
 std::string setup_failed_message(const std::string& cause);
 inline constexpr int kFatalExitCode = 101;
 
 // Body of the maintenance thread: after `delay`, under the DbState lock, purges the trash and
 // makes the day's backup; skipped when the lock is poisoned.
 void startup_trash_purge_thread(DbState db, std::chrono::milliseconds delay);
-
-// The orderly quit of the pages' wrap-up dialog and the tray: pauses every running focus timer
-// under the DbState lock (skipped when it is poisoned), then asks the shell to end with code 0.
-void quit_application(AppContext& app, DbGuard& db);
 
 // The exit event: tells the away watcher to stop and stops the local API; afterwards events
 // from threads that are still running go nowhere.

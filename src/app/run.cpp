@@ -17,6 +17,8 @@
 #include "config/assets.h"
 #include "config/main_window.h"
 #include "platform/gtk/gtk_shell.h"
+#include "shell/gtk/gtk_tray.h"
+#include "shell/gtk/x11_away_probe.h"
 
 namespace orvane {
 
@@ -88,7 +90,7 @@ int run() {
     if (!shell) return fatal("error while building Orvane: " + shell.error());
     GtkShell& gtk = **shell;
 
-    auto app = std::make_shared<AppContext>(gtk, tasks);
+    auto app = make_app_context(gtk, tasks);
     install_command_table(commands, app);
 
     if (auto main = gtk.create_window(configuration->main_window); !main) {
@@ -100,7 +102,10 @@ int run() {
     }
 
     gtk.post([app, &gtk] {
-        auto status = setup_app(*app, SetupOptions{});
+        SetupOptions options;
+        options.tray = std::make_shared<GtkTrayBackend>();
+        options.away_probe = std::make_shared<X11AwayProbe>();
+        auto status = setup_app(*app, options);
         if (!status) {
             std::fprintf(stderr, "%s\n", setup_failed_message(status.error()).c_str());
             gtk.quit(kFatalExitCode);

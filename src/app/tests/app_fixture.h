@@ -26,7 +26,7 @@ inline std::filesystem::path data_dir_below(const std::filesystem::path& xdg_dat
 }
 
 struct AppFixture {
-    AppFixture() : app(std::make_shared<AppContext>(shell, runner)) {
+    AppFixture() : app(make_app_context(shell, runner)) {
         install_command_table(registry, app);
         main_window = std::dynamic_pointer_cast<FakeWindow>(
             shell.create_window(main_window_definition()).value());

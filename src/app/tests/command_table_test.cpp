@@ -255,6 +255,17 @@ TEST_F(CommandTableTest, QuitPausesRunningFocusAndEndsWithCodeZero) {
     EXPECT_EQ(task["actualSec"], 25 * 60);
 }
 
+TEST_F(CommandTableTest, PresentationDoNotDisturbHidesAndBringsBackTheMainWindow) {
+    EXPECT_EQ(f.value("set_presentation_dnd", {{"enabled", true}}), nullptr);
+    EXPECT_FALSE(f.main_window->state().visible);
+    EXPECT_EQ(f.value("set_presentation_dnd", {{"enabled", false}}), nullptr);
+    EXPECT_TRUE(f.main_window->state().visible);
+    auto heard = f.main_window->events();
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0], (ReceivedEvent{"presentation-dnd-changed", "true"}));
+    EXPECT_EQ(heard[1], (ReceivedEvent{"presentation-dnd-changed", "false"}));
+}
+
 TEST_F(CommandTableTest, CommandsOfLaterFeaturesDecodeThenSayTheyAreNotAvailable) {
     const std::pair<const char*, json> calls[] = {
         {"set_window_mode", {{"mode", "capsule"}}},

@@ -9,6 +9,8 @@
 #include "app/app_events.h"
 #include "app/tests/app_fixture.h"
 #include "records/settings.h"
+#include "shell/away_watcher.h"
+#include "shell/fake_tray.h"
 
 namespace orvane {
 namespace {
@@ -143,6 +145,47 @@ TEST(SetupTest, ASwitchedOffLocalApiLeavesNoStaleDiscoveryFile) {
     ASSERT_TRUE(f.setup());
     EXPECT_FALSE(std::filesystem::exists(discovery));
     EXPECT_FALSE(running_api_port(**f.app->api_server.get()).has_value());
+}
+
+TEST(SetupTest, BuildsTheTrayAndOnlyWarnsWhenItCannot) {
+    AppFixture built;
+    auto tray = std::make_shared<FakeTrayBackend>();
+    auto options = built.options();
+    options.tray = tray;
+    ASSERT_TRUE(setup_app(*built.app, options));
+    EXPECT_FALSE(tray->menu().empty());
+
+    AppFixture broken;
+    auto failing = std::make_shared<FakeTrayBackend>();
+    failing->fail_step("icon", "no tray host");
+    options = broken.options();
+    options.tray = failing;
+    ::testing::internal::CaptureStderr();
+    auto status = setup_app(*broken.app, options);
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(status);
+    EXPECT_THAT(warnings, ::testing::HasSubstr("Tray setup warning: "));
+    EXPECT_TRUE(broken.main_window->state().visible);
+}
+
+TEST(SetupTest, TheAwayWatcherPausesRunningFocusWhileTheUserIsAway) {
+    AppFixture f;
+    auto probe = std::make_shared<FakeAwayProbe>();
+    auto options = f.options();
+    options.away_probe = probe;
+    options.away_interval = std::chrono::milliseconds(20);
+    ASSERT_TRUE(setup_app(*f.app, options));
+    const std::string id =
+        f.value("create_task", {{"input", {{"title", "Focus"}, {"scheduledDate", "2025-03-10"}}}})["id"];
+    f.value("toggle_focus", {{"id", id}});
+
+    probe->set_away(true);
+    auto paused = [&] {
+        auto task = f.app->db.get().value()->lock().value()->get_task_with_subtasks(id);
+        return task && !task->focus_started_at.has_value();
+    };
+    EXPECT_TRUE(eventually(paused));
+    on_run_exit(*f.app);
 }
 
 TEST(SetupTest, ClosingTheMainWindowEndsTheApplication) {
