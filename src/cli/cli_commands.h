@@ -30,8 +30,8 @@ CliResult<nlohmann::json> cli_restore(const CliArgs& args, const CliRun& run);
 CliResult<nlohmann::json> cli_defer(const CliArgs& args, const CliRun& run);
 CliResult<nlohmann::json> cli_subtask(const CliArgs& args, const CliRun& run);
 
-// Reads the arguments, the whole line and the json flag, then runs one command and returns the
-// text to print.
+// Drops every "--json" (setting the json flag), runs the command named by the first remaining
+// argument and returns the text to print.
 CliResult<std::string> cli_dispatch(const CliArgs& arguments, const std::filesystem::path& data_dir,
                                     const CliEnvironment& environment);
 

@@ -153,6 +153,15 @@ TEST_F(ApiClientTest, ReadsTheHeadAndBodyAsSpecified) {
     EXPECT_EQ(chunked.error().code, "PROTOCOL_ERROR");
 }
 
+TEST_F(ApiClientTest, AServerThatSaysNothingForThreeSecondsIsAReadError) {
+    server.reply_after(std::chrono::milliseconds(3500), testing::ok_answer({}));
+    auto result = get();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().code, "PROTOCOL_ERROR");
+    EXPECT_EQ(result.error().message.rfind("read response: ", 0), 0u) << result.error().message;
+    EXPECT_NE(result.error().message.find("no answer within 3 s"), std::string::npos);
+}
+
 TEST_F(ApiClientTest, HeadLimitCountsOnlyAHeadWithoutTerminator) {
     auto too_large = answer("HTTP/1.1 200 OK\r\nX: " + std::string(70000, 'a'));
     EXPECT_EQ(too_large.error(), protocol_error("HTTP response headers too large"));

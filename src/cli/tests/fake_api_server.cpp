@@ -68,9 +68,11 @@ void FakeApiServer::write_discovery(const std::filesystem::path& dir, const std:
          << "\",\n  \"pid\": 4242,\n  \"version\": \"0.1.7\"\n}";
 }
 
-void FakeApiServer::reply(std::string raw) {
+void FakeApiServer::reply(std::string raw) { reply_after(std::chrono::milliseconds(0), std::move(raw)); }
+
+void FakeApiServer::reply_after(std::chrono::milliseconds silence, std::string raw) {
     std::lock_guard lock(m_mutex);
-    m_replies.push_back(std::move(raw));
+    m_replies.push_back({silence, std::move(raw)});
 }
 
 std::vector<std::string> FakeApiServer::requests() const {
@@ -107,18 +109,19 @@ void FakeApiServer::serve() {
                 expected = end + 4 + body_length;
             }
         }
-        std::string answer;
+        Reply answer;
         {
             std::lock_guard lock(m_mutex);
             m_requests.push_back(request);
             if (m_replies.empty()) {
-                answer = ok_answer(nlohmann::json::object());
+                answer.raw = ok_answer(nlohmann::json::object());
             } else {
                 answer = std::move(m_replies.front());
                 m_replies.pop_front();
             }
         }
-        std::string_view rest = answer;
+        std::this_thread::sleep_for(answer.silence);
+        std::string_view rest = answer.raw;
         while (!rest.empty()) {
             const ssize_t sent = ::send(connection, rest.data(), rest.size(), MSG_NOSIGNAL);
             if (sent <= 0) break;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -48,6 +49,8 @@ public:
 
     // Raw bytes for the next connection; without a queued reply a connection gets `ok_answer({})`.
     void reply(std::string raw);
+    // The next connection gets no answer for `silence`, then the raw bytes.
+    void reply_after(std::chrono::milliseconds silence, std::string raw);
     // The requests received so far, head and body as sent.
     std::vector<std::string> requests() const;
     std::string last_request() const;
@@ -59,7 +62,11 @@ private:
     std::uint16_t m_port = 0;
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_mutex;
-    std::deque<std::string> m_replies;
+    struct Reply {
+        std::chrono::milliseconds silence{0};
+        std::string raw;
+    };
+    std::deque<Reply> m_replies;
     std::vector<std::string> m_requests;
     std::thread m_thread;
 };
