@@ -149,6 +149,16 @@ Status GtkTrayBackend::create_menu(const std::vector<std::shared_ptr<TrayMenuIte
 Status GtkTrayBackend::build_icon(TrayIconDefinition definition) {
     if (m_menu == nullptr) return fail("no menu");
     if (m_indicator != nullptr) return fail("the tray icon exists already");
+    // The indicator lives on the session bus; without one it could only print warnings of its
+    // own, so the tray does not start and says why once.
+    GError* bus_error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &bus_error);
+    if (bus == nullptr) {
+        std::string cause = bus_error != nullptr ? bus_error->message : "unknown error";
+        if (bus_error != nullptr) g_error_free(bus_error);
+        return fail("no session bus: " + cause);
+    }
+    g_object_unref(bus);
     // A name from the icon theme, an image file, or (none given) the application's own icon.
     // (An icon theme path beside a name crashes the library's fallback icon without a tray
     // host; a whole file path does not.)

@@ -2,6 +2,7 @@
 // the tray is built, retitled and clicked, and the main loop keeps running.
 #include "shell/gtk/gtk_tray.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
@@ -9,6 +10,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -102,6 +105,29 @@ TEST(GtkTrayTest, StartsWithoutATrayHostAndTheLoopRunsOn) {
     EXPECT_EQ(icon, runtime_dir() / "orvane" / "orvane-tray.png");
     EXPECT_GT(std::filesystem::file_size(icon), 100u);
     EXPECT_FALSE(f.shell.quit_code().has_value()) << "the application keeps running";
+}
+
+TEST(GtkTrayDeathTest, WithoutASessionBusTheTrayDoesNotStartAndPrintsNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // In a fresh process, before anything has reached the session bus.
+    EXPECT_EXIT(
+        {
+            ::setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+            ensure_gtk();
+            ShellFixture f;
+            auto built = setup_tray(f.context, std::make_shared<GtkTrayBackend>(), f.settings());
+            if (built || built.error().rfind("build tray: no session bus: ", 0) != 0) {
+                std::fprintf(stderr, "unexpected: %s\n", built ? "built" : built.error().c_str());
+                std::_Exit(1);
+            }
+            refresh_tray_menu(*f.context, std::nullopt, true, std::nullopt);
+            pump(std::chrono::milliseconds(200));
+            // No destructors run past _Exit: the child's folders go now.
+            std::filesystem::remove_all(f.dir.path());
+            std::filesystem::remove_all(runtime_dir());
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), ::testing::Not(::testing::HasSubstr("WARNING")));
 }
 
 TEST(GtkTrayTest, ACheckMarkSetInCodeRunsNoHandlerAndAClickDoes) {
