@@ -15,9 +15,9 @@
 #include <cstring>
 #include <vector>
 
-#include "cli/file_text.h"
 #include "ai_service/unicode_text.h"
 #include "cli/decimal.h"
+#include "cli/file_text.h"
 #include "records/export.h"
 #include "records/json_text.h"
 
@@ -29,12 +29,6 @@ constexpr int kConnectTimeoutMs = 250;
 constexpr int kSendReceiveTimeoutSec = 3;
 constexpr std::size_t kPieceSize = 4096;
 constexpr std::size_t kMaxHeadBytes = 65536;
-
-struct Discovery {
-    std::string host;
-    std::uint16_t port = 0;
-    std::string token;
-};
 
 // Owns one socket descriptor; closed when the call ends, whatever the outcome.
 class Socket {
@@ -68,7 +62,7 @@ bool has_control_character(std::string_view text) {
 }
 
 // Reads api.json; any fault means no usable discovery file.
-std::optional<Discovery> read_discovery(const std::filesystem::path& data_dir) {
+std::optional<ApiDiscoveryFile> read_discovery(const std::filesystem::path& data_dir) {
     auto text = read_utf8_file(data_dir / "api.json");
     if (!text) return std::nullopt;
     auto file = deserialize_api_discovery_file(*text);
@@ -76,7 +70,7 @@ std::optional<Discovery> read_discovery(const std::filesystem::path& data_dir) {
     // Only a loopback host is ever contacted, and nothing from the file may bend the request
     // head.
     if (has_control_character(file->host) || has_control_character(file->token)) return std::nullopt;
-    return Discovery{std::move(file->host), file->port, std::move(file->token)};
+    return std::move(*file);
 }
 
 bool is_loopback(const sockaddr* address) {
@@ -98,7 +92,7 @@ struct Address {
 
 // The address of a loopback host from api.json: a literal, or localhost through the resolver
 // (its first answer only).
-std::optional<Address> resolve_address(const Discovery& discovery) {
+std::optional<Address> resolve_address(const ApiDiscoveryFile& discovery) {
     Address address;
     if (discovery.host == "127.0.0.1") {
         auto* v4 = reinterpret_cast<sockaddr_in*>(&address.storage);
@@ -189,7 +183,7 @@ long receive_piece(int fd, std::string& buffer) {
     }
 }
 
-std::string request_head(const Discovery& discovery, std::string_view method,
+std::string request_head(const ApiDiscoveryFile& discovery, std::string_view method,
                          std::string_view path, const std::optional<std::string>& body) {
     std::string head;
     head.append(method).append(" ").append(path).append(" HTTP/1.1\r\n");
