@@ -341,6 +341,64 @@ TEST_F(GtkShellTest, GeometryClickThroughAndMonitors) {
     EXPECT_EQ(seen.back().kind, WindowEventKind::Destroyed);
 }
 
+GtkWidget* open_message_box() {
+    GtkWidget* found = nullptr;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* item = toplevels; item != nullptr; item = item->next) {
+        if (GTK_IS_MESSAGE_DIALOG(item->data)) found = GTK_WIDGET(item->data);
+    }
+    g_list_free(toplevels);
+    return found;
+}
+
+TEST_F(GtkShellTest, MessageBoxesAnswerWithoutBlockingTheLoop) {
+    struct Case {
+        MessageButtons buttons;
+        int response;  // GTK_RESPONSE_NONE: the box is destroyed without an answer
+        const char* answer;
+    };
+    const Case cases[] = {
+        {MessageButtons::OkCancel, GTK_RESPONSE_OK, "Ok"},
+        {MessageButtons::OkCancel, GTK_RESPONSE_CANCEL, "Cancel"},
+        {MessageButtons::OkCancel, GTK_RESPONSE_DELETE_EVENT, "Cancel"},
+        {MessageButtons::YesNo, GTK_RESPONSE_DELETE_EVENT, "No"},
+        {MessageButtons::Ok, GTK_RESPONSE_NONE, "Ok"},
+    };
+    for (const Case& c : cases) {
+        std::optional<Result<std::string>> answer;
+        MessageBox box;
+        box.message = "Delete 100% of <b>%s</b>?";  // shown as written, never as a format
+        box.buttons = c.buttons;
+        shell->dialogs().ask(box, [&](Result<std::string> a) { answer = std::move(a); });
+        GtkWidget* dialog = nullptr;
+        ASSERT_TRUE(spin_until([&] { return (dialog = open_message_box()) != nullptr; },
+                               std::chrono::seconds(5)));
+        EXPECT_FALSE(answer.has_value());  // the loop runs on while the box is open
+        if (c.response == GTK_RESPONSE_NONE) {
+            gtk_widget_destroy(dialog);
+        } else {
+            gtk_dialog_response(GTK_DIALOG(dialog), c.response);
+        }
+        ASSERT_TRUE(spin_until([&] { return answer.has_value(); }, std::chrono::seconds(5)));
+        EXPECT_EQ(*answer, std::string(c.answer));
+        spin_until([] { return open_message_box() == nullptr; }, std::chrono::seconds(5));
+    }
+}
+
+TEST_F(GtkShellTest, NotificationWithoutAServerReportsAndNeverBlocks) {
+    std::atomic<bool> done{false};
+    Status shown;
+    auto before = std::chrono::steady_clock::now();
+    shell->notifications().show({"Due", "<b>写周报</b>"}, [&](Status s) {
+        shown = s;
+        done = true;
+    });
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(200));
+    ASSERT_TRUE(spin_until([&] { return done.load(); }, std::chrono::seconds(40)));
+    // The private session bus of the test run has no notification server.
+    EXPECT_FALSE(shown);
+}
+
 TEST_F(GtkShellTest, LabelsAreUnique) {
     WindowDefinition definition;
     definition.label = "quick-capture";
