@@ -32,7 +32,8 @@ std::optional<year_month_day> read_date(std::string_view text) {
 }
 
 std::string two_digits(long long value) {
-    char buffer[8];
+    // Room for any long long, so no value can be cut short.
+    char buffer[24];
     std::snprintf(buffer, sizeof buffer, "%02lld", value);
     return buffer;
 }
