@@ -77,9 +77,8 @@ void GtkNotifications::work() {
 namespace {
 
 struct Button {
-    const char* label;
+    const char* label;  // with its mnemonic, as GTK's translations spell it
     int response;
-    const char* answer;
 };
 
 struct PendingBox {
@@ -127,22 +126,24 @@ void GtkMessageDialogs::ask(const MessageBox& box,
     std::vector<Button> buttons;
     switch (box.buttons) {
         case MessageButtons::Ok:
-            buttons = {{"OK", GTK_RESPONSE_OK, "Ok"}};
+            buttons = {{"_OK", GTK_RESPONSE_OK}};
             break;
         case MessageButtons::OkCancel:
-            buttons = {{"Cancel", GTK_RESPONSE_CANCEL, "Cancel"}, {"OK", GTK_RESPONSE_OK, "Ok"}};
+            buttons = {{"_Cancel", GTK_RESPONSE_CANCEL}, {"_OK", GTK_RESPONSE_OK}};
             break;
         case MessageButtons::YesNo:
-            buttons = {{"No", GTK_RESPONSE_NO, "No"}, {"Yes", GTK_RESPONSE_YES, "Yes"}};
+            buttons = {{"_No", GTK_RESPONSE_NO}, {"_Yes", GTK_RESPONSE_YES}};
             break;
         case MessageButtons::YesNoCancel:
-            buttons = {{"Cancel", GTK_RESPONSE_CANCEL, "Cancel"},
-                       {"No", GTK_RESPONSE_NO, "No"},
-                       {"Yes", GTK_RESPONSE_YES, "Yes"}};
+            buttons = {{"_Cancel", GTK_RESPONSE_CANCEL},
+                       {"_No", GTK_RESPONSE_NO},
+                       {"_Yes", GTK_RESPONSE_YES}};
             break;
     }
     for (const Button& button : buttons) {
-        gtk_dialog_add_button(GTK_DIALOG(dialog), button.label, button.response);
+        // GTK's own translations of its button words, in the desktop's language.
+        gtk_dialog_add_button(GTK_DIALOG(dialog), g_dgettext("gtk30", button.label),
+                              button.response);
     }
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), buttons.back().response);
     auto* pending = new PendingBox{std::move(answer), box.buttons};
