@@ -7,15 +7,10 @@
 # application does not bring up its local API.
 set -euo pipefail
 
-binary=$(realpath "${1:?usage: run.sh <orvane executable> [stand-in host]}")
-stand_in=${2:+$(realpath "$2")}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-if [[ -z "${DISPLAY:-}" ]]; then
-    exec xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash "${BASH_SOURCE[0]}" "$@"
-fi
+source "$here/../../tests/e2e_clients/harness.sh"
 command -v hyperfine >/dev/null || { echo "hyperfine is missing (scripts/setup.sh installs it)"; exit 1; }
 
-source "$here/../../tests/e2e_clients/harness.sh"
 start_server
 export ORVANE_DATA_DIR="$data_dir"
 echo "measuring against $server"

@@ -1,7 +1,13 @@
-# Shared by the client end-to-end test and the client benchmark (sourced, not run): a private
-# data folder, the application (or the stand-in host) serving the local API in it, checks and
-# polling.
-# Before sourcing, set `binary` (the orvane executable) and optionally `stand_in`.
+# Shared by the client end-to-end test and the client benchmark (sourced, not run): their
+# arguments, an X display, a private data folder, the application (or the stand-in host)
+# serving the local API in it, checks and polling.
+# The sourcing script's arguments are: <orvane executable> [<stand-in API host>].
+
+binary=$(realpath "${1:?usage: $0 <orvane executable> [stand-in host]}")
+stand_in=${2:+$(realpath "$2")}
+if [[ -z "${DISPLAY:-}" ]]; then
+    exec xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash "$0" "$@"
+fi
 
 work=$(mktemp -d)
 server_pid=

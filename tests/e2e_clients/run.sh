@@ -9,19 +9,13 @@
 # failure. Exit code 77: skipped, the MCP SDK is not installed.
 set -uo pipefail
 
-binary=$(realpath "${1:?usage: run.sh <orvane executable> [stand-in host]}")
-stand_in=${2:+$(realpath "$2")}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-
-if [[ -z "${DISPLAY:-}" ]]; then
-    exec xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash "${BASH_SOURCE[0]}" "$@"
-fi
+source "$here/harness.sh"
 if [[ ! -d "$here/node_modules/@modelcontextprotocol/sdk" ]]; then
     echo "SKIP: the MCP SDK is not installed (run npm ci in tests/e2e_clients)"
     exit 77
 fi
 
-source "$here/harness.sh"
 start_server || exit 1
 echo "serving: $server"
 
