@@ -12,6 +12,7 @@
 #include "shell/presentation.h"
 #include "shell/quit.h"
 #include "app/task_commands.h"
+#include "app/window_commands.h"
 #include "ai_service/ai_integration.h"
 #include "ai_service/ai_squad_store.h"
 #include "api_server/api_server_state.h"
@@ -295,7 +296,7 @@ std::vector<Row> rows() {
         [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
             ORVANE_TRY(db, app.db_for(call.name));
             ORVANE_TRY(mode, args.text("mode"));
-            return fail(command_not_available(call.name));
+            return set_window_mode(app, *db, mode);
         });
     row("reset_panel_size",
         [](AppContext& app, const CommandCall& call, const CommandArgs&) -> CommandResult {
@@ -323,9 +324,11 @@ std::vector<Row> rows() {
             return fail(command_not_available(call.name));
         });
     row("set_click_through",
-        [](AppContext&, const CommandCall& call, const CommandArgs& args) -> CommandResult {
+        [](AppContext& app, const CommandCall&, const CommandArgs& args) -> CommandResult {
             ORVANE_TRY(enabled, args.boolean("enabled"));
-            return fail(command_not_available(call.name));
+            auto applied = app.shell_parts->windows.set_click_through(enabled);
+            if (!applied) return fail(applied.error());
+            return CommandValue(*applied);
         });
     row("show_capsule_preview",
         [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
@@ -334,12 +337,13 @@ std::vector<Row> rows() {
             return fail(command_not_available(call.name));
         });
     row("get_capsule_preview",
-        [](AppContext&, const CommandCall& call, const CommandArgs&) -> CommandResult {
-            return fail(command_not_available(call.name));
+        [](AppContext& app, const CommandCall&, const CommandArgs&) -> CommandResult {
+            return get_capsule_preview(app);
         });
     row("hide_capsule_preview",
-        [](AppContext&, const CommandCall& call, const CommandArgs&) -> CommandResult {
-            return fail(command_not_available(call.name));
+        [](AppContext& app, const CommandCall&, const CommandArgs&) -> CommandResult {
+            app.shell_parts->windows.hide_capsule_preview();
+            return CommandValue(nullptr);
         });
     row("open_sub_window",
         [](AppContext&, const CommandCall& call, const CommandArgs& args) -> CommandResult {
@@ -353,12 +357,13 @@ std::vector<Row> rows() {
 
     // Quick capture and reminders.
     row("toggle_quick_capture",
-        [](AppContext&, const CommandCall& call, const CommandArgs&) -> CommandResult {
-            return fail(command_not_available(call.name));
+        [](AppContext& app, const CommandCall&, const CommandArgs&) -> CommandResult {
+            return written(app.shell_parts->windows.toggle_quick_capture_window());
         });
     row("hide_quick_capture",
-        [](AppContext&, const CommandCall& call, const CommandArgs&) -> CommandResult {
-            return fail(command_not_available(call.name));
+        [](AppContext& app, const CommandCall&, const CommandArgs&) -> CommandResult {
+            app.shell_parts->windows.hide_quick_capture();
+            return CommandValue(nullptr);
         });
     row("set_quick_capture_expanded",
         [](AppContext&, const CommandCall& call, const CommandArgs& args) -> CommandResult {
@@ -376,12 +381,13 @@ std::vector<Row> rows() {
             return fail(command_not_available(call.name));
         });
     row("get_reminder_popup",
-        [](AppContext&, const CommandCall& call, const CommandArgs&) -> CommandResult {
-            return fail(command_not_available(call.name));
+        [](AppContext& app, const CommandCall&, const CommandArgs&) -> CommandResult {
+            return get_reminder_popup(app);
         });
     row("hide_reminder_popup",
-        [](AppContext&, const CommandCall& call, const CommandArgs&) -> CommandResult {
-            return fail(command_not_available(call.name));
+        [](AppContext& app, const CommandCall&, const CommandArgs&) -> CommandResult {
+            app.shell_parts->windows.hide_reminder_popup();
+            return CommandValue(nullptr);
         });
     row("save_reminder_popup_position",
         [](AppContext& app, const CommandCall& call, const CommandArgs&) -> CommandResult {
@@ -397,7 +403,9 @@ std::vector<Row> rows() {
             ORVANE_TRY(task_id, args.optional_text("taskId"));
             ORVANE_TRY(is_preview, args.boolean("isPreview"));
             ORVANE_TRY(logical_today, args.text("logicalToday"));
-            return fail(command_not_available(call.name));
+            return handle_reminder_popup_action(
+                app, *db,
+                ReminderPopupActionArgs{action, kind, id, task_id, is_preview, logical_today});
         });
 
     // Settings and shortcuts.

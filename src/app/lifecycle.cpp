@@ -26,13 +26,6 @@ Settings read_startup_settings(Database& store) {
     return settings_default();
 }
 
-// Shows the main window for the first time. The saved window mode and geometry are applied here
-// once the window modes are part of the build; until then the window keeps the shape of its
-// definition (the panel).
-void apply_startup_window_mode(AppContext& app, Database&, const Settings&) {
-    if (auto main = app.shell.window(kMainWindowLabel)) (void)main->show();
-}
-
 [[noreturn]] void die(const std::string& message) {
     std::fprintf(stderr, "%s\n", message.c_str());
     std::fflush(stderr);
@@ -74,7 +67,10 @@ Status setup_app(AppContext& app, const SetupOptions& options) {
     }
     app.api_server.set(api);
 
-    if (auto lock = db->lock()) apply_startup_window_mode(app, **lock, settings);
+    // Sizes, places and shows the main window for the first time; the result is not needed.
+    if (auto lock = db->lock()) {
+        (void)app.shell_parts->windows.apply_window_mode(**lock, settings.window_mode);
+    }
 
     // The global shortcuts are registered here (they only warn on failure).
 

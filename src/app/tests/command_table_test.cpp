@@ -20,7 +20,10 @@ using ::testing::IsEmpty;
 
 class CommandTableTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(f.setup()); }
+    void SetUp() override {
+        ASSERT_TRUE(f.setup());
+        f.take_events();  // the start-up's "window-mode-changed"
+    }
 
     json create(const std::string& title, const std::string& date = "2025-03-10") {
         return f.value("create_task", {{"input", {{"title", title}, {"scheduledDate", date}}}});
@@ -266,11 +269,59 @@ TEST_F(CommandTableTest, PresentationDoNotDisturbHidesAndBringsBackTheMainWindow
     EXPECT_EQ(heard[1], (ReceivedEvent{"presentation-dnd-changed", "false"}));
 }
 
+TEST_F(CommandTableTest, WindowModeAndClickThroughGoThroughTheWindowFeatures) {
+    EXPECT_EQ(f.value("set_window_mode", {{"mode", "capsule"}}), "capsule");
+    EXPECT_EQ(f.value("set_window_mode", {{"mode", "anything"}}), "panel");
+    EXPECT_EQ(f.value("get_settings")["windowMode"], "panel");
+    EXPECT_EQ(f.value("set_click_through", {{"enabled", true}}), true);
+    EXPECT_TRUE(f.main_window->state().ignore_cursor_events);
+    auto heard = f.main_window->events();
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[0], (ReceivedEvent{"window-mode-changed", "\"capsule\""}));
+    EXPECT_EQ(heard[1], (ReceivedEvent{"window-mode-changed", "\"panel\""}));
+    EXPECT_EQ(heard[2], (ReceivedEvent{"click-through-changed", "true"}));
+}
+
+TEST_F(CommandTableTest, ReminderPopupActionsActOnTheirTaskWhateverTheStoreSays) {
+    const std::string id = create("Stretch")["id"];
+    f.take_events();
+    auto action = [&](const char* name, json task_id, bool preview) {
+        return f.value("handle_reminder_popup_action",
+                       {{"action", name}, {"kind", "task"}, {"id", "alert-1"}, {"taskId", task_id},
+                        {"isPreview", preview}, {"logicalToday", "2025-03-10"}});
+    };
+    EXPECT_EQ(action("focus_task", id, false), nullptr);
+    EXPECT_EQ(f.value("get_snapshot", {{"logicalToday", "2025-03-10"}})["todayTasks"][0]["isFocused"], true);
+    EXPECT_THAT(f.take_events(), ElementsAre("tasks-updated", "reminder-popup-action"));
+
+    // A task that does not exist still announces; a preview or a missing task only reports.
+    EXPECT_EQ(action("defer_1h", "missing", false), nullptr);
+    EXPECT_THAT(f.take_events(), ElementsAre("tasks-updated", "reminder-popup-action"));
+    EXPECT_EQ(action("defer_1h", id, true), nullptr);
+    EXPECT_EQ(action("focus_task", nullptr, false), nullptr);
+    auto heard = f.main_window->events();
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[1], (ReceivedEvent{"reminder-popup-action",
+                                       R"({"action":"focus_task","kind":"task","id":"alert-1","taskId":null,"isPreview":false})"}));
+    f.take_events();
+
+    f.app->db.get().value()->poison();
+    auto poisoned = f.call("handle_reminder_popup_action",
+                           {{"action", "focus_task"}, {"kind", "task"}, {"id", "a"}, {"taskId", id},
+                            {"isPreview", false}, {"logicalToday", "2025-03-10"}});
+    ASSERT_FALSE(poisoned);
+    EXPECT_EQ(poisoned.error(), "db lock poisoned");
+    EXPECT_THAT(f.take_events(), IsEmpty());
+}
+
+TEST_F(CommandTableTest, PopupPayloadsAreNullUntilShown) {
+    EXPECT_EQ(f.value("get_reminder_popup"), nullptr);
+    EXPECT_EQ(f.value("get_capsule_preview"), nullptr);
+    EXPECT_EQ(f.value("hide_reminder_popup"), nullptr);
+}
+
 TEST_F(CommandTableTest, CommandsOfLaterFeaturesDecodeThenSayTheyAreNotAvailable) {
     const std::pair<const char*, json> calls[] = {
-        {"set_window_mode", {{"mode", "capsule"}}},
-        {"set_click_through", {{"enabled", true}}},
-        {"toggle_quick_capture", json::object()},
         {"export_to_file", {{"format", "md"}, {"logicalToday", "2025-03-10"}}},
         {"save_settings", {{"settings", json::parse(settings_to_json(settings_default()))}}},
     };

@@ -39,7 +39,9 @@ TEST(SetupTest, OpensTheStoreShowsTheMainWindowAndMakesTheApiToken) {
     auto settings = f.app->db.get().value()->lock().value()->get_settings();
     ASSERT_TRUE(settings);
     EXPECT_TRUE(std::regex_match(settings->ai_api_token, std::regex("[0-9a-f]{32}")));
-    EXPECT_TRUE(f.take_events().empty()) << "the start-up announces nothing";
+    auto heard = f.main_window->events();
+    ASSERT_EQ(heard.size(), 1u) << "the start-up announces only the mode it applied";
+    EXPECT_EQ(heard[0], (ReceivedEvent{"window-mode-changed", "\"panel\""}));
 }
 
 TEST(SetupTest, KeepsAStoredToken) {
@@ -106,6 +108,7 @@ TEST(SetupTest, MaintenanceIsSkippedWhenTheStoreLockIsPoisoned) {
 TEST(SetupTest, ExitStopsTheAwayWatcherAndSilencesLateEvents) {
     AppFixture f;
     ASSERT_TRUE(f.setup());
+    f.take_events();
     on_run_exit(*f.app);
     EXPECT_TRUE(f.app->away_watcher_stop.get().value()->load());
     f.app->events->emit("tasks-updated", nullptr);

@@ -1,0 +1,60 @@
+// Window commands over the window features; the features decide the shapes and windows.
+#include "app/window_commands.h"
+
+#include "app/app_events.h"
+#include "app/db_state.h"
+#include "records/records.h"
+#include "shell/app_wiring.h"
+#include "shell/tray_menu.h"
+
+namespace orvane {
+
+CommandResult set_window_mode(AppContext& app, DbGuard& db, const std::string& mode) {
+    WindowFeatures& windows = app.shell_parts->windows;
+    Result<std::string> applied = [&]() -> Result<std::string> {
+        auto lock = db.lock();
+        if (!lock) return fail(db_lock_poisoned_error());
+        return windows.apply_window_mode(**lock, mode);
+    }();
+    if (!applied) return fail(applied.error());
+    if (*applied == "capsule") windows.hide_capsule_preview();
+    refresh_tray_menu(*app.shell_parts->context, *applied, std::nullopt, std::nullopt);
+    return CommandValue(*applied);
+}
+
+CommandResult handle_reminder_popup_action(AppContext& app, DbGuard& db,
+                                           const ReminderPopupActionArgs& args) {
+    app.shell_parts->windows.hide_reminder_popup();
+    const bool acts_on_task = !args.is_preview && args.task_id &&
+                              (args.action == "defer_1h" || args.action == "focus_task");
+    if (acts_on_task) {
+        auto lock = db.lock();
+        if (!lock) return fail(db_lock_poisoned_error());
+        if (args.action == "defer_1h") {
+            (void)(*lock)->defer_task(*args.task_id, "+1h", args.logical_today);
+        } else {
+            (void)(*lock)->toggle_focus(*args.task_id);
+        }
+        emit_tasks_updated(*app.events);
+    }
+    const ReminderPopupAction action{args.action, args.kind, args.id, args.task_id,
+                                     args.is_preview};
+    app.events->emit_text(event_name::reminder_popup_action, reminder_popup_action_to_json(action));
+    return CommandValue(nullptr);
+}
+
+CommandResult get_reminder_popup(AppContext& app) {
+    auto state = app.window_state.reminder_popup.lock();
+    if (!state) return fail(state.error());
+    if (!**state) return CommandValue(nullptr);
+    return CommandValue::from_text(reminder_popup_payload_to_json(***state));
+}
+
+CommandResult get_capsule_preview(AppContext& app) {
+    auto state = app.window_state.capsule_preview.lock();
+    if (!state) return fail(state.error());
+    if (!**state) return CommandValue(nullptr);
+    return CommandValue::from_text(capsule_preview_payload_to_json(***state));
+}
+
+}  // namespace orvane
