@@ -80,7 +80,11 @@ Result<Bound> bind_listener(std::uint16_t configured) {
 }
 
 void serve_connection(UniqueFd connection, const std::shared_ptr<const ExchangeContext>& context) {
-    handle_connection(std::move(connection), *context);
+    try {
+        handle_connection(std::move(connection), *context);
+    } catch (...) {
+        // Out of memory while answering, say: the connection is dropped, the application lives.
+    }
 }
 
 // Polls the listener (waking at once for a connection, at the latest every 25 ms to look at the

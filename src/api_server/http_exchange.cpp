@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 
 #include "ai_service/unicode_text.h"
 #include "records/json_text.h"
@@ -294,15 +295,25 @@ void handle_connection(UniqueFd connection, const ExchangeContext& context) {
     }
     request.body = std::move(received->body);
 
-    const ApiResponse answer = context.route(request);
+    ApiResponse answer;
+    try {
+        answer = context.route(request);
+    } catch (const std::exception& error) {
+        // A connection runs on a thread of its own: nothing may escape it and end the process.
+        answer = error_response(500, "INTERNAL_ERROR", std::string("internal error: ") + error.what());
+    }
     if (answer.changed) {
-        if (context.on_change) context.on_change();
-        if (answer.status <= 299) {
-            const json data = member(answer.body, "data");
-            emit_through(context.activity, activity_events(request.method, request.path, data));
-            if (auto pulse = attention_pulse(request.path, data)) {
-                emit_through(context.attention, {std::move(*pulse)});
+        // A failed send is ignored: the change is stored and the client still gets its answer.
+        try {
+            if (context.on_change) context.on_change();
+            if (answer.status <= 299) {
+                const json data = member(answer.body, "data");
+                emit_through(context.activity, activity_events(request.method, request.path, data));
+                if (auto pulse = attention_pulse(request.path, data)) {
+                    emit_through(context.attention, {std::move(*pulse)});
+                }
             }
+        } catch (const std::exception&) {
         }
     }
     write_response(fd, answer.status, answer.body);

@@ -2,8 +2,10 @@
 // time-outs and the bearer token; and the order of the change events before the answer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -307,6 +309,28 @@ TEST_F(ChangeEvents, PoisonedEmitterSlotSkipsItsEventOnly) {
     const std::string answer = send("POST", "/api/v1/tasks/t/notify");
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n"));
     EXPECT_EQ(m_log.names(), (std::vector<std::string>{"tasks-updated", "focus-attention-pulse"}));
+}
+
+TEST(ExchangeFailures, ThrowingRouterOrSenderStillAnswers) {
+    testing::TempDir dir;
+    std::atomic<bool> fail_route{true};
+    ApiServerState server(
+        dir.path(),
+        [&fail_route](const ApiRequest&, std::uint16_t) -> ApiResponse {
+            if (fail_route) throw std::runtime_error("boom");
+            return ok_response(200, {{"id", "t"}, {"title", "T"}}, true);
+        },
+        [] { throw std::runtime_error("no windows"); }, nullptr);
+    ASSERT_TRUE(server.start({true, 0, kToken}));
+    const auto send = [&] {
+        return round_trip(*server.running_port(),
+                          testing::request_text("POST", "/api/v1/tasks", kToken));
+    };
+    EXPECT_EQ(send(), answer_text(500, "Internal Server Error",
+                                  R"({"error":{"code":"INTERNAL_ERROR","message":)"
+                                  R"("internal error: boom"},"ok":false})"));
+    fail_route = false;
+    EXPECT_TRUE(send().starts_with("HTTP/1.1 200 OK\r\n"));
 }
 
 struct ActivityCase {
