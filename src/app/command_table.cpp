@@ -11,6 +11,7 @@
 #include "shell/app_wiring.h"
 #include "shell/presentation.h"
 #include "shell/quit.h"
+#include "app/settings_commands.h"
 #include "app/task_commands.h"
 #include "app/window_commands.h"
 #include "ai_service/ai_integration.h"
@@ -417,7 +418,7 @@ std::vector<Row> rows() {
         [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
             ORVANE_TRY(db, app.db_for(call.name));
             ORVANE_TRY(settings, args.record<Settings>("settings", read_settings));
-            return fail(command_not_available(call.name));
+            return save_settings(app, *db, std::move(settings));
         });
     row("update_shortcuts",
         [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {

@@ -17,6 +17,7 @@
 #include "config/main_window.h"
 #include "db/tests/store_fixture.h"
 #include "platform/fake_shell.h"
+#include "records/settings.h"
 
 namespace orvane {
 
@@ -49,7 +50,22 @@ struct AppFixture {
         return options;
     }
 
-    Status setup() { return setup_app(*app, options()); }
+    // Stores settings in the data directory before the set-up step opens it. The local API
+    // listens on any free port so that suites running side by side never meet.
+    void store_settings(const std::function<void(Settings&)>& change = {}) {
+        auto store = Database::open(data_dir_below(dir.path()));
+        ASSERT_TRUE(store) << store.error();
+        Settings settings = settings_default();
+        settings.ai_api_port = 0;
+        if (change) change(settings);
+        ASSERT_TRUE(store->save_settings(settings));
+        settings_stored = true;
+    }
+
+    Status setup() {
+        if (!settings_stored) store_settings();
+        return setup_app(*app, options());
+    }
 
     CommandResult call(std::string_view name, nlohmann::json args = nlohmann::json::object()) {
         return shell.invoke("main", name, std::move(args));
@@ -76,6 +92,7 @@ struct AppFixture {
     ThreadTaskRunner runner;
     std::shared_ptr<AppContext> app;
     std::shared_ptr<FakeWindow> main_window;
+    bool settings_stored = false;
 };
 
 }  // namespace orvane

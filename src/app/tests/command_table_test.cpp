@@ -314,6 +314,32 @@ TEST_F(CommandTableTest, ReminderPopupActionsActOnTheirTaskWhateverTheStoreSays)
     EXPECT_THAT(f.take_events(), IsEmpty());
 }
 
+TEST_F(CommandTableTest, SavingSettingsKeepsOrMakesTheTokenNormalisesAndTellsEveryWindow) {
+    const std::string stored = f.value("get_settings")["aiApiToken"];
+    json sent = json::parse(settings_to_json(settings_default()));
+    sent["aiApiToken"] = "   ";
+    sent["opacity"] = 2;
+    sent["rolloverHour"] = 9;
+    sent["windowMode"] = "tiny";
+    sent["aiApiEnabled"] = false;
+
+    json saved = f.value("save_settings", {{"settings", sent}});
+    EXPECT_EQ(saved["aiApiToken"], stored) << "an empty token keeps the stored one";
+    EXPECT_EQ(saved["opacity"], 1.0);
+    EXPECT_EQ(saved["rolloverHour"], 6);
+    EXPECT_EQ(saved["windowMode"], "panel");
+    auto heard = f.main_window->events();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].name, "settings-updated");
+    EXPECT_EQ(json::parse(heard[0].payload), saved);
+    EXPECT_EQ(f.value("get_settings"), saved);
+    EXPECT_FALSE(std::filesystem::exists(data_dir_below(f.dir.path()) / "api.json"))
+        << "the local API follows the saved switch";
+
+    sent["aiApiToken"] = " spaced ";
+    EXPECT_EQ(f.value("save_settings", {{"settings", sent}})["aiApiToken"], " spaced ");
+}
+
 TEST_F(CommandTableTest, PopupPayloadsAreNullUntilShown) {
     EXPECT_EQ(f.value("get_reminder_popup"), nullptr);
     EXPECT_EQ(f.value("get_capsule_preview"), nullptr);
@@ -323,7 +349,6 @@ TEST_F(CommandTableTest, PopupPayloadsAreNullUntilShown) {
 TEST_F(CommandTableTest, CommandsOfLaterFeaturesDecodeThenSayTheyAreNotAvailable) {
     const std::pair<const char*, json> calls[] = {
         {"export_to_file", {{"format", "md"}, {"logicalToday", "2025-03-10"}}},
-        {"save_settings", {{"settings", json::parse(settings_to_json(settings_default()))}}},
     };
     for (const auto& [command, args] : calls) {
         auto answer = f.call(command, args);

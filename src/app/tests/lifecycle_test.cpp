@@ -90,6 +90,7 @@ TEST(SetupTest, MaintenanceMakesTheDaysBackupAfterItsPause) {
     AppFixture f;
     auto options = f.options();
     options.maintenance_delay = std::chrono::milliseconds(200);
+    f.store_settings();
     ASSERT_TRUE(setup_app(*f.app, options));
     const auto backups = data_dir_below(f.dir.path()) / "backups";
     EXPECT_FALSE(std::filesystem::exists(backups / "velloran-2025-03-10.db")) << "not before the pause";
@@ -115,18 +116,8 @@ TEST(SetupTest, ExitStopsTheAwayWatcherAndSilencesLateEvents) {
     EXPECT_TRUE(f.take_events().empty());
 }
 
-// Stores settings in the fixture's data directory before the set-up step opens it.
-void store_settings(const AppFixture& f, const std::function<void(Settings&)>& change) {
-    auto store = Database::open(data_dir_below(f.dir.path()));
-    ASSERT_TRUE(store) << store.error();
-    Settings settings = settings_default();
-    change(settings);
-    ASSERT_TRUE(store->save_settings(settings));
-}
-
 TEST(SetupTest, TheLocalApiServesFromSetUpUntilExit) {
     AppFixture f;
-    store_settings(f, [](Settings& s) { s.ai_api_port = 0; });  // any free port
     ASSERT_TRUE(f.setup());
     const auto discovery = data_dir_below(f.dir.path()) / "api.json";
     EXPECT_TRUE(std::filesystem::exists(discovery));
@@ -141,7 +132,7 @@ TEST(SetupTest, TheLocalApiServesFromSetUpUntilExit) {
 
 TEST(SetupTest, ASwitchedOffLocalApiLeavesNoStaleDiscoveryFile) {
     AppFixture f;
-    store_settings(f, [](Settings& s) { s.ai_api_enabled = false; });
+    f.store_settings([](Settings& s) { s.ai_api_enabled = false; });
     const auto discovery = data_dir_below(f.dir.path()) / "api.json";
     // Left by a run that has ended.
     std::ofstream(discovery) << R"({"host":"127.0.0.1","port":1,"token":"x","pid":99999999,"version":"0"})";
@@ -155,6 +146,7 @@ TEST(SetupTest, BuildsTheTrayAndOnlyWarnsWhenItCannot) {
     auto tray = std::make_shared<FakeTrayBackend>();
     auto options = built.options();
     options.tray = tray;
+    built.store_settings();
     ASSERT_TRUE(setup_app(*built.app, options));
     EXPECT_FALSE(tray->menu().empty());
 
@@ -164,6 +156,7 @@ TEST(SetupTest, BuildsTheTrayAndOnlyWarnsWhenItCannot) {
     options = broken.options();
     options.tray = failing;
     ::testing::internal::CaptureStderr();
+    broken.store_settings();
     auto status = setup_app(*broken.app, options);
     const std::string warnings = ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(status);
@@ -177,6 +170,7 @@ TEST(SetupTest, TheAwayWatcherPausesRunningFocusWhileTheUserIsAway) {
     auto options = f.options();
     options.away_probe = probe;
     options.away_interval = std::chrono::milliseconds(20);
+    f.store_settings();
     ASSERT_TRUE(setup_app(*f.app, options));
     const std::string id =
         f.value("create_task", {{"input", {{"title", "Focus"}, {"scheduledDate", "2025-03-10"}}}})["id"];
