@@ -45,9 +45,6 @@ std::optional<std::string> packed_asset(const AssetTable& table, std::string_vie
     return brotli_decompress({entry->data, entry->size});
 }
 
-std::optional<std::string> packed_asset(std::string_view path) {
-    return packed_asset(packed_asset_table(), path);
-}
 
 std::vector<std::string> page_script_hashes(const AssetTable& table, std::string_view page_path) {
     std::vector<std::string> out(table.script_hashes.begin(), table.script_hashes.end());
@@ -57,9 +54,6 @@ std::vector<std::string> page_script_hashes(const AssetTable& table, std::string
     return out;
 }
 
-std::vector<std::string> page_script_hashes(std::string_view page_path) {
-    return page_script_hashes(packed_asset_table(), page_path);
-}
 
 std::optional<ServedAsset> serve_asset(const AssetTable& table, std::string_view request_path) {
     std::string_view path = request_path.substr(0, request_path.find_first_of("?#"));
