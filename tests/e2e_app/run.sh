@@ -2,10 +2,11 @@
 # Starts the real desktop application on the X display it is given (Xvfb in CI) with its data in a
 # temporary folder, and checks the whole life of one run: main window shown, store created with its
 # schema, the day's backup written after the start-up pause, and nothing left running after the end.
-# Usage: run.sh <path to orvane>
+# Usage: run.sh <path to orvane> <path to wm_close>
 set -uo pipefail
 
-binary=${1:?usage: run.sh <orvane executable>}
+binary=${1:?usage: run.sh <orvane executable> <wm_close helper>}
+wm_close=${2:?usage: run.sh <orvane executable> <wm_close helper>}
 work=$(mktemp -d)
 app_pid=
 cleanup() {
@@ -100,6 +101,10 @@ check "a task added through the command-line client is stored" \
 
 children=$(descendants "$app_pid")
 
+# Idle for a while: timers of the web engine and the background threads fire meanwhile.
+while (( ($(date +%s%N) - started) / 1000000000 < 15 )); do sleep 0.5; done
+check "the application is still running after 15 s" kill -0 "$app_pid"
+
 # --- 3. The end: SIGTERM goes through the normal exit path.
 kill -TERM "$app_pid"
 exited() { ! kill -0 "$app_pid" 2>/dev/null; }
@@ -118,6 +123,19 @@ check "no helper process is left running" wait_for 10 all_gone
 for pid in $children; do kill -KILL "$pid" 2>/dev/null; done
 check "nothing unexpected on standard error" \
     bash -c "! grep -Ev '^(AI API server startup warning|Tray setup warning|Failed to init global shortcut plugin|Shortcut registration warning): ' '$work/stderr' | grep -Eiq 'error|fatal|panic|sanitizer|runtime error'"
+
+# --- 4. Closing the main window, as a window manager does, also ends the application cleanly.
+"$binary" > /dev/null 2> "$work/close.err" &
+app_pid=$!
+check "the main window is shown again" wait_for 30 main_window_visible
+window=$(xdotool search --onlyvisible --pid "$app_pid" --name Velloran | head -1)
+check "the window manager's close request is delivered" "$wm_close" "${window:-0}"
+check "the application ends when its main window closes" wait_for 15 exited
+wait "$app_pid"
+status=$?
+app_pid=
+check "the exit status after the close is 0 (got $status)" test "$status" -eq 0
+check "api.json is gone after the close" test ! -e "$data_dir/api.json"
 
 if (( failures > 0 )); then
     echo "--- standard error of the run:"; cat "$work/stderr"
