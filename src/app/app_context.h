@@ -12,6 +12,7 @@
 
 #include "app/app_state.h"
 #include "app/db_state.h"
+#include "app/url_opener.h"
 #include "common/events.h"
 #include "common/result.h"
 #include "platform/shell.h"
@@ -86,6 +87,8 @@ struct AppContext {
     SetOnce<DbState> db;
     SetOnce<std::shared_ptr<ApiServerState>> api_server;
     SetOnce<AwayWatcherStop> away_watcher_stop;
+    // Starts the desktop's handler for a checked web address.
+    UrlLauncher open_url = launch_with_xdg_open;
 
     // DbState for a command, or the bridge's error naming the parameter `state`.
     Result<DbState> db_for(std::string_view command) const;

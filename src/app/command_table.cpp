@@ -437,9 +437,9 @@ std::vector<Row> rows() {
         return written(tc::list_recent_tasks(*db));
     });
     row("open_external_url",
-        [](AppContext&, const CommandCall& call, const CommandArgs& args) -> CommandResult {
+        [](AppContext& app, const CommandCall&, const CommandArgs& args) -> CommandResult {
             ORVANE_TRY(url, args.text("url"));
-            return fail(command_not_available(call.name));
+            return written(open_external_url(url, app.open_url));
         });
     row("export_to_file",
         [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {

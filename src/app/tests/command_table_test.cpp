@@ -340,6 +340,28 @@ TEST_F(CommandTableTest, SavingSettingsKeepsOrMakesTheTokenNormalisesAndTellsEve
     EXPECT_EQ(f.value("save_settings", {{"settings", sent}})["aiApiToken"], " spaced ");
 }
 
+TEST_F(CommandTableTest, OnlyWebAddressesAreOpenedAndThenTrimmed) {
+    std::vector<std::string> opened;
+    f.app->open_url = [&opened](const std::string& url) -> Status {
+        opened.push_back(url);
+        return {};
+    };
+    EXPECT_EQ(f.value("open_external_url", {{"url", " \u3000https://example.org/a b\n"}}), nullptr);
+    EXPECT_EQ(f.value("open_external_url", {{"url", "http://"}}), nullptr);
+    for (const char* refused : {"HTTPS://example.org", "ftp://example.org", "mailto:a@b.c", "",
+                                "javascript:alert(1)", " file:///etc/passwd"}) {
+        auto answer = f.call("open_external_url", {{"url", refused}});
+        ASSERT_FALSE(answer) << refused;
+        EXPECT_EQ(answer.error(), "Only http/https URLs are supported");
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/a b", "http://"}));
+
+    f.app->open_url = [](const std::string&) -> Status { return fail("open url: no handler"); };
+    auto failed = f.call("open_external_url", {{"url", "https://example.org"}});
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), "open url: no handler");
+}
+
 TEST_F(CommandTableTest, PopupPayloadsAreNullUntilShown) {
     EXPECT_EQ(f.value("get_reminder_popup"), nullptr);
     EXPECT_EQ(f.value("get_capsule_preview"), nullptr);
@@ -349,6 +371,7 @@ TEST_F(CommandTableTest, PopupPayloadsAreNullUntilShown) {
 TEST_F(CommandTableTest, CommandsOfLaterFeaturesDecodeThenSayTheyAreNotAvailable) {
     const std::pair<const char*, json> calls[] = {
         {"export_to_file", {{"format", "md"}, {"logicalToday", "2025-03-10"}}},
+        {"import_from_file", json::object()},
     };
     for (const auto& [command, args] : calls) {
         auto answer = f.call(command, args);
