@@ -22,7 +22,7 @@ namespace orvane {
 // A value put in place once (by the set-up step) and read from any thread afterwards.
 template <typename T>
 class SetOnce {
-public:
+  public:
     void set(T value) {
         std::lock_guard<std::mutex> guard(m_mutex);
         m_value = std::move(value);
@@ -32,7 +32,7 @@ public:
         return m_value;
     }
 
-private:
+  private:
     mutable std::mutex m_mutex;
     std::optional<T> m_value;
 };
@@ -40,21 +40,21 @@ private:
 // Forwards events to the shell until the shell goes away at the end of the run; threads that
 // outlive the event loop (the away watcher, the local API's connections) then send into nothing.
 class ShellEvents final : public EventSink {
-public:
+  public:
     explicit ShellEvents(Shell& shell) : m_shell(&shell) {}
     void emit(std::string_view event, const nlohmann::json& payload) override;
     // Sends a record already written as JSON text, so it keeps its declared key order.
     void emit_text(std::string_view event, std::string payload_json);
     void detach();
 
-private:
+  private:
     std::mutex m_mutex;
     Shell* m_shell;
 };
 
 // Runs the asynchronous commands off the main thread; nothing waits for them.
 class TaskRunner {
-public:
+  public:
     virtual ~TaskRunner() = default;
     // False when no thread could be started for the task.
     virtual bool spawn(std::function<void()> task) = 0;
@@ -63,7 +63,7 @@ public:
 // A detached thread per task: tasks are rare (dialogs, clipboard, window creation) and may wait
 // on the user for as long as they like without holding up one another.
 class ThreadTaskRunner final : public TaskRunner {
-public:
+  public:
     bool spawn(std::function<void()> task) override;
 };
 

@@ -4,10 +4,9 @@
 
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "common/events.h"
 
@@ -32,13 +31,20 @@ inline constexpr std::string_view focus_attention_pulse = "focus-attention-pulse
 }  // namespace event_name
 
 inline constexpr std::string_view kAllEventNames[] = {
-    event_name::tasks_updated,          event_name::settings_updated,
-    event_name::window_mode_changed,    event_name::click_through_changed,
-    event_name::presentation_dnd_changed, event_name::capsule_dock_changed,
-    event_name::capsule_collapsed_changed, event_name::capsule_preview_data,
-    event_name::reminder_popup_data,    event_name::reminder_popup_action,
-    event_name::quick_capture_opened,   event_name::ai_activity,
-    event_name::ai_squad_updated,       event_name::focus_attention_pulse,
+    event_name::tasks_updated,
+    event_name::settings_updated,
+    event_name::window_mode_changed,
+    event_name::click_through_changed,
+    event_name::presentation_dnd_changed,
+    event_name::capsule_dock_changed,
+    event_name::capsule_collapsed_changed,
+    event_name::capsule_preview_data,
+    event_name::reminder_popup_data,
+    event_name::reminder_popup_action,
+    event_name::quick_capture_opened,
+    event_name::ai_activity,
+    event_name::ai_squad_updated,
+    event_name::focus_attention_pulse,
 };
 
 // "tasks-updated" with the payload null; a failed send is dropped by the sink.

@@ -6,25 +6,25 @@
 #include <system_error>
 #include <utility>
 
-#include "app/app_events.h"
-#include "app/lifecycle.h"
-#include "shell/app_wiring.h"
-#include "shell/presentation.h"
-#include "shell/quit.h"
-#include "app/settings_commands.h"
-#include "app/task_commands.h"
-#include "app/window_commands.h"
 #include "ai_service/ai_integration.h"
 #include "ai_service/ai_squad_store.h"
 #include "api_server/api_server_state.h"
 #include "api_server/integration_commands.h"
+#include "app/app_events.h"
+#include "app/lifecycle.h"
+#include "app/settings_commands.h"
+#include "app/task_commands.h"
+#include "app/window_commands.h"
 #include "records/records.h"
+#include "shell/app_wiring.h"
+#include "shell/presentation.h"
+#include "shell/quit.h"
 
 namespace orvane {
 
 // Ends the enclosing body with the error of `expr`, else binds its value to `name`.
-#define ORVANE_TRY(name, expr)                                        \
-    auto name##_result = (expr);                                      \
+#define ORVANE_TRY(name, expr)                                         \
+    auto name##_result = (expr);                                       \
     if (!name##_result) return fail(std::move(name##_result).error()); \
     [[maybe_unused]] auto name = std::move(*name##_result)
 
@@ -108,25 +108,23 @@ CommandRuns runs_of(std::string_view name) {
 
 // ---- Result writers: records keep their declared key order ----
 
-CommandResult written(const Result<Task>& task) {
-    if (!task) return fail(task.error());
-    return CommandValue::from_text(task_to_json(*task));
+template <typename T, typename Writer>
+CommandResult written_by(const Result<T>& value, Writer&& write) {
+    if (!value) return fail(value.error());
+    return CommandValue::from_text(write(*value));
 }
+CommandResult written(const Result<Task>& task) { return written_by(task, task_to_json); }
 CommandResult written(const Result<Subtask>& subtask) {
-    if (!subtask) return fail(subtask.error());
-    return CommandValue::from_text(subtask_to_json(*subtask));
+    return written_by(subtask, subtask_to_json);
 }
 CommandResult written(const Result<Snapshot>& snapshot) {
-    if (!snapshot) return fail(snapshot.error());
-    return CommandValue::from_text(snapshot_to_json(*snapshot));
+    return written_by(snapshot, snapshot_to_json);
 }
 CommandResult written(const Result<Settings>& settings) {
-    if (!settings) return fail(settings.error());
-    return CommandValue::from_text(settings_to_json(*settings));
+    return written_by(settings, settings_to_json);
 }
 CommandResult written(const Result<std::vector<Task>>& tasks) {
-    if (!tasks) return fail(tasks.error());
-    return CommandValue::from_text(task_list_to_json(*tasks));
+    return written_by(tasks, task_list_to_json);
 }
 CommandResult written(const Status& status) {
     if (!status) return fail(status.error());
@@ -175,26 +173,30 @@ std::vector<Row> rows() {
     };
 
     // Task panel.
-    row("get_snapshot", [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
-        ORVANE_TRY(db, app.db_for(call.name));
-        ORVANE_TRY(logical_today, args.text("logicalToday"));
-        return written(tc::get_snapshot(*db, logical_today));
-    });
-    row("create_task", [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
-        ORVANE_TRY(db, app.db_for(call.name));
-        ORVANE_TRY(input, args.record<CreateTaskInput>("input", read_create_input));
-        return written(tc::create_task(*app.events, *db, input));
-    });
-    row("update_task", [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
-        ORVANE_TRY(db, app.db_for(call.name));
-        ORVANE_TRY(input, args.record<UpdateTaskInput>("input", read_update_input));
-        return written(tc::update_task(*app.events, *db, input));
-    });
-    row("toggle_complete", [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
-        ORVANE_TRY(db, app.db_for(call.name));
-        ORVANE_TRY(id, args.text("id"));
-        return written(tc::toggle_complete(*app.events, *db, id));
-    });
+    row("get_snapshot",
+        [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
+            ORVANE_TRY(db, app.db_for(call.name));
+            ORVANE_TRY(logical_today, args.text("logicalToday"));
+            return written(tc::get_snapshot(*db, logical_today));
+        });
+    row("create_task",
+        [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
+            ORVANE_TRY(db, app.db_for(call.name));
+            ORVANE_TRY(input, args.record<CreateTaskInput>("input", read_create_input));
+            return written(tc::create_task(*app.events, *db, input));
+        });
+    row("update_task",
+        [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
+            ORVANE_TRY(db, app.db_for(call.name));
+            ORVANE_TRY(input, args.record<UpdateTaskInput>("input", read_update_input));
+            return written(tc::update_task(*app.events, *db, input));
+        });
+    row("toggle_complete",
+        [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
+            ORVANE_TRY(db, app.db_for(call.name));
+            ORVANE_TRY(id, args.text("id"));
+            return written(tc::toggle_complete(*app.events, *db, id));
+        });
     row("set_task_completed",
         [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
             ORVANE_TRY(db, app.db_for(call.name));
@@ -202,69 +204,79 @@ std::vector<Row> rows() {
             ORVANE_TRY(completed, args.boolean("completed"));
             return written(tc::set_task_completed(*app.events, *db, id, completed));
         });
-    row("toggle_focus", [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
-        ORVANE_TRY(db, app.db_for(call.name));
-        ORVANE_TRY(id, args.text("id"));
-        return written(tc::toggle_focus(*app.events, *db, id));
-    });
-    row("stop_focus", [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
-        ORVANE_TRY(db, app.db_for(call.name));
-        ORVANE_TRY(id, args.text("id"));
-        return written(tc::stop_focus(*app.events, *db, id));
-    });
-    row("set_focus_state", [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
-        ORVANE_TRY(db, app.db_for(call.name));
-        ORVANE_TRY(id, args.text("id"));
-        ORVANE_TRY(focus_state, args.text("focusState"));
-        ORVANE_TRY(message, args.optional_text("attentionMessage"));
-        return written(tc::set_focus_state(*app.events, *db, id, focus_state, message));
-    });
+    row("toggle_focus",
+        [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
+            ORVANE_TRY(db, app.db_for(call.name));
+            ORVANE_TRY(id, args.text("id"));
+            return written(tc::toggle_focus(*app.events, *db, id));
+        });
+    row("stop_focus",
+        [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
+            ORVANE_TRY(db, app.db_for(call.name));
+            ORVANE_TRY(id, args.text("id"));
+            return written(tc::stop_focus(*app.events, *db, id));
+        });
+    row("set_focus_state",
+        [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
+            ORVANE_TRY(db, app.db_for(call.name));
+            ORVANE_TRY(id, args.text("id"));
+            ORVANE_TRY(focus_state, args.text("focusState"));
+            ORVANE_TRY(message, args.optional_text("attentionMessage"));
+            return written(tc::set_focus_state(*app.events, *db, id, focus_state, message));
+        });
     row("soft_delete_task",
         [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
             ORVANE_TRY(db, app.db_for(call.name));
             ORVANE_TRY(id, args.text("id"));
             return written(tc::soft_delete_task(*app.events, *db, id));
         });
-    row("restore_task", [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
-        ORVANE_TRY(db, app.db_for(call.name));
-        ORVANE_TRY(id, args.text("id"));
-        return written(tc::restore_task(*app.events, *db, id));
-    });
-    row("defer_task", [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
-        ORVANE_TRY(db, app.db_for(call.name));
-        ORVANE_TRY(id, args.text("id"));
-        ORVANE_TRY(mode, args.text("mode"));
-        ORVANE_TRY(logical_today, args.text("logicalToday"));
-        return written(tc::defer_task(*app.events, *db, id, mode, logical_today));
-    });
-    row("rollover_tasks", [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
-        ORVANE_TRY(db, app.db_for(call.name));
-        ORVANE_TRY(action, args.text("action"));
-        ORVANE_TRY(ids, args.texts("ids"));
-        ORVANE_TRY(logical_today, args.text("logicalToday"));
-        return written(tc::rollover_tasks(*app.events, *db, action, ids, logical_today));
-    });
-    row("reorder_tasks", [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
-        ORVANE_TRY(db, app.db_for(call.name));
-        ORVANE_TRY(ordered_ids, args.texts("orderedIds"));
-        return written(tc::reorder_tasks(*app.events, *db, ordered_ids));
-    });
-    row("add_subtask", [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
-        ORVANE_TRY(db, app.db_for(call.name));
-        ORVANE_TRY(task_id, args.text("taskId"));
-        ORVANE_TRY(title, args.text("title"));
-        return written(tc::add_subtask(*app.events, *db, task_id, title));
-    });
-    row("toggle_subtask", [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
-        ORVANE_TRY(db, app.db_for(call.name));
-        ORVANE_TRY(subtask_id, args.text("subtaskId"));
-        return written(tc::toggle_subtask(*app.events, *db, subtask_id));
-    });
-    row("delete_subtask", [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
-        ORVANE_TRY(db, app.db_for(call.name));
-        ORVANE_TRY(subtask_id, args.text("subtaskId"));
-        return written(tc::delete_subtask(*app.events, *db, subtask_id));
-    });
+    row("restore_task",
+        [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
+            ORVANE_TRY(db, app.db_for(call.name));
+            ORVANE_TRY(id, args.text("id"));
+            return written(tc::restore_task(*app.events, *db, id));
+        });
+    row("defer_task",
+        [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
+            ORVANE_TRY(db, app.db_for(call.name));
+            ORVANE_TRY(id, args.text("id"));
+            ORVANE_TRY(mode, args.text("mode"));
+            ORVANE_TRY(logical_today, args.text("logicalToday"));
+            return written(tc::defer_task(*app.events, *db, id, mode, logical_today));
+        });
+    row("rollover_tasks",
+        [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
+            ORVANE_TRY(db, app.db_for(call.name));
+            ORVANE_TRY(action, args.text("action"));
+            ORVANE_TRY(ids, args.texts("ids"));
+            ORVANE_TRY(logical_today, args.text("logicalToday"));
+            return written(tc::rollover_tasks(*app.events, *db, action, ids, logical_today));
+        });
+    row("reorder_tasks",
+        [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
+            ORVANE_TRY(db, app.db_for(call.name));
+            ORVANE_TRY(ordered_ids, args.texts("orderedIds"));
+            return written(tc::reorder_tasks(*app.events, *db, ordered_ids));
+        });
+    row("add_subtask",
+        [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
+            ORVANE_TRY(db, app.db_for(call.name));
+            ORVANE_TRY(task_id, args.text("taskId"));
+            ORVANE_TRY(title, args.text("title"));
+            return written(tc::add_subtask(*app.events, *db, task_id, title));
+        });
+    row("toggle_subtask",
+        [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
+            ORVANE_TRY(db, app.db_for(call.name));
+            ORVANE_TRY(subtask_id, args.text("subtaskId"));
+            return written(tc::toggle_subtask(*app.events, *db, subtask_id));
+        });
+    row("delete_subtask",
+        [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
+            ORVANE_TRY(db, app.db_for(call.name));
+            ORVANE_TRY(subtask_id, args.text("subtaskId"));
+            return written(tc::delete_subtask(*app.events, *db, subtask_id));
+        });
     row("reorder_subtasks",
         [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
             ORVANE_TRY(db, app.db_for(call.name));
@@ -280,11 +292,12 @@ std::vector<Row> rows() {
         });
 
     // Shell.
-    row("quit_app", [](AppContext& app, const CommandCall& call, const CommandArgs&) -> CommandResult {
-        ORVANE_TRY(db, app.db_for(call.name));
-        quit_app(*app.shell_parts->context);
-        return CommandValue(nullptr);
-    });
+    row("quit_app",
+        [](AppContext& app, const CommandCall& call, const CommandArgs&) -> CommandResult {
+            ORVANE_TRY(db, app.db_for(call.name));
+            quit_app(*app.shell_parts->context);
+            return CommandValue(nullptr);
+        });
     row("set_presentation_dnd",
         [](AppContext& app, const CommandCall&, const CommandArgs& args) -> CommandResult {
             ORVANE_TRY(enabled, args.boolean("enabled"));
@@ -334,7 +347,8 @@ std::vector<Row> rows() {
     row("show_capsule_preview",
         [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
             ORVANE_TRY(db, app.db_for(call.name));
-            ORVANE_TRY(payload, args.record<CapsulePreviewPayload>("payload", read_capsule_preview));
+            ORVANE_TRY(payload,
+                       args.record<CapsulePreviewPayload>("payload", read_capsule_preview));
             return fail(command_not_available(call.name));
         });
     row("get_capsule_preview",
@@ -410,10 +424,11 @@ std::vector<Row> rows() {
         });
 
     // Settings and shortcuts.
-    row("get_settings", [](AppContext& app, const CommandCall& call, const CommandArgs&) -> CommandResult {
-        ORVANE_TRY(db, app.db_for(call.name));
-        return written(tc::get_settings(*db));
-    });
+    row("get_settings",
+        [](AppContext& app, const CommandCall& call, const CommandArgs&) -> CommandResult {
+            ORVANE_TRY(db, app.db_for(call.name));
+            return written(tc::get_settings(*db));
+        });
     row("save_settings",
         [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
             ORVANE_TRY(db, app.db_for(call.name));
@@ -430,12 +445,13 @@ std::vector<Row> rows() {
         });
 
     // History, export, import and sharing.
-    row("list_recent_tasks", [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
-        ORVANE_TRY(db, app.db_for(call.name));
-        // Decoded so a wrong type is refused; every view picks its own dates.
-        ORVANE_TRY(days, args.optional_integer("days"));
-        return written(tc::list_recent_tasks(*db));
-    });
+    row("list_recent_tasks",
+        [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
+            ORVANE_TRY(db, app.db_for(call.name));
+            // Decoded so a wrong type is refused; every view picks its own dates.
+            ORVANE_TRY(days, args.optional_integer("days"));
+            return written(tc::list_recent_tasks(*db));
+        });
     row("open_external_url",
         [](AppContext& app, const CommandCall&, const CommandArgs& args) -> CommandResult {
             ORVANE_TRY(url, args.text("url"));
@@ -466,9 +482,7 @@ std::vector<Row> rows() {
         [](AppContext& app, const CommandCall& call, const CommandArgs&) -> CommandResult {
             ORVANE_TRY(db, app.db_for(call.name));
             ORVANE_TRY(api, api_state_for(app, "apiState", call.name));
-            auto info = get_ai_integration_info(*db, *api);
-            if (!info) return fail(info.error());
-            return CommandValue::from_text(ai_integration_info_to_json(*info));
+            return written_by(get_ai_integration_info(*db, *api), ai_integration_info_to_json);
         });
     row("regenerate_ai_api_token",
         [](AppContext& app, const CommandCall& call, const CommandArgs&) -> CommandResult {
@@ -478,28 +492,27 @@ std::vector<Row> rows() {
             auto info = regenerate_ai_api_token(*db, *api, [events](const Settings& saved) {
                 emit_settings_updated(*events, saved);
             });
-            if (!info) return fail(info.error());
-            return CommandValue::from_text(ai_integration_info_to_json(*info));
+            return written_by(info, ai_integration_info_to_json);
         });
     row("detect_local_ai_tools",
         [](AppContext&, const CommandCall&, const CommandArgs&) -> CommandResult {
-            return CommandValue::from_text(integration_status_list_to_json(detect_local_ai_tools()));
+            return CommandValue::from_text(
+                integration_status_list_to_json(detect_local_ai_tools()));
         });
     row("list_ai_squad_sessions",
         [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
             ORVANE_TRY(quiet_filter, args.optional_boolean("quietFilter"));
             ORVANE_TRY(api, api_state_for(app, "apiServer", call.name));
-            auto list = list_ai_squad_sessions(*api->squad(), quiet_filter.value_or(true));
-            if (!list) return fail(list.error());
-            return CommandValue::from_text(ai_squad_list_to_json(*list));
+            return written_by(list_ai_squad_sessions(*api->squad(), quiet_filter.value_or(true)),
+                              ai_squad_list_to_json);
         });
     row("upsert_ai_squad_event",
         [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
             ORVANE_TRY(event, args.record<AiSquadEventInput>("event", read_ai_squad_event));
             ORVANE_TRY(api, api_state_for(app, "apiServer", call.name));
-            auto session = upsert_ai_squad_event(*api->squad(), event, make_ai_squad_updated_sender(app.events));
-            if (!session) return fail(session.error());
-            return CommandValue::from_text(ai_squad_session_to_json(*session));
+            return written_by(upsert_ai_squad_event(*api->squad(), event,
+                                                    make_ai_squad_updated_sender(app.events)),
+                              ai_squad_session_to_json);
         });
     row("dismiss_ai_squad_session",
         [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {

@@ -10,9 +10,9 @@
 #include "api_server/local_api.h"
 #include "app/app_events.h"
 #include "config/main_window.h"
+#include "records/settings.h"
 #include "shell/app_wiring.h"
 #include "shell/tray_menu.h"
-#include "records/settings.h"
 
 namespace orvane {
 
@@ -44,12 +44,15 @@ void spawn_or_die(Body&& body) {
 
 }  // namespace
 
-std::string setup_failed_message(const std::string& cause) { return "Failed to setup app: " + cause; }
+std::string setup_failed_message(const std::string& cause) {
+    return "Failed to setup app: " + cause;
+}
 
 Status setup_app(AppContext& app, const SetupOptions& options) {
     auto data_dir = app_data_dir(options.env);
     if (!data_dir) {
-        return fail("app_data_dir: no data directory: neither APPDATA, XDG_DATA_HOME nor HOME is set");
+        return fail(
+            "app_data_dir: no data directory: neither APPDATA, XDG_DATA_HOME nor HOME is set");
     }
     auto opened = Database::open(*data_dir, options.store_time);
     if (!opened) return fail(opened.error());
@@ -80,7 +83,8 @@ Status setup_app(AppContext& app, const SetupOptions& options) {
         }
     }
 
-    spawn_or_die([db, delay = options.maintenance_delay] { startup_trash_purge_thread(db, delay); });
+    spawn_or_die(
+        [db, delay = options.maintenance_delay] { startup_trash_purge_thread(db, delay); });
 
     auto stop = std::make_shared<std::atomic<bool>>(false);
     app.away_watcher_stop.set(stop);

@@ -7,7 +7,8 @@
 namespace orvane::task_commands {
 
 Result<Snapshot> get_snapshot(DbGuard& db, const std::string& logical_today) {
-    return with_store(db, nullptr, [&](Database& store) { return store.get_snapshot(logical_today); });
+    return with_store(db, nullptr,
+                      [&](Database& store) { return store.get_snapshot(logical_today); });
 }
 
 Result<Task> create_task(EventSink& events, DbGuard& db, const CreateTaskInput& input) {
@@ -67,7 +68,8 @@ Status rollover_tasks(EventSink& events, DbGuard& db, const std::string& action,
 }
 
 Status reorder_tasks(EventSink& events, DbGuard& db, const std::vector<std::string>& ordered_ids) {
-    return with_store(db, &events, [&](Database& store) { return store.reorder_tasks(ordered_ids); });
+    return with_store(db, &events,
+                      [&](Database& store) { return store.reorder_tasks(ordered_ids); });
 }
 
 Result<Subtask> add_subtask(EventSink& events, DbGuard& db, const std::string& task_id,
@@ -88,9 +90,8 @@ Status delete_subtask(EventSink& events, DbGuard& db, const std::string& subtask
 
 Status reorder_subtasks(EventSink& events, DbGuard& db, const std::string& task_id,
                         const std::vector<std::string>& ordered_ids) {
-    return with_store(db, &events, [&](Database& store) {
-        return store.reorder_subtasks(task_id, ordered_ids);
-    });
+    return with_store(
+        db, &events, [&](Database& store) { return store.reorder_subtasks(task_id, ordered_ids); });
 }
 
 Result<Settings> get_settings(DbGuard& db) {

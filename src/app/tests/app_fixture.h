@@ -2,14 +2,14 @@
 // created hidden, and the set-up step run against a store in a temporary data directory.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "app/app_context.h"
 #include "app/command_table.h"
@@ -35,7 +35,8 @@ struct AppFixture {
 
     // The environment of a user whose data lives below `xdg_data_home`.
     static EnvLookup env_with_data_home(std::filesystem::path xdg_data_home) {
-        return [home = std::move(xdg_data_home)](const std::string& name) -> std::optional<std::string> {
+        return [home = std::move(xdg_data_home)](
+                   const std::string& name) -> std::optional<std::string> {
             if (name == "XDG_DATA_HOME") return home.string();
             return std::nullopt;
         };
@@ -86,7 +87,8 @@ struct AppFixture {
     }
 
     TempDir dir;
-    std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(at("2025-03-10T12:00:00+00:00"));
+    std::shared_ptr<FixedClock> clock =
+        std::make_shared<FixedClock>(at("2025-03-10T12:00:00+00:00"));
     CommandRegistry registry;
     FakeShell shell{registry};
     ThreadTaskRunner runner;

@@ -1,11 +1,11 @@
 // The command table through the bridge on the in-memory shell, against a temporary store:
 // results, error texts, argument decoding and the events each command sends.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <future>
 #include <set>
 #include <string>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "app/task_commands.h"
 #include "app/tests/app_fixture.h"
@@ -19,7 +19,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 class CommandTableTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(f.setup());
         f.take_events();  // the start-up's "window-mode-changed"
@@ -65,7 +65,8 @@ TEST_F(CommandTableTest, TaskLifeThroughTheBridgeAnnouncesEachChangeOnce) {
     EXPECT_EQ(f.main_window->events().size(), 0u);
 
     const std::string id = task["id"];
-    json updated = f.value("update_task", {{"input", {{"id", id}, {"notes", "draft"}, {"estimatedMin", 30}}}});
+    json updated =
+        f.value("update_task", {{"input", {{"id", id}, {"notes", "draft"}, {"estimatedMin", 30}}}});
     EXPECT_EQ(updated["notes"], "draft");
     EXPECT_EQ(updated["estimatedMin"], 30);
 
@@ -111,19 +112,26 @@ TEST_F(CommandTableTest, ArgumentErrorsNameKeyAndCommandAndChangeNothing) {
     };
     const Case cases[] = {
         {"toggle_focus", json::object(),
-         "invalid args `id` for command `toggle_focus`: command toggle_focus missing required key id"},
-        {"toggle_focus", {{"id", nullptr}},
-         "invalid args `id` for command `toggle_focus`: invalid type: unit value, expected a string"},
-        {"set_focus_state", {{"id", id}, {"focusState", "waiting"}, {"attentionMessage", 5}},
+         "invalid args `id` for command `toggle_focus`: command toggle_focus missing required key "
+         "id"},
+        {"toggle_focus",
+         {{"id", nullptr}},
+         "invalid args `id` for command `toggle_focus`: invalid type: unit value, expected a "
+         "string"},
+        {"set_focus_state",
+         {{"id", id}, {"focusState", "waiting"}, {"attentionMessage", 5}},
          "invalid args `attentionMessage` for command `set_focus_state`: invalid type: integer "
          "`5`, expected a string"},
-        {"set_task_completed", {{"id", id}, {"completed", "yes"}},
+        {"set_task_completed",
+         {{"id", id}, {"completed", "yes"}},
          "invalid args `completed` for command `set_task_completed`: invalid type: string "
          "\"yes\", expected a boolean"},
-        {"list_recent_tasks", {{"days", 1.5}},
+        {"list_recent_tasks",
+         {{"days", 1.5}},
          "invalid args `days` for command `list_recent_tasks`: invalid type: floating point "
          "`1.5`, expected i64"},
-        {"reorder_tasks", {{"orderedIds", "abc"}},
+        {"reorder_tasks",
+         {{"orderedIds", "abc"}},
          "invalid args `orderedIds` for command `reorder_tasks`: invalid type: string \"abc\", "
          "expected a sequence"},
         {"set_window_mode", json::object(),
@@ -149,12 +157,14 @@ TEST_F(CommandTableTest, ArgumentErrorsNameKeyAndCommandAndChangeNothing) {
 TEST_F(CommandTableTest, OptionalArgumentsReadMissingAndNullAsNone) {
     const std::string id = create("Review")["id"];
     // Extra keys are ignored.
-    json waiting = f.value("set_focus_state",
-                           {{"id", id}, {"focusState", "waiting"}, {"attentionMessage", "build"},
-                            {"logicalToday", "2025-03-10"}});
+    json waiting = f.value("set_focus_state", {{"id", id},
+                                               {"focusState", "waiting"},
+                                               {"attentionMessage", "build"},
+                                               {"logicalToday", "2025-03-10"}});
     EXPECT_EQ(waiting["attentionMessage"], "build");
     EXPECT_EQ(waiting["isFocused"], false) << "automatic focus stays off";
-    json cleared = f.value("set_focus_state", {{"id", id}, {"focusState", "waiting"}, {"attentionMessage", nullptr}});
+    json cleared = f.value("set_focus_state",
+                           {{"id", id}, {"focusState", "waiting"}, {"attentionMessage", nullptr}});
     EXPECT_EQ(cleared["attentionMessage"], nullptr);
     json again = f.value("set_focus_state", {{"id", id}, {"focusState", "needs_attention"}});
     EXPECT_EQ(again["focusState"], "needs_attention");
@@ -178,11 +188,14 @@ TEST_F(CommandTableTest, StoreErrorsPassUnchangedWithoutEvents) {
     };
     const Case cases[] = {
         {"toggle_focus", {{"id", ids[4]}}, "最多同时专注 4 项任务，请先移出或完成其中一项"},
-        {"create_task", {{"input", {{"title", "  "}, {"scheduledDate", "2025-03-10"}}}},
+        {"create_task",
+         {{"input", {{"title", "  "}, {"scheduledDate", "2025-03-10"}}}},
          "任务标题不能为空"},
-        {"rollover_tasks", {{"action", "keep"}, {"ids", json::array()}, {"logicalToday", "2025-03-10"}},
+        {"rollover_tasks",
+         {{"action", "keep"}, {"ids", json::array()}, {"logicalToday", "2025-03-10"}},
          "unknown rollover action: keep"},
-        {"defer_task", {{"id", ids[0]}, {"mode", "later"}, {"logicalToday", "2025-03-10"}},
+        {"defer_task",
+         {{"id", ids[0]}, {"mode", "later"}, {"logicalToday", "2025-03-10"}},
          "unknown defer mode: later"},
         {"add_subtask", {{"taskId", ids[0]}, {"title", " "}}, "子任务标题不能为空"},
     };
@@ -207,7 +220,8 @@ TEST_F(CommandTableTest, NullResultsStillAnnounce) {
         {"delete_subtask", {{"subtaskId", "no-such-subtask"}}},
         {"reorder_tasks", {{"orderedIds", json::array()}}},
         {"reorder_subtasks", {{"taskId", id}, {"orderedIds", json::array()}}},
-        {"rollover_tasks", {{"action", "move_all"}, {"ids", json::array({id})}, {"logicalToday", "2025-03-11"}}},
+        {"rollover_tasks",
+         {{"action", "move_all"}, {"ids", json::array({id})}, {"logicalToday", "2025-03-11"}}},
         {"soft_delete_task", {{"id", id}}},
     };
     for (const auto& [command, args] : calls) {
@@ -216,7 +230,9 @@ TEST_F(CommandTableTest, NullResultsStillAnnounce) {
     }
     EXPECT_EQ(f.value("list_recent_tasks"), json::array()) << "deleted tasks are not listed";
     EXPECT_EQ(f.value("restore_task", {{"id", id}})["deletedAt"], nullptr);
-    EXPECT_EQ(f.value("defer_task", {{"id", id}, {"mode", "tomorrow"}, {"logicalToday", "2025-03-10"}})["scheduledDate"],
+    EXPECT_EQ(f.value("defer_task", {{"id", id},
+                                     {"mode", "tomorrow"},
+                                     {"logicalToday", "2025-03-10"}})["scheduledDate"],
               "2025-03-11");
 }
 
@@ -225,8 +241,7 @@ TEST_F(CommandTableTest, PoisonedStoreLockFailsStoreCommandsButQuitStillEnds) {
     f.take_events();
     f.app->db.get().value()->poison();
 
-    for (const auto& [command, args] :
-         std::vector<std::pair<std::string, json>>{
+    for (const auto& [command, args] : std::vector<std::pair<std::string, json>>{
              {"get_snapshot", {{"logicalToday", "2025-03-10"}}},
              {"create_task", {{"input", {{"title", "x"}, {"scheduledDate", "2025-03-10"}}}}},
              {"delete_subtask", {{"subtaskId", "x"}}},
@@ -286,12 +301,17 @@ TEST_F(CommandTableTest, ReminderPopupActionsActOnTheirTaskWhateverTheStoreSays)
     const std::string id = create("Stretch")["id"];
     f.take_events();
     auto action = [&](const char* name, json task_id, bool preview) {
-        return f.value("handle_reminder_popup_action",
-                       {{"action", name}, {"kind", "task"}, {"id", "alert-1"}, {"taskId", task_id},
-                        {"isPreview", preview}, {"logicalToday", "2025-03-10"}});
+        return f.value("handle_reminder_popup_action", {{"action", name},
+                                                        {"kind", "task"},
+                                                        {"id", "alert-1"},
+                                                        {"taskId", task_id},
+                                                        {"isPreview", preview},
+                                                        {"logicalToday", "2025-03-10"}});
     };
     EXPECT_EQ(action("focus_task", id, false), nullptr);
-    EXPECT_EQ(f.value("get_snapshot", {{"logicalToday", "2025-03-10"}})["todayTasks"][0]["isFocused"], true);
+    EXPECT_EQ(
+        f.value("get_snapshot", {{"logicalToday", "2025-03-10"}})["todayTasks"][0]["isFocused"],
+        true);
     EXPECT_THAT(f.take_events(), ElementsAre("tasks-updated", "reminder-popup-action"));
 
     // A task that does not exist still announces; a preview or a missing task only reports.
@@ -301,14 +321,20 @@ TEST_F(CommandTableTest, ReminderPopupActionsActOnTheirTaskWhateverTheStoreSays)
     EXPECT_EQ(action("focus_task", nullptr, false), nullptr);
     auto heard = f.main_window->events();
     ASSERT_EQ(heard.size(), 2u);
-    EXPECT_EQ(heard[1], (ReceivedEvent{"reminder-popup-action",
-                                       R"({"action":"focus_task","kind":"task","id":"alert-1","taskId":null,"isPreview":false})"}));
+    EXPECT_EQ(
+        heard[1],
+        (ReceivedEvent{
+            "reminder-popup-action",
+            R"({"action":"focus_task","kind":"task","id":"alert-1","taskId":null,"isPreview":false})"}));
     f.take_events();
 
     f.app->db.get().value()->poison();
-    auto poisoned = f.call("handle_reminder_popup_action",
-                           {{"action", "focus_task"}, {"kind", "task"}, {"id", "a"}, {"taskId", id},
-                            {"isPreview", false}, {"logicalToday", "2025-03-10"}});
+    auto poisoned = f.call("handle_reminder_popup_action", {{"action", "focus_task"},
+                                                            {"kind", "task"},
+                                                            {"id", "a"},
+                                                            {"taskId", id},
+                                                            {"isPreview", false},
+                                                            {"logicalToday", "2025-03-10"}});
     ASSERT_FALSE(poisoned);
     EXPECT_EQ(poisoned.error(), "db lock poisoned");
     EXPECT_THAT(f.take_events(), IsEmpty());
@@ -389,8 +415,9 @@ TEST(CommandTableShape, AiSquadCommandsNeedTheLocalApiState) {
 }
 
 TEST_F(CommandTableTest, AiSquadSessionsAreReportedListedAndDismissed) {
-    json session = f.value("upsert_ai_squad_event",
-                           {{"event", {{"sessionId", "s-1"}, {"tool", "codex"}, {"status", "needs_approval"}}}});
+    json session = f.value(
+        "upsert_ai_squad_event",
+        {{"event", {{"sessionId", "s-1"}, {"tool", "codex"}, {"status", "needs_approval"}}}});
     EXPECT_EQ(session["sessionId"], "s-1");
     EXPECT_THAT(f.take_events(), ElementsAre("ai-squad-updated"));
 
@@ -408,11 +435,12 @@ TEST_F(CommandTableTest, AiSquadSessionsAreReportedListedAndDismissed) {
 
 // Records, for each event, whether another thread could take the store lock while it was sent.
 class LockProbeSink final : public EventSink {
-public:
+  public:
     explicit LockProbeSink(DbGuard& db) : m_db(db) {}
     void emit(std::string_view event, const nlohmann::json&) override {
         auto other = std::async(std::launch::async, [this] { return m_db.lock().has_value(); });
-        const bool free = other.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready;
+        const bool free =
+            other.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready;
         sent.push_back({std::string(event), free});
         // The other thread gets the lock once the command releases it; collected by the test.
         pending.push_back(std::move(other));
@@ -420,7 +448,7 @@ public:
     std::vector<std::pair<std::string, bool>> sent;
     std::vector<std::future<bool>> pending;
 
-private:
+  private:
     DbGuard& m_db;
 };
 

@@ -1,10 +1,10 @@
 // The set-up step, the maintenance thread and the exit event on the in-memory shell.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <regex>
 #include <thread>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "app/app_events.h"
 #include "app/tests/app_fixture.h"
@@ -93,8 +93,10 @@ TEST(SetupTest, MaintenanceMakesTheDaysBackupAfterItsPause) {
     f.store_settings();
     ASSERT_TRUE(setup_app(*f.app, options));
     const auto backups = data_dir_below(f.dir.path()) / "backups";
-    EXPECT_FALSE(std::filesystem::exists(backups / "velloran-2025-03-10.db")) << "not before the pause";
-    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(backups / "velloran-2025-03-10.db"); }));
+    EXPECT_FALSE(std::filesystem::exists(backups / "velloran-2025-03-10.db"))
+        << "not before the pause";
+    EXPECT_TRUE(
+        eventually([&] { return std::filesystem::exists(backups / "velloran-2025-03-10.db"); }));
 }
 
 TEST(SetupTest, MaintenanceIsSkippedWhenTheStoreLockIsPoisoned) {
@@ -135,7 +137,8 @@ TEST(SetupTest, ASwitchedOffLocalApiLeavesNoStaleDiscoveryFile) {
     f.store_settings([](Settings& s) { s.ai_api_enabled = false; });
     const auto discovery = data_dir_below(f.dir.path()) / "api.json";
     // Left by a run that has ended.
-    std::ofstream(discovery) << R"({"host":"127.0.0.1","port":1,"token":"x","pid":99999999,"version":"0"})";
+    std::ofstream(discovery)
+        << R"({"host":"127.0.0.1","port":1,"token":"x","pid":99999999,"version":"0"})";
     ASSERT_TRUE(f.setup());
     EXPECT_FALSE(std::filesystem::exists(discovery));
     EXPECT_FALSE(running_api_port(**f.app->api_server.get()).has_value());
@@ -172,8 +175,8 @@ TEST(SetupTest, TheAwayWatcherPausesRunningFocusWhileTheUserIsAway) {
     options.away_interval = std::chrono::milliseconds(20);
     f.store_settings();
     ASSERT_TRUE(setup_app(*f.app, options));
-    const std::string id =
-        f.value("create_task", {{"input", {{"title", "Focus"}, {"scheduledDate", "2025-03-10"}}}})["id"];
+    const std::string id = f.value(
+        "create_task", {{"input", {{"title", "Focus"}, {"scheduledDate", "2025-03-10"}}}})["id"];
     f.value("toggle_focus", {{"id", id}});
 
     probe->set_away(true);
@@ -204,8 +207,10 @@ TEST(SetupTest, SendersForTheLocalApiReachEveryWindow) {
     auto heard = f.main_window->events();
     ASSERT_EQ(heard.size(), 3u);
     EXPECT_EQ(heard[0], (ReceivedEvent{"tasks-updated", "null"}));
-    EXPECT_EQ(heard[1], (ReceivedEvent{"ai-activity", R"({"kind":"needs_attention","taskId":"t"})"}));
-    EXPECT_EQ(heard[2], (ReceivedEvent{"focus-attention-pulse", R"({"message":null,"taskId":"t"})"}));
+    EXPECT_EQ(heard[1],
+              (ReceivedEvent{"ai-activity", R"({"kind":"needs_attention","taskId":"t"})"}));
+    EXPECT_EQ(heard[2],
+              (ReceivedEvent{"focus-attention-pulse", R"({"message":null,"taskId":"t"})"}));
 }
 
 TEST(SetupTest, SettingsUpdatedCarriesTheSavedRecordInItsKeyOrder) {
