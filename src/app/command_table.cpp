@@ -160,6 +160,17 @@ Result<AiSquadEventInput> read_ai_squad_event(const nlohmann::json& value) {
 
 // ---- Rows ----
 
+// The rows whose one page argument is the task's `id`.
+template <typename Operation>
+Body by_task_id(Operation operation) {
+    return [operation](AppContext& app, const CommandCall& call,
+                       const CommandArgs& args) -> CommandResult {
+        ORVANE_TRY(db, app.db_for(call.name));
+        ORVANE_TRY(id, args.text("id"));
+        return written(operation(*app.events, *db, id));
+    };
+}
+
 struct Row {
     std::string_view name;
     Body body;
@@ -191,12 +202,7 @@ std::vector<Row> rows() {
             ORVANE_TRY(input, args.record<UpdateTaskInput>("input", read_update_input));
             return written(tc::update_task(*app.events, *db, input));
         });
-    row("toggle_complete",
-        [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
-            ORVANE_TRY(db, app.db_for(call.name));
-            ORVANE_TRY(id, args.text("id"));
-            return written(tc::toggle_complete(*app.events, *db, id));
-        });
+    row("toggle_complete", by_task_id(tc::toggle_complete));
     row("set_task_completed",
         [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
             ORVANE_TRY(db, app.db_for(call.name));
@@ -204,18 +210,8 @@ std::vector<Row> rows() {
             ORVANE_TRY(completed, args.boolean("completed"));
             return written(tc::set_task_completed(*app.events, *db, id, completed));
         });
-    row("toggle_focus",
-        [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
-            ORVANE_TRY(db, app.db_for(call.name));
-            ORVANE_TRY(id, args.text("id"));
-            return written(tc::toggle_focus(*app.events, *db, id));
-        });
-    row("stop_focus",
-        [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
-            ORVANE_TRY(db, app.db_for(call.name));
-            ORVANE_TRY(id, args.text("id"));
-            return written(tc::stop_focus(*app.events, *db, id));
-        });
+    row("toggle_focus", by_task_id(tc::toggle_focus));
+    row("stop_focus", by_task_id(tc::stop_focus));
     row("set_focus_state",
         [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
             ORVANE_TRY(db, app.db_for(call.name));
@@ -224,18 +220,8 @@ std::vector<Row> rows() {
             ORVANE_TRY(message, args.optional_text("attentionMessage"));
             return written(tc::set_focus_state(*app.events, *db, id, focus_state, message));
         });
-    row("soft_delete_task",
-        [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
-            ORVANE_TRY(db, app.db_for(call.name));
-            ORVANE_TRY(id, args.text("id"));
-            return written(tc::soft_delete_task(*app.events, *db, id));
-        });
-    row("restore_task",
-        [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
-            ORVANE_TRY(db, app.db_for(call.name));
-            ORVANE_TRY(id, args.text("id"));
-            return written(tc::restore_task(*app.events, *db, id));
-        });
+    row("soft_delete_task", by_task_id(tc::soft_delete_task));
+    row("restore_task", by_task_id(tc::restore_task));
     row("defer_task",
         [](AppContext& app, const CommandCall& call, const CommandArgs& args) -> CommandResult {
             ORVANE_TRY(db, app.db_for(call.name));
