@@ -44,6 +44,26 @@ TEST(SetupTest, OpensTheStoreShowsTheMainWindowAndMakesTheApiToken) {
     EXPECT_EQ(heard[0], (ReceivedEvent{"window-mode-changed", "\"panel\""}));
 }
 
+TEST(SetupTest, StartsWithoutTheLocalApiWhenNoTokenCanBeSaved) {
+    AppFixture f;
+    {
+        auto store = Database::open(data_dir_below(f.dir.path()));
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->connection().execute_script(
+            "CREATE TRIGGER refuse_settings BEFORE INSERT ON settings "
+            "BEGIN SELECT RAISE(ABORT, 'settings are read-only'); END;"));
+    }
+    ::testing::internal::CaptureStderr();
+    auto status = setup_app(*f.app, f.options());
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(status) << status.error();
+    EXPECT_THAT(warnings, ::testing::HasSubstr(
+                              "AI API server startup warning: AI API token cannot be empty"));
+    EXPECT_TRUE(f.main_window->state().visible);
+    EXPECT_FALSE(running_api_port(**f.app->api_server.get()).has_value());
+    EXPECT_EQ(f.value("get_settings")["aiApiToken"], "");
+}
+
 TEST(SetupTest, KeepsAStoredToken) {
     AppFixture first;
     ASSERT_TRUE(first.setup());
