@@ -124,18 +124,27 @@ for pid in $children; do kill -KILL "$pid" 2>/dev/null; done
 check "nothing unexpected on standard error" \
     bash -c "! grep -Ev '^(AI API server startup warning|Tray setup warning|Failed to init global shortcut plugin|Shortcut registration warning): ' '$work/stderr' | grep -Eiq 'error|fatal|panic|sanitizer|runtime error'"
 
-# --- 4. Closing the main window, as a window manager does, also ends the application cleanly.
+# --- 4. Closing the main window, as a window manager does, also ends the application cleanly;
+# an end within the start-up pause makes no backup. A data directory of its own for this run.
+export XDG_DATA_HOME="$work/data-close"
+close_dir="$XDG_DATA_HOME/com.velloran.desktop"
 "$binary" > /dev/null 2> "$work/close.err" &
 app_pid=$!
+started=$(date +%s%N)
 check "the main window is shown again" wait_for 30 main_window_visible
 window=$(xdotool search --onlyvisible --pid "$app_pid" --name Velloran | head -1)
+closed_after=$(( ($(date +%s%N) - started) / 1000000 ))
 check "the window manager's close request is delivered" "$wm_close" "${window:-0}"
 check "the application ends when its main window closes" wait_for 15 exited
 wait "$app_pid"
 status=$?
 app_pid=
 check "the exit status after the close is 0 (got $status)" test "$status" -eq 0
-check "api.json is gone after the close" test ! -e "$data_dir/api.json"
+check "api.json is gone after the close" test ! -e "$close_dir/api.json"
+if (( closed_after < 2000 )); then
+    check "an end before the start-up pause makes no backup (closed ${closed_after} ms after start)" \
+        bash -c "sleep 3; test -z \"\$(ls -A '$close_dir/backups')\""
+fi
 
 if (( failures > 0 )); then
     echo "--- standard error of the run:"; cat "$work/stderr"
