@@ -1,4 +1,4 @@
-// The set-up step, the start-up maintenance thread, the orderly quit and the exit event.
+// The set-up step, the start-up maintenance thread and the exit event.
 #include "app/lifecycle.h"
 
 #include <cstdio>

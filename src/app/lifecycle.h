@@ -1,5 +1,5 @@
 // Set-up and end of the desktop application: the set-up step run when the event loop starts,
-// the start-up maintenance thread, the orderly quit and the exit event.
+// the start-up maintenance thread and the exit event.
 #pragma once
 
 #include <chrono>
