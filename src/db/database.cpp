@@ -24,6 +24,10 @@ constexpr int kOpenFlags =
 // `sqlite3_error_offset` (3.38) is the newest interface the store relies on.
 constexpr int kOldestSqlite = 3038000;
 
+// The last three indexes serve the reads that run on every request: the task list and the next
+// manual order walk idx_tasks_live_order instead of scanning and sorting the table, the day plan's
+// upcoming and rolled-over tasks come from one range of idx_tasks_live_plan, and a task's
+// subtasks come from idx_subtasks_task_order already in their order.
 constexpr std::string_view kSchema = R"sql(
 PRAGMA journal_mode = WAL;
 PRAGMA synchronous = NORMAL;
@@ -76,6 +80,11 @@ CREATE TABLE IF NOT EXISTS daily_focus_logs (
     focused_sec INTEGER NOT NULL DEFAULT 0,
     updated_at TEXT NOT NULL
 );
+CREATE INDEX IF NOT EXISTS idx_tasks_live_order
+    ON tasks(manual_order, created_at) WHERE deleted_at IS NULL;
+CREATE INDEX IF NOT EXISTS idx_tasks_live_plan
+    ON tasks(status, scheduled_date, manual_order, created_at) WHERE deleted_at IS NULL;
+CREATE INDEX IF NOT EXISTS idx_subtasks_task_order ON subtasks(task_id, sort_order, created_at);
 )sql";
 
 // Columns added after the first schema, in the order they are appended to an older table.

@@ -76,14 +76,14 @@ Result<Snapshot> Database::get_snapshot(std::string_view logical_today) const {
                         "ORDER BY manual_order ASC, created_at ASC"),
             logical_today);
         if (!query) return fail(step_error("prepare snapshot", query.error()));
-        auto tasks = read_task_rows(*query, "query snapshot", "read task row");
-        if (!tasks) return fail(tasks.error());
-        for (Task& task : *tasks) {
-            task.subtasks = subtasks->take(task.id);
-            bool today = task.scheduled_date == logical_today ||
-                         due_today_or_later(task, logical_today, zone());
-            (today ? snapshot.today_tasks : snapshot.rollover_tasks).push_back(std::move(task));
-        }
+        auto read = for_each_row(
+            *query, "query snapshot", "read task row", row_to_task, [&](Task&& task) {
+                task.subtasks = subtasks->take(task.id);
+                bool today = task.scheduled_date == logical_today ||
+                             due_today_or_later(task, logical_today, zone());
+                (today ? snapshot.today_tasks : snapshot.rollover_tasks).push_back(std::move(task));
+            });
+        if (!read) return fail(read.error());
     }
 
     // An unparsable day gives an empty window rather than an error.
@@ -98,10 +98,12 @@ Result<Snapshot> Database::get_snapshot(std::string_view logical_today) const {
                         "ORDER BY scheduled_date ASC, manual_order ASC, created_at ASC"),
             logical_today, window_end);
         if (!query) return fail(step_error("prepare upcoming", query.error()));
-        auto tasks = read_task_rows(*query, "query upcoming", "read upcoming row");
-        if (!tasks) return fail(tasks.error());
-        for (Task& task : *tasks) task.subtasks = subtasks->take(task.id);
-        snapshot.upcoming_tasks = std::move(*tasks);
+        auto read = for_each_row(*query, "query upcoming", "read upcoming row", row_to_task,
+                                 [&](Task&& task) {
+                                     task.subtasks = subtasks->take(task.id);
+                                     snapshot.upcoming_tasks.push_back(std::move(task));
+                                 });
+        if (!read) return fail(read.error());
     }
 
     snapshot.today_focused_sec = today_focused_sec(logical_today);

@@ -129,14 +129,9 @@ template <typename Row, typename Read>
 Result<std::vector<Row>> read_rows(sql::Statement& statement, std::string_view query_step,
                                    std::string_view read_step, Read read) {
     std::vector<Row> rows;
-    for (bool first = true;; first = false) {
-        auto stepped = statement.step();
-        if (!stepped) return fail(step_error(first ? query_step : read_step, stepped.error()));
-        if (!*stepped) break;
-        auto row = read(statement);
-        if (!row) return fail(step_error(read_step, row.error()));
-        rows.push_back(std::move(*row));
-    }
+    auto each = for_each_row(statement, query_step, read_step, read,
+                             [&](Row&& row) { rows.push_back(std::move(row)); });
+    if (!each) return fail(each.error());
     return rows;
 }
 
@@ -306,14 +301,16 @@ Result<Task> Database::get_task_with_subtasks(std::string_view id) const {
     {
         // Only a missing row is "not found": any other failure is a read error, so the local API
         // reports it as an internal error rather than a 404.
-        std::string read_step = "read task (" + std::string(id) + ")";
+        auto read_error = [&](std::string_view cause) {
+            return fail(step_error("read task (" + std::string(id) + ")", cause));
+        };
         auto query = sql::Statement::prepare(m_connection, task_select("WHERE id = ?1"), id);
-        if (!query) return fail(step_error(read_step, query.error()));
+        if (!query) return read_error(query.error());
         auto row = query->step();
-        if (!row) return fail(step_error(read_step, row.error()));
+        if (!row) return read_error(row.error());
         if (!*row) return fail(step_error("task not found (" + std::string(id) + ")", kNoRows));
         auto mapped = row_to_task(*query);
-        if (!mapped) return fail(step_error(read_step, mapped.error()));
+        if (!mapped) return read_error(mapped.error());
         task = std::move(*mapped);
     }
 
@@ -331,29 +328,24 @@ Result<SubtaskMap> Database::list_all_subtasks() const {
     auto query = sql::Statement::prepare(m_connection,
                                          subtask_select("ORDER BY sort_order ASC, created_at ASC"));
     if (!query) return fail(step_error("prepare subtasks", query.error()));
-    auto rows = read_subtask_rows(*query, "query subtasks", "read subtask");
-    if (!rows) return fail(rows.error());
     SubtaskMap map;
-    for (auto& subtask : *rows) {
-        std::string task_id = subtask.task_id;
-        map[task_id].push_back(std::move(subtask));
-    }
+    auto read = for_each_row(*query, "query subtasks", "read subtask", read_subtask,
+                             [&](Subtask&& subtask) {
+                                 // One lookup per row; the key is copied once per task.
+                                 auto group = map.lower_bound(subtask.task_id);
+                                 if (group == map.end() || group->first != subtask.task_id) {
+                                     group = map.emplace_hint(group, subtask.task_id,
+                                                              std::vector<Subtask>{});
+                                 }
+                                 group->second.push_back(std::move(subtask));
+                             });
+    if (!read) return fail(read.error());
     return map;
 }
 
 Result<std::vector<Task>> Database::list_tasks(const TaskFilter& filter) const {
     auto subtasks = list_all_subtasks();
     if (!subtasks) return fail(subtasks.error());
-
-    auto query = sql::Statement::prepare(
-        m_connection,
-        task_select(filter.include_deleted ? "ORDER BY manual_order ASC, created_at ASC"
-                                           : "WHERE deleted_at IS NULL ORDER BY manual_order ASC, "
-                                             "created_at ASC"));
-    if (!query) return fail(step_error("prepare list tasks", query.error()));
-    auto rows = read_task_rows(*query, "query list tasks", "read task row");
-    if (!rows) return fail(rows.error());
-    std::vector<Task> tasks = std::move(*rows);
 
     auto condition = [](const std::optional<std::string>& text) -> std::optional<std::string> {
         if (!text) return std::nullopt;
@@ -366,16 +358,28 @@ Result<std::vector<Task>> Database::list_tasks(const TaskFilter& filter) const {
     auto priority = condition(filter.priority);
     auto q = condition(filter.q);
     if (q) q = unicode_lower(*q);
+    auto keeps = [&](const Task& task) {
+        if (date && task.scheduled_date != *date) return false;
+        if (status && !equals_ignoring_ascii_case(task.status, *status)) return false;
+        if (priority && !equals_ignoring_ascii_case(task.priority, *priority)) return false;
+        return !q || unicode_lower(task.title).find(*q) != std::string::npos;
+    };
 
+    auto query = sql::Statement::prepare(
+        m_connection,
+        task_select(filter.include_deleted ? "ORDER BY manual_order ASC, created_at ASC"
+                                           : "WHERE deleted_at IS NULL ORDER BY manual_order ASC, "
+                                             "created_at ASC"));
+    if (!query) return fail(step_error("prepare list tasks", query.error()));
+    // Rows are filtered as they are read: a task that is not kept is never stored.
     std::vector<Task> kept;
-    for (auto& task : tasks) {
-        if (date && task.scheduled_date != *date) continue;
-        if (status && !equals_ignoring_ascii_case(task.status, *status)) continue;
-        if (priority && !equals_ignoring_ascii_case(task.priority, *priority)) continue;
-        if (q && unicode_lower(task.title).find(*q) == std::string::npos) continue;
-        task.subtasks = subtasks->take(task.id);
-        kept.push_back(std::move(task));
-    }
+    auto read = for_each_row(*query, "query list tasks", "read task row", row_to_task,
+                             [&](Task&& task) {
+                                 if (!keeps(task)) return;
+                                 task.subtasks = subtasks->take(task.id);
+                                 kept.push_back(std::move(task));
+                             });
+    if (!read) return fail(read.error());
     return kept;
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/result.h"
+#include "db/database.h"
 #include "db/sqlite.h"
 #include "records/task.h"
 
@@ -23,5 +24,22 @@ std::string task_select(std::string_view clauses);
 // Maps the current row of a TASK_COLUMNS query onto a Task (subtasks left empty). Strict: the
 // error is the database layer's text for the first column that does not read, unprefixed.
 Result<Task> row_to_task(const sql::Statement& row);
+
+// Steps through a query, handing each row that `read` maps straight to `take`, so a caller that
+// keeps only some rows, or sorts them into groups, never builds a list of all of them first. A
+// failure of the first step (which runs the query) reads "{query_step}: {cause}", of a later step
+// or of a row that does not map "{read_step}: {cause}"; the rows taken before it stay taken.
+template <typename Read, typename Take>
+Status for_each_row(sql::Statement& statement, std::string_view query_step,
+                    std::string_view read_step, Read&& read, Take&& take) {
+    for (bool first = true;; first = false) {
+        auto stepped = statement.step();
+        if (!stepped) return fail(step_error(first ? query_step : read_step, stepped.error()));
+        if (!*stepped) return {};
+        auto row = read(statement);
+        if (!row) return fail(step_error(read_step, row.error()));
+        take(std::move(*row));
+    }
+}
 
 }  // namespace orvane

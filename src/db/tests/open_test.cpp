@@ -48,7 +48,8 @@ TEST(StoreOpen, EmptyDirectoryGetsTheWholeSchema) {
     EXPECT_EQ(schema_objects(*db),
               (std::vector<std::string>{"tasks", "idx_tasks_scheduled_date", "idx_tasks_status",
                                         "subtasks", "idx_subtasks_task_id", "settings",
-                                        "daily_focus_logs"}));
+                                        "daily_focus_logs", "idx_tasks_live_order",
+                                        "idx_tasks_live_plan", "idx_subtasks_task_order"}));
     auto columns = task_columns(*db);
     ASSERT_EQ(columns.size(), 25u);
     EXPECT_EQ(columns.front(), "id");
