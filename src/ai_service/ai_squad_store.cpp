@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "ai_service/unicode_text.h"
+#include "common/unicode_text.h"
 #include "records/json_text.h"
 
 namespace orvane {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "ai_service/unicode_text.h"
 #include "common/time_format.h"
+#include "common/unicode_text.h"
 
 namespace orvane {
 

@@ -16,7 +16,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "ai_service/unicode_text.h"
+#include "common/unicode_text.h"
 #include "config/identity.h"
 #include "records/json_text.h"
 

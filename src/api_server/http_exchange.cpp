@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <exception>
 
-#include "ai_service/unicode_text.h"
+#include "common/unicode_text.h"
 #include "records/json_text.h"
 
 namespace orvane {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "ai_service/unicode_text.h"
+#include "common/unicode_text.h"
 #include "config/identity.h"
 #include "db/task_ops.h"
 #include "records/records.h"

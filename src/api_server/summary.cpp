@@ -1,9 +1,9 @@
 // GET /api/v1/summary: the logical day at a glance, read under one hold of the store's lock.
 #include <cmath>
 
-#include "ai_service/unicode_text.h"
 #include "api_server/routes.h"
 #include "common/time_format.h"
+#include "common/unicode_text.h"
 #include "records/records.h"
 
 namespace orvane {

@@ -15,9 +15,9 @@
 #include <cstring>
 #include <vector>
 
-#include "ai_service/unicode_text.h"
 #include "cli/decimal.h"
 #include "cli/file_text.h"
+#include "common/unicode_text.h"
 #include "records/export.h"
 #include "records/json_text.h"
 

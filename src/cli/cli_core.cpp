@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "cli/file_text.h"
-#include "ai_service/unicode_text.h"
+#include "common/unicode_text.h"
 #include "records/json_text.h"
 
 namespace orvane {

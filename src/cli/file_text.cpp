@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "ai_service/unicode_text.h"
+#include "common/unicode_text.h"
 
 namespace orvane {
 

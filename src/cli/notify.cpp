@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "ai_service/unicode_text.h"
 #include "cli/decimal.h"
+#include "common/unicode_text.h"
 
 namespace orvane {
 

@@ -1,9 +1,9 @@
 // add, batch-add and update: bodies built from flags (or read from a JSON document) and sent
 // as one request.
 #include "cli/cli_commands.h"
-#include "cli/file_text.h"
-#include "ai_service/unicode_text.h"
 #include "cli/decimal.h"
+#include "cli/file_text.h"
+#include "common/unicode_text.h"
 #include "records/json_text.h"
 
 namespace orvane {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/time_format.h"
+#include "common/unicode_text.h"
 #include "db/database.h"
 #include "records/snapshot.h"
 
@@ -36,7 +37,7 @@ Result<std::vector<std::string>> list_backups(const fs::path& dir) {
 }  // namespace
 
 bool is_backup_file_name(std::string_view name) {
-    return sql::is_valid_utf8(name) && name.starts_with(kBackupPrefix) &&
+    return is_valid_utf8(name) && name.starts_with(kBackupPrefix) &&
            name.ends_with(kBackupSuffix);
 }
 

@@ -1,7 +1,7 @@
 // The SQLite statement layer: connection, statements, binds and strict column reads.
 #include "db/sqlite.h"
 
-#include "records/utf8.h"
+#include "common/unicode_text.h"
 
 namespace orvane::sql {
 
@@ -31,20 +31,6 @@ std::string message_of(sqlite3* db, int code) {
 }
 
 }  // namespace
-
-bool is_valid_utf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        int length = utf8_sequence_length(text.substr(i));
-        if (length <= 0) return false;
-        i += static_cast<std::size_t>(length);
-    }
-    return true;
-}
 
 // ---- Connection ----
 

@@ -200,7 +200,4 @@ class Transaction {
     bool m_nested;
 };
 
-// True when the text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool is_valid_utf8(std::string_view text);
-
 }  // namespace orvane::sql

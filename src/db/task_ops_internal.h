@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "common/unicode_text.h"
 #include "db/database.h"
 #include "db/sqlite.h"
 #include "db/task_ops.h"
@@ -30,7 +31,6 @@ inline constexpr std::int64_t kFocusLimit = 4;
 inline constexpr std::string_view kSubtaskColumns =
     "id, task_id, title, completed, sort_order, created_at";
 
-std::string ascii_lower(std::string_view text);
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 // Lower case by the Unicode simple case mapping (the task list's search).
 std::string unicode_lower(std::string_view text);

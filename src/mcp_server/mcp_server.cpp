@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "ai_service/unicode_text.h"
+#include "common/unicode_text.h"
 #include "config/identity.h"
 #include "mcp_server/tool_calls.h"
 #include "mcp_server/tool_catalogue.h"

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "ai_service/unicode_text.h"
+#include "common/unicode_text.h"
 #include "records/json_text.h"
 
 namespace orvane {

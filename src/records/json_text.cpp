@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "records/utf8.h"
+#include "common/unicode_text.h"
 
 namespace orvane {
 

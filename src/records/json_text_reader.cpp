@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "records/utf8.h"
+#include "common/unicode_text.h"
 
 namespace orvane {
 

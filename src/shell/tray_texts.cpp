@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "ai_service/unicode_text.h"
+#include "common/unicode_text.h"
 
 namespace orvane {
 

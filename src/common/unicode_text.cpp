@@ -1,6 +1,6 @@
 // UTF-8 decoding by the "maximal subpart" rule, so lossy conversion matches what other
 // UTF-8 decoders produce for the same bytes.
-#include "ai_service/unicode_text.h"
+#include "common/unicode_text.h"
 
 #include <cstdint>
 
@@ -10,13 +10,16 @@ namespace {
 struct Decoded {
     char32_t code_point = 0;
     std::size_t length = 0;  // bytes taken; for an invalid sequence, its maximal invalid part
+    // Bytes read to decide: up to and including the first offending one, or up to the end of a
+    // sequence that the text cuts short.
+    std::size_t checked = 0;
     bool valid = false;
 };
 
 Decoded decode_at(std::string_view text, std::size_t pos) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(pos);
-    if (lead < 0x80) return {lead, 1, true};
+    if (lead < 0x80) return {lead, 1, 1, true};
     std::size_t needed = 0;
     char32_t value = 0;
     unsigned char low = 0x80;
@@ -35,20 +38,20 @@ Decoded decode_at(std::string_view text, std::size_t pos) {
         if (lead == 0xF0) low = 0x90;
         if (lead == 0xF4) high = 0x8F;
     } else {
-        return {0, 1, false};
+        return {0, 1, 1, false};
     }
     std::size_t taken = 1;
     for (std::size_t i = 0; i < needed; ++i) {
         const std::size_t at = pos + taken;
-        if (at >= text.size()) return {0, taken, false};
+        if (at >= text.size()) return {0, taken, taken, false};
         const unsigned char next = byte(at);
         const unsigned char lo = i == 0 ? low : 0x80;
         const unsigned char hi = i == 0 ? high : 0xBF;
-        if (next < lo || next > hi) return {0, taken, false};
+        if (next < lo || next > hi) return {0, taken, taken + 1, false};
         value = (value << 6) | (next & 0x3F);
         ++taken;
     }
-    return {value, taken, true};
+    return {value, taken, taken, true};
 }
 
 bool is_space_code_point(char32_t c) {
@@ -81,6 +84,11 @@ std::size_t space_length_before(std::string_view text, std::size_t end) {
 }
 
 }  // namespace
+
+int utf8_sequence_length(std::string_view text) {
+    const Decoded decoded = decode_at(text, 0);
+    return decoded.valid ? static_cast<int>(decoded.length) : -static_cast<int>(decoded.checked);
+}
 
 bool is_valid_utf8(std::string_view text) {
     for (std::size_t pos = 0; pos < text.size();) {

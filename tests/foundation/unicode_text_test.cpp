@@ -1,7 +1,8 @@
-// Trimming and splitting at Unicode white space, UTF-8 checks and lossy decoding.
+// Trimming and splitting at Unicode white space, UTF-8 sequence lengths, checks and lossy
+// decoding.
 #include <gtest/gtest.h>
 
-#include "ai_service/unicode_text.h"
+#include "common/unicode_text.h"
 
 namespace orvane {
 namespace {
@@ -21,6 +22,21 @@ TEST(UnicodeText, SplitsAtRuns) {
     EXPECT_EQ(words[1], "/x");
     EXPECT_EQ(words[2], "HTTP/1.1");
     EXPECT_TRUE(split_unicode_space(" \u3000 ").empty());
+}
+
+// The JSON reader skips -length bytes before it reports a bad sequence, so a cut-short sequence
+// counts to the end and a bad continuation byte counts itself.
+TEST(UnicodeText, SequenceLengthCountsUpToTheOffendingByte) {
+    struct Case {
+        const char* bytes;
+        int length;
+    };
+    for (const auto& [bytes, length] : {Case{"\xe4\xb8\xad", 3}, Case{"\xf0\x9f\x98\x80!", 4},
+                                        Case{"\xff", -1}, Case{"\x80z", -1}, Case{"\xe5\xae", -2},
+                                        Case{"\xe5" "A", -2}, Case{"\xe5\xae" "A", -3},
+                                        Case{"\xed\xa0\x80", -2}, Case{"\xf4\x90", -2}}) {
+        EXPECT_EQ(utf8_sequence_length(bytes), length) << ::testing::PrintToString(bytes);
+    }
 }
 
 TEST(UnicodeText, Utf8CheckAndLossyDecoding) {

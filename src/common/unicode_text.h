@@ -8,6 +8,11 @@
 
 namespace orvane {
 
+// For a non-empty text: the length of the valid UTF-8 sequence that starts at text[0], or,
+// when it is not valid, minus the count of bytes up to and including the first offending one
+// (a sequence cut short by the end of the text counts up to that end).
+int utf8_sequence_length(std::string_view text);
+
 bool is_valid_utf8(std::string_view text);
 
 // The text with every ill-formed UTF-8 sequence (each maximal invalid part) replaced by U+FFFD.
