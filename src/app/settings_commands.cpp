@@ -6,8 +6,8 @@
 
 #include "api_server/local_api.h"
 #include "app/app_events.h"
+#include "common/unicode_text.h"
 #include "common/uuid.h"
-#include "db/text_rules.h"
 #include "shell/app_wiring.h"
 #include "shell/tray_menu.h"
 
@@ -18,10 +18,10 @@ namespace {
 // A page that sends no token keeps the stored one; with none stored a new one is made. A token
 // that was sent is kept exactly, white space included.
 void fill_token(Database& store, Settings& incoming) {
-    if (!trim_white_space(incoming.ai_api_token).empty()) return;
+    if (!trim_unicode_space(incoming.ai_api_token).empty()) return;
     Settings stored = store.get_settings().value_or(settings_default());
     incoming.ai_api_token =
-        trim_white_space(stored.ai_api_token).empty() ? new_token_hex() : stored.ai_api_token;
+        trim_unicode_space(stored.ai_api_token).empty() ? new_token_hex() : stored.ai_api_token;
 }
 
 }  // namespace

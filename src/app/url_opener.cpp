@@ -3,7 +3,7 @@
 
 #include <glib.h>
 
-#include "db/text_rules.h"
+#include "common/unicode_text.h"
 
 namespace orvane {
 
@@ -25,7 +25,7 @@ Status launch_with_xdg_open(const std::string& url) {
 }
 
 Status open_external_url(std::string_view url, const UrlLauncher& launch) {
-    const std::string_view trimmed = trim_white_space(url);
+    const std::string_view trimmed = trim_unicode_space(url);
     if (!trimmed.starts_with("https://") && !trimmed.starts_with("http://")) {
         return fail("Only http/https URLs are supported");
     }
