@@ -76,8 +76,8 @@ Result<Snapshot> Database::get_snapshot(std::string_view logical_today) const {
                         "ORDER BY manual_order ASC, created_at ASC"),
             logical_today);
         if (!query) return fail(step_error("prepare snapshot", query.error()));
-        auto read = for_each_row(
-            *query, "query snapshot", "read task row", row_to_task, [&](Task&& task) {
+        auto read =
+            for_each_row(*query, "query snapshot", "read task row", row_to_task, [&](Task&& task) {
                 task.subtasks = subtasks->take(task.id);
                 bool today = task.scheduled_date == logical_today ||
                              due_today_or_later(task, logical_today, zone());

@@ -115,8 +115,8 @@ std::string unicode_lower(std::string_view text) {
 
 Result<Subtask> read_subtask(const sql::Statement& statement) {
     Subtask subtask;
-    if (auto read = sql::read_columns(statement, subtask.id, subtask.task_id, subtask.title,
-                                      subtask.completed, subtask.sort_order, subtask.created_at);
+    if (auto read = read_fields(statement, subtask.id, subtask.task_id, subtask.title,
+                                subtask.completed, subtask.sort_order, subtask.created_at);
         !read) {
         return fail(read.error());
     }
@@ -329,16 +329,15 @@ Result<SubtaskMap> Database::list_all_subtasks() const {
                                          subtask_select("ORDER BY sort_order ASC, created_at ASC"));
     if (!query) return fail(step_error("prepare subtasks", query.error()));
     SubtaskMap map;
-    auto read = for_each_row(*query, "query subtasks", "read subtask", read_subtask,
-                             [&](Subtask&& subtask) {
-                                 // One lookup per row; the key is copied once per task.
-                                 auto group = map.lower_bound(subtask.task_id);
-                                 if (group == map.end() || group->first != subtask.task_id) {
-                                     group = map.emplace_hint(group, subtask.task_id,
-                                                              std::vector<Subtask>{});
-                                 }
-                                 group->second.push_back(std::move(subtask));
-                             });
+    auto read = for_each_row(
+        *query, "query subtasks", "read subtask", read_subtask, [&](Subtask&& subtask) {
+            // One lookup per row; the key is copied once per task.
+            auto group = map.lower_bound(subtask.task_id);
+            if (group == map.end() || group->first != subtask.task_id) {
+                group = map.emplace_hint(group, subtask.task_id, std::vector<Subtask>{});
+            }
+            group->second.push_back(std::move(subtask));
+        });
     if (!read) return fail(read.error());
     return map;
 }
@@ -373,12 +372,12 @@ Result<std::vector<Task>> Database::list_tasks(const TaskFilter& filter) const {
     if (!query) return fail(step_error("prepare list tasks", query.error()));
     // Rows are filtered as they are read: a task that is not kept is never stored.
     std::vector<Task> kept;
-    auto read = for_each_row(*query, "query list tasks", "read task row", row_to_task,
-                             [&](Task&& task) {
-                                 if (!keeps(task)) return;
-                                 task.subtasks = subtasks->take(task.id);
-                                 kept.push_back(std::move(task));
-                             });
+    auto read =
+        for_each_row(*query, "query list tasks", "read task row", row_to_task, [&](Task&& task) {
+            if (!keeps(task)) return;
+            task.subtasks = subtasks->take(task.id);
+            kept.push_back(std::move(task));
+        });
     if (!read) return fail(read.error());
     return kept;
 }

@@ -18,6 +18,23 @@ inline constexpr std::string_view TASK_COLUMNS =
     "source_app, source_bundle_id, source_window_title, source_pid, source_cwd, actual_sec, "
     "manual_order, created_at, updated_at, completed_at, deleted_at, recurrence";
 
+// Reads one column of the current row into the field, as strictly as `sql::read_column` and with
+// its errors. The text of plain ASCII, an integer and a NULL for an optional field are taken
+// straight from SQLite, without the checked reader's intermediate copies; everything else (other
+// UTF-8 text, a wrong storage class, a missing column) goes through that reader, which decides.
+// For std::string, std::optional<std::string>, std::int64_t, std::optional<std::int64_t>, bool.
+template <typename Field>
+Status read_field(const sql::Statement& row, int column, Field& field);
+
+// Reads columns 0, 1, 2 ... into the fields in order; the first failure stops the reading.
+template <typename... Fields>
+Status read_fields(const sql::Statement& row, Fields&... fields) {
+    int column = 0;
+    Status status;
+    ((status = status ? read_field(row, column++, fields) : status), ...);
+    return status;
+}
+
 // "SELECT <TASK_COLUMNS> FROM tasks " followed by the operation's own clauses.
 std::string task_select(std::string_view clauses);
 

@@ -90,6 +90,22 @@ TEST(TaskRows, MapsEveryColumnAsStoredWithoutNormalising) {
     EXPECT_EQ(*task, expected);
 }
 
+TEST(TaskRows, TextBeyondAsciiIsReadAsStored) {
+    auto db = loose_tasks_table();
+    ASSERT_TRUE(db.execute_script(kPlainRow));
+    // Non-ASCII bytes at the start, after a whole 8-byte run and in the last bytes.
+    ASSERT_TRUE(db.execute_script(
+        "UPDATE tasks SET title = '写季度报告', notes = 'eight by then ✓', "
+        "source_cwd = '/home/rené', focus_state = 'needs_attention'"));
+    auto task = read_only_row(db);
+    ASSERT_TRUE(task) << task.error();
+    EXPECT_EQ(task->title, "写季度报告");
+    EXPECT_EQ(task->notes, "eight by then ✓");
+    EXPECT_EQ(task->source_cwd, "/home/rené");
+    EXPECT_EQ(task->focus_state, "needs_attention");
+    EXPECT_EQ(task->recurrence, "Daily");
+}
+
 TEST(TaskRows, AValueOfTheWrongStorageClassFailsTheRow) {
     struct Case {
         const char* change;
@@ -108,6 +124,10 @@ TEST(TaskRows, AValueOfTheWrongStorageClassFailsTheRow) {
               "Invalid column type Null at index: 9, name: is_focused, expected Integer"},
              {"UPDATE tasks SET notes = CAST(x'ff' AS TEXT)",
               "Invalid UTF-8 text at index: 6, name: notes"},
+             {"UPDATE tasks SET title = 'twelve bytes' || CAST(x'c3' AS TEXT)",
+              "Invalid UTF-8 text at index: 1, name: title"},
+             {"UPDATE tasks SET source_pid = 'pid'",
+              "Invalid column type Text at index: 16, name: source_pid, expected Integer"},
          }) {
         auto db = loose_tasks_table();
         ASSERT_TRUE(db.execute_script(kPlainRow));
