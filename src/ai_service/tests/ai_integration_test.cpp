@@ -2,14 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <map>
-#include <random>
 
 #include "ai_service/ai_integration.h"
 #include "records/settings.h"
+#include "support/temp_dir.h"
 
 namespace orvane {
 namespace {
@@ -17,17 +16,10 @@ namespace {
 class FakeHome : public ::testing::Test {
 protected:
     FakeHome() {
-        std::random_device seed;
-        m_root = std::filesystem::temp_directory_path() /
-                 ("orvane-tools-" + std::to_string(::getpid()) + "-" + std::to_string(seed()));
         std::filesystem::create_directories(m_root / "home");
         std::filesystem::create_directories(m_root / "bin");
         m_env["HOME"] = (m_root / "home").string();
         m_env["PATH"] = "/nonexistent::" + (m_root / "bin").string();
-    }
-    ~FakeHome() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
     }
     EnvLookup env() const {
         return [env = m_env](const std::string& name) -> std::optional<std::string> {
@@ -51,7 +43,8 @@ protected:
         return by_id;
     }
 
-    std::filesystem::path m_root;
+    testing::TempDir m_dir;
+    const std::filesystem::path m_root = m_dir.path();
     std::map<std::string, std::string> m_env;
 };
 

@@ -1,5 +1,5 @@
-// Test helpers: a raw TCP client that sends exact bytes and reads until the server closes, a
-// temporary directory, and a recorder of emitted events.
+// Test helpers: a raw TCP client that sends exact bytes and reads until the server closes, and
+// a recorder of emitted events; the suites' temporary directory comes along.
 #pragma once
 
 #include <arpa/inet.h>
@@ -10,15 +10,15 @@
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <mutex>
-#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "support/temp_dir.h"
 
 namespace orvane::testing {
 
@@ -116,26 +116,6 @@ inline std::string request_text(std::string_view method, std::string_view target
     text += body;
     return text;
 }
-
-class TempDir {
-public:
-    TempDir() {
-        std::random_device seed;
-        m_path = std::filesystem::temp_directory_path() /
-                 ("orvane-api-" + std::to_string(::getpid()) + "-" + std::to_string(seed()));
-        std::filesystem::create_directories(m_path);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 // Records events in the order they were sent, from any thread.
 class EventLog {

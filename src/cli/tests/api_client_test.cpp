@@ -6,22 +6,18 @@
 
 #include <fstream>
 
-#include "cli/tests/fake_api_server.h"
 #include "cli/decimal.h"
+#include "cli/tests/fake_api_server.h"
+#include "support/env.h"
+#include "support/temp_dir.h"
 
 namespace orvane {
 namespace {
 
 using testing::FakeApiServer;
+using testing::env_of;
 using testing::TempDir;
 
-EnvLookup env_of(std::map<std::string, std::string> values) {
-    return [values](const std::string& name) -> std::optional<std::string> {
-        auto found = values.find(name);
-        if (found == values.end() || found->second.empty()) return std::nullopt;
-        return found->second;
-    };
-}
 
 void write_file(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;

@@ -8,6 +8,8 @@
 
 #include "cli/run_cli.h"
 #include "cli/tests/fake_api_server.h"
+#include "support/env.h"
+#include "support/temp_dir.h"
 
 namespace orvane::testing {
 
@@ -27,14 +29,6 @@ inline SeenRequest parse_request(const std::string& raw) {
     return seen;
 }
 
-inline EnvLookup map_env(std::map<std::string, std::string> values) {
-    return [values = std::move(values)](const std::string& name) -> std::optional<std::string> {
-        auto found = values.find(name);
-        if (found == values.end() || found->second.empty()) return std::nullopt;
-        return found->second;
-    };
-}
-
 class CliHarness {
 public:
     CliHarness() {
@@ -43,7 +37,7 @@ public:
     }
     CliOutcome run(const std::vector<std::string>& args) {
         CliEnvironment environment;
-        environment.env = map_env(variables);
+        environment.env = env_of(variables);
         environment.current_dir = [this]() { return current_dir; };
         environment.read_stdin = [this]() -> Result<std::string> {
             if (stdin_error) return fail(*stdin_error);

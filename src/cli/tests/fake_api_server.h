@@ -16,19 +16,6 @@
 
 namespace orvane::testing {
 
-// A fresh private directory, removed with its content at the end.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
 // "HTTP/1.1 {status} X" with the JSON content type, a content length and the body.
 std::string http_answer(int status, const std::string& body);
 // The API's success envelope {"data":...,"ok":true} with the given status.

@@ -1,8 +1,6 @@
 // Helpers shared by the store suites: a temporary directory and a store on a fixed clock and zone.
 #pragma once
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -13,28 +11,11 @@
 #include "records/settings.h"
 #include "records/snapshot.h"
 #include "records/task.h"
+#include "support/temp_dir.h"
 
 namespace orvane {
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "orvane-db-XXXXXX").string();
-        char* made = ::mkdtemp(pattern.data());
-        if (made != nullptr) m_path = made;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
-
-  private:
-    std::filesystem::path m_path;
-};
+using testing::TempDir;
 
 inline SysTime at(std::string_view rfc3339) { return parse_instant(rfc3339).value(); }
 

@@ -11,6 +11,7 @@
 #include "cli/file_text.h"
 #include "mcp_server/tool_catalogue.h"
 #include "records/json_text.h"
+#include "support/temp_dir.h"
 
 namespace orvane {
 namespace {
