@@ -5,6 +5,7 @@
 #include "common/data_dir.h"
 #include "common/sha256.h"
 #include "config/identity.h"
+#include "support/env.h"
 
 namespace orvane {
 namespace {
@@ -32,13 +33,7 @@ TEST(Sha256, KnownVectors) {
     EXPECT_EQ(sha256_hash_source("abc"), "'sha256-ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0='");
 }
 
-EnvLookup env_of(std::map<std::string, std::string> values) {
-    return [values](const std::string& name) -> std::optional<std::string> {
-        auto it = values.find(name);
-        if (it == values.end() || it->second.empty()) return std::nullopt;
-        return it->second;
-    };
-}
+using testing::env_of;
 
 TEST(DataDir, ResolutionOrder) {
     EXPECT_EQ(*app_data_dir(env_of({{"APPDATA", "/a"}, {"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}})),

@@ -9,7 +9,7 @@ namespace orvane {
 namespace {
 
 using testing::CliHarness;
-using testing::map_env;
+using testing::env_of;
 
 struct DetectionCase {
     std::map<std::string, std::string> env;
@@ -46,7 +46,7 @@ TEST(NotifyDetection, ProgramAndBundleIdentifierFromTheEnvironment) {
         {{}, std::nullopt, std::nullopt},
     };
     for (const DetectionCase& c : cases) {
-        CliEnvironment environment{map_env(c.env), nullptr, nullptr};
+        CliEnvironment environment{env_of(c.env), nullptr, nullptr};
         const NotifySource source = detect_notify_source(environment);
         EXPECT_EQ(source.sourceApp, c.app) << c.env.begin()->first;
         EXPECT_EQ(source.sourceBundleId, c.bundle) << c.env.begin()->first;
@@ -58,19 +58,19 @@ TEST(NotifyDetection, ProcessIdAndWindowTitleFromKittyPidAndTheCurrentDirectory)
         {"+42", 42}, {"-7", -7}, {"0", 0}, {" 5 ", 5}, {"42a", std::nullopt}, {"4 2", std::nullopt},
         {"+", std::nullopt}, {"9223372036854775808", std::nullopt}};
     for (const auto& [text, pid] : pids) {
-        CliEnvironment environment{map_env({{"KITTY_PID", text}}), nullptr, nullptr};
+        CliEnvironment environment{env_of({{"KITTY_PID", text}}), nullptr, nullptr};
         EXPECT_EQ(detect_notify_source(environment).sourcePid, pid) << text;
     }
     const std::pair<std::string, std::optional<std::string>> dirs[] = {
         {"/", std::nullopt}, {"/home/u/work/shop", "shop"}, {"/home/u/proj/", "proj"},
         {"/home/u/proj/.", "proj"}, {"/home/u/..", std::nullopt}, {"/srv/C:\\x", "C:\\x"}};
     for (const auto& [dir, title] : dirs) {
-        CliEnvironment environment{map_env({}), [dir = dir]() { return std::optional<std::string>(dir); }, nullptr};
+        CliEnvironment environment{env_of({}), [dir = dir]() { return std::optional<std::string>(dir); }, nullptr};
         const NotifySource source = detect_notify_source(environment);
         EXPECT_EQ(source.sourceCwd, dir);
         EXPECT_EQ(source.sourceWindowTitle, title) << dir;
     }
-    CliEnvironment unreadable{map_env({}), []() { return std::optional<std::string>(); }, nullptr};
+    CliEnvironment unreadable{env_of({}), []() { return std::optional<std::string>(); }, nullptr};
     EXPECT_FALSE(detect_notify_source(unreadable).sourceCwd);
     EXPECT_FALSE(detect_notify_source(unreadable).sourceWindowTitle);
 }

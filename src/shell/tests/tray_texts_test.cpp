@@ -5,16 +5,12 @@
 
 #include <map>
 
+#include "support/env.h"
+
 namespace orvane {
 namespace {
 
-EnvLookup env_of(std::map<std::string, std::string> values) {
-    return [values = std::move(values)](const std::string& name) -> std::optional<std::string> {
-        auto found = values.find(name);
-        if (found == values.end()) return std::nullopt;
-        return found->second;
-    };
-}
+using testing::env_of;
 
 TEST(TrayLanguageTest, SettingDecidesBeforeTheEnvironment) {
     const auto english_env = env_of({{"LANG", "en_US.UTF-8"}});
