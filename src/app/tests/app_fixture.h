@@ -18,6 +18,7 @@
 #include "db/tests/store_fixture.h"
 #include "platform/fake_shell.h"
 #include "records/settings.h"
+#include "support/env.h"
 
 namespace orvane {
 
@@ -34,12 +35,8 @@ struct AppFixture {
     }
 
     // The environment of a user whose data lives below `xdg_data_home`.
-    static EnvLookup env_with_data_home(std::filesystem::path xdg_data_home) {
-        return [home = std::move(xdg_data_home)](
-                   const std::string& name) -> std::optional<std::string> {
-            if (name == "XDG_DATA_HOME") return home.string();
-            return std::nullopt;
-        };
+    static EnvLookup env_with_data_home(const std::filesystem::path& xdg_data_home) {
+        return orvane::testing::env_of({{"XDG_DATA_HOME", xdg_data_home.string()}});
     }
 
     SetupOptions options() const {

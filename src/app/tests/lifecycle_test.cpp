@@ -88,8 +88,7 @@ TEST(SetupTest, FailuresEndTheSetUpBeforeAnythingIsShown) {
         const char* error_start;
     };
     const Case cases[] = {
-        {"no data directory", [](const std::string&) { return std::optional<std::string>(); },
-         "app_data_dir: "},
+        {"no data directory", orvane::testing::env_of({}), "app_data_dir: "},
         {"data directory below a file", AppFixture::env_with_data_home(f.dir.path() / "file"),
          "create app data dir: "},
     };
