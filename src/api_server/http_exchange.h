@@ -16,8 +16,8 @@
 #include <tl/expected.hpp>
 
 #include "api_server/api_response.h"
-#include "api_server/socket_io.h"
 #include "common/guarded.h"
+#include "common/socket_io.h"
 
 namespace orvane {
 

@@ -17,6 +17,7 @@
 
 #include "cli/decimal.h"
 #include "cli/file_text.h"
+#include "common/socket_io.h"
 #include "common/unicode_text.h"
 #include "records/export.h"
 #include "records/json_text.h"
@@ -29,23 +30,6 @@ constexpr int kConnectTimeoutMs = 250;
 constexpr int kSendReceiveTimeoutSec = 3;
 constexpr std::size_t kPieceSize = 4096;
 constexpr std::size_t kMaxHeadBytes = 65536;
-
-// Owns one socket descriptor; closed when the call ends, whatever the outcome.
-class Socket {
-public:
-    explicit Socket(int fd = -1) : m_fd(fd) {}
-    ~Socket() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    Socket(Socket&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
-    Socket& operator=(Socket&&) = delete;
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 std::string os_error_text(int error) {
     std::string text = std::strerror(error);
@@ -131,9 +115,9 @@ std::optional<Address> resolve_address(const ApiDiscoveryFile& discovery) {
 
 // Connects within the time limit and leaves the socket blocking with its send and receive
 // limits set.
-std::optional<Socket> connect_with_timeout(const Address& address) {
-    Socket socket(::socket(address.storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    const int fd = socket.fd();
+std::optional<UniqueFd> connect_with_timeout(const Address& address) {
+    UniqueFd socket(::socket(address.storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    const int fd = socket.get();
     if (fd < 0) return std::nullopt;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address.storage), address.length) != 0) {
         if (errno != EINPROGRESS) return std::nullopt;
@@ -157,30 +141,14 @@ std::optional<Socket> connect_with_timeout(const Address& address) {
     return socket;
 }
 
-// Writes all bytes; the error number of a failed send otherwise.
-std::optional<int> send_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
-    }
-    return std::nullopt;
-}
-
 // One piece of at most 4096 bytes appended to `buffer`: its size (0 at the end of the
 // stream), or -errno.
 long receive_piece(int fd, std::string& buffer) {
     char piece[kPieceSize];
-    for (;;) {
-        const ssize_t got = ::recv(fd, piece, sizeof(piece), 0);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return -errno;
-        buffer.append(piece, static_cast<std::size_t>(got));
-        return static_cast<long>(got);
-    }
+    const ssize_t got = receive_some(fd, piece, sizeof(piece));
+    if (got < 0) return -errno;
+    buffer.append(piece, static_cast<std::size_t>(got));
+    return static_cast<long>(got);
 }
 
 std::string request_head(const ApiDiscoveryFile& discovery, std::string_view method,
@@ -282,17 +250,16 @@ ClientResult<nlohmann::json> api_request(const std::filesystem::path& data_dir,
     if (!address) return tl::unexpected(app_not_running_error());
     auto socket = connect_with_timeout(*address);
     if (!socket) return tl::unexpected(app_not_running_error());
-    const int fd = socket->fd();
+    const int fd = socket->get();
 
     std::optional<std::string> body_bytes;
     if (body) body_bytes = write_json_compact(*body);
-    if (auto error = send_all(fd, request_head(*discovery, method, path, body_bytes))) {
-        return tl::unexpected(protocol_error("write request: " + os_error_text(*error)));
+    const std::string request = request_head(*discovery, method, path, body_bytes);
+    if (!send_all(fd, request)) {
+        return tl::unexpected(protocol_error("write request: " + os_error_text(errno)));
     }
-    if (body_bytes) {
-        if (auto error = send_all(fd, *body_bytes)) {
-            return tl::unexpected(protocol_error("write body: " + os_error_text(*error)));
-        }
+    if (body_bytes && !send_all(fd, *body_bytes)) {
+        return tl::unexpected(protocol_error("write body: " + os_error_text(errno)));
     }
 
     std::string buffer;

@@ -1,5 +1,5 @@
-// Owning file descriptors and the few socket calls the local API makes, with EINTR handled and
-// SIGPIPE never raised (MSG_NOSIGNAL).
+// Owning file descriptors and the few socket calls the local API and its client make, with EINTR
+// handled and SIGPIPE never raised (MSG_NOSIGNAL).
 #pragma once
 
 #include <sys/types.h>
@@ -42,7 +42,8 @@ void make_blocking_with_timeouts(int fd, std::chrono::milliseconds timeout);
 // One recv, retried on EINTR. Returns the byte count (0 at the peer's end) or -1 with errno set.
 ssize_t receive_some(int fd, char* buffer, std::size_t capacity);
 
-// Sends every byte unless an error (a time-out included) stops it; returns false then.
+// Sends every byte unless an error (a time-out included) stops it; returns false then, with errno
+// set by the failed send.
 bool send_all(int fd, std::string_view bytes);
 
 // Ends our side of the exchange: sends FIN, then reads and drops what the peer still sends for

@@ -1,5 +1,5 @@
-// Socket calls of the local API.
-#include "api_server/socket_io.h"
+// Socket calls of the local API and its client.
+#include "common/socket_io.h"
 
 #include <fcntl.h>
 #include <poll.h>
