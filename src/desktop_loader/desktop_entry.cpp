@@ -1,0 +1,7 @@
+// The one symbol the desktop shared object exports: the executable loads the object and calls it
+// to run the desktop application in place of linking GTK and WebKit itself.
+#include "desktop_loader/desktop_entry.h"
+
+#include "app/run.h"
+
+extern "C" int orvane_desktop_main(void) { return orvane::run(); }
