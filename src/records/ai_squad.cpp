@@ -1,7 +1,7 @@
 // The JSON forms of the AI-squad records.
 #include "records/ai_squad.h"
 
-#include "records/record_specs.h"
+#include "records/record_fields.h"
 
 namespace orvane {
 

@@ -1,7 +1,7 @@
 // Reading the request bodies of the local API from JSON text.
 #include "records/api_bodies.h"
 
-#include "records/record_specs.h"
+#include "records/record_fields.h"
 
 namespace orvane {
 

@@ -1,7 +1,7 @@
 // The export document and the discovery file of the local API: pretty writers and readers.
 #include "records/export.h"
 
-#include "records/record_specs.h"
+#include "records/record_fields.h"
 
 namespace orvane {
 

@@ -1,7 +1,7 @@
 // The JSON forms of the popup payloads and the popup action.
 #include "records/popup.h"
 
-#include "records/record_specs.h"
+#include "records/record_fields.h"
 
 namespace orvane {
 

@@ -1,7 +1,7 @@
 // The JSON forms of Settings, PeriodicReminder and QuietTimeRange, and the defaults.
 #include "records/settings.h"
 
-#include "records/record_specs.h"
+#include "records/record_fields.h"
 
 namespace orvane {
 

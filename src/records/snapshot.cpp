@@ -1,7 +1,7 @@
 // The compact forms of the snapshot and the database status.
 #include "records/snapshot.h"
 
-#include "records/record_specs.h"
+#include "records/record_fields.h"
 
 namespace orvane {
 

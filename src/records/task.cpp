@@ -1,7 +1,7 @@
 // The JSON forms of Task and Subtask, from their field tables.
 #include "records/task.h"
 
-#include "records/record_specs.h"
+#include "records/record_fields.h"
 
 namespace orvane {
 

@@ -1,7 +1,7 @@
 // Reading the inputs of task creation and editing from a command's parsed argument.
 #include "records/task_inputs.h"
 
-#include "records/record_specs.h"
+#include "records/record_fields.h"
 
 namespace orvane {
 
