@@ -13,18 +13,6 @@ namespace orvane {
 
 namespace task_ops {
 
-std::string ascii_lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && ascii_lower(a) == ascii_lower(b);
-}
-
 namespace {
 
 // Decodes one UTF-8 sequence at `text[i]` and moves past it; a byte that starts no sequence
@@ -359,8 +347,8 @@ Result<std::vector<Task>> Database::list_tasks(const TaskFilter& filter) const {
     if (q) q = unicode_lower(*q);
     auto keeps = [&](const Task& task) {
         if (date && task.scheduled_date != *date) return false;
-        if (status && !equals_ignoring_ascii_case(task.status, *status)) return false;
-        if (priority && !equals_ignoring_ascii_case(task.priority, *priority)) return false;
+        if (status && !ascii_iequals(task.status, *status)) return false;
+        if (priority && !ascii_iequals(task.priority, *priority)) return false;
         return !q || unicode_lower(task.title).find(*q) != std::string::npos;
     };
 

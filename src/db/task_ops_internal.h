@@ -31,7 +31,6 @@ inline constexpr std::int64_t kFocusLimit = 4;
 inline constexpr std::string_view kSubtaskColumns =
     "id, task_id, title, completed, sort_order, created_at";
 
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
 // Lower case by the Unicode simple case mapping (the task list's search).
 std::string unicode_lower(std::string_view text);
 

@@ -15,18 +15,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-failures=0
-check() {  # check <description> <command...>
-    local what=$1; shift
-    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
-wait_for() {  # wait_for <seconds> <command...>: polls every 0.2 s
-    local deadline=$(( $(date +%s%N) + $1 * 1000000000 )); shift
-    until "$@"; do
-        (( $(date +%s%N) > deadline )) && return 1
-        sleep 0.2
-    done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 descendants() {  # every process below the given one
     local child
     for child in $(pgrep -P "$1"); do echo "$child"; descendants "$child"; done

@@ -18,18 +18,7 @@ harness_cleanup() {
 }
 trap harness_cleanup EXIT
 
-failures=0
-check() {  # check <description> <command...>
-    local what=$1; shift
-    if "$@"; then echo "ok: $what"; else echo "FAILED: $what"; failures=$((failures + 1)); fi
-}
-wait_for() {  # wait_for <seconds> <command...>: polls every 0.1 s
-    local deadline=$(( $(date +%s%N) + $1 * 1000000000 )); shift
-    until "$@"; do
-        (( $(date +%s%N) > deadline )) && return 1
-        sleep 0.1
-    done
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 json_field() {  # json_field <expression over `d`>: reads one JSON document on standard input
     node -e 'let s="";process.stdin.on("data",c=>s+=c).on("end",()=>{const d=JSON.parse(s);console.log('"$1"')})'
 }
