@@ -1,8 +1,7 @@
 import { StrictMode } from "react";
 import { act, cleanup, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import type { Snapshot } from "../records";
-import { settingsDefault } from "../records";
+import { testSnapshot } from "../testing/snapshots";
 import AppRoot from "./AppRoot";
 import { ONBOARDING_FLAG_KEY } from "./onboarding";
 
@@ -13,15 +12,7 @@ interface FakeShell {
 
 /** A desktop shell of the page's own: answers the bridge's messages from a fixed snapshot. */
 function installShell(): FakeShell {
-  const snapshot: Snapshot = {
-    logicalToday: "2025-03-07",
-    todayTasks: [],
-    rolloverTasks: [],
-    upcomingTasks: [],
-    todayFocusedSec: 0,
-    settings: { ...settingsDefault(), language: "en" },
-    backupStatus: { dbOk: true, dbPath: "/data/velloran.db", lastBackupAt: null, backupCount: 0 },
-  };
+  const snapshot = testSnapshot({}, { language: "en" });
   const calls: FakeShell["calls"] = [];
   let nextEventId = 1;
   const answers: Record<string, () => unknown> = {

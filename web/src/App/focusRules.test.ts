@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Snapshot, Task } from "../records";
-import { settingsDefault } from "../records";
+import { testSnapshot } from "../testing/snapshots";
 import {
   applyReorderSubtasks,
   applyToggleComplete,
@@ -46,15 +46,7 @@ function task(id: string, over: Partial<Task> = {}): Task {
 }
 
 function snapshot(todayTasks: Task[], rolloverTasks: Task[] = []): Snapshot {
-  return {
-    logicalToday: "2025-03-07",
-    todayTasks,
-    rolloverTasks,
-    upcomingTasks: [],
-    todayFocusedSec: 0,
-    settings: settingsDefault(),
-    backupStatus: { dbOk: true, dbPath: "x", lastBackupAt: null, backupCount: 0 },
-  };
+  return testSnapshot({ todayTasks, rolloverTasks });
 }
 
 const running = (id: string, updatedAt: string, startedMinutesAgo = 10) =>

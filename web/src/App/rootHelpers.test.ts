@@ -8,6 +8,7 @@ import { runPlanTick, type PlanTickDeps } from "./usePlanTick";
 import { applyOpacityVariables } from "./useSnapshotLoader";
 import { todayFocusedSeconds } from "./services";
 import * as services from "./services";
+import { testSnapshot } from "../testing/snapshots";
 
 afterEach(() => {
   vi.useRealTimers();
@@ -55,15 +56,7 @@ describe("opacity variables", () => {
 });
 
 function snapshotFor(logicalToday: string, over: Partial<Snapshot["settings"]> = {}): Snapshot {
-  return {
-    logicalToday,
-    todayTasks: [],
-    rolloverTasks: [],
-    upcomingTasks: [],
-    todayFocusedSec: 0,
-    settings: { ...settingsDefault(), ...over },
-    backupStatus: { dbOk: true, dbPath: "x", lastBackupAt: null, backupCount: 0 },
-  };
+  return testSnapshot({ logicalToday }, over);
 }
 
 describe("plan tick", () => {

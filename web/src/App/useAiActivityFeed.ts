@@ -109,3 +109,5 @@ export function useAiActivityFeed(locale: string, ambientFeedback: boolean) {
     pauseRibbon: ribbon.hold,
   };
 }
+
+export type AiActivityFeed = ReturnType<typeof useAiActivityFeed>;

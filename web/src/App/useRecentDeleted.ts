@@ -1,16 +1,9 @@
 // The recently deleted tasks: read at start, written on every change, pruned every 30 s.
 import { useCallback, useEffect, useState } from "react";
+import { pageStorage } from "../lib/pageStorage";
 import { pruneRecentDeleted, readRecentDeleted, withDeleted, writeRecentDeleted, type RecentDeletedTask } from "./recentDeleted";
 
 const PRUNE_EVERY_MS = 30_000;
-
-function pageStorage(): Storage | undefined {
-  try {
-    return typeof window === "undefined" ? undefined : window.localStorage;
-  } catch {
-    return undefined;
-  }
-}
 
 export function useRecentDeleted(): {
   recentDeleted: RecentDeletedTask[];

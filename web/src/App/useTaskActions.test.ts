@@ -3,22 +3,14 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { BackendApiClient } from "../lib/backendApi";
 import { BackendApi } from "../lib/backendApi";
 import type { Snapshot } from "../records";
-import { settingsDefault } from "../records";
+import { testSnapshot } from "../testing/snapshots";
 import { useTaskActions, type TaskActionDeps } from "./useTaskActions";
 import type { SnapshotLoader } from "./useSnapshotLoader";
 
 afterEach(() => vi.useRealTimers());
 
 function setup(api: Partial<BackendApiClient>) {
-  const snapshot: Snapshot = {
-    logicalToday: "2025-03-07",
-    todayTasks: [],
-    rolloverTasks: [],
-    upcomingTasks: [],
-    todayFocusedSec: 0,
-    settings: settingsDefault(),
-    backupStatus: { dbOk: true, dbPath: "x", lastBackupAt: null, backupCount: 0 },
-  };
+  const snapshot = testSnapshot();
   const ref = { current: snapshot as Snapshot | null };
   const loader: SnapshotLoader = {
     snapshot,

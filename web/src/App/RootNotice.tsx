@@ -1,0 +1,48 @@
+// The bar under the panel: the error notice when there is one, else the undo notice with its
+// undo button and the rail that runs out with its time.
+import { Sprout } from "lucide-react";
+import type { UndoNotice } from "./useTaskActions";
+
+export interface RootNoticeProps {
+  error: string | null;
+  undo: UndoNotice | null;
+  undoHovered: boolean;
+  undoLabel: string;
+  onUndo: () => void;
+  onPointerEnter: () => void;
+  onPointerLeave: () => void;
+}
+
+export function RootNotice({ error, undo, undoHovered, undoLabel, onUndo, onPointerEnter, onPointerLeave }: RootNoticeProps) {
+  if (error !== null) {
+    return (
+      <div className="ov-root-notice ov-root-notice-error" role="alert">
+        {error}
+      </div>
+    );
+  }
+  if (!undo) return null;
+  return (
+    <div
+      key={undo.id}
+      className="ov-root-notice ov-root-notice-undo"
+      role="status"
+      onMouseEnter={onPointerEnter}
+      onMouseLeave={onPointerLeave}
+    >
+      {undo.kind === "complete" ? (
+        <span className="ov-root-notice-label">
+          <Sprout size={14} aria-hidden="true" />
+          <span className="ov-root-plus-one">+1</span>
+          {undo.title}
+        </span>
+      ) : (
+        <span className="ov-root-notice-label">{undo.label}</span>
+      )}
+      <button type="button" onClick={onUndo}>
+        {undoLabel}
+      </button>
+      <span className={`ov-root-notice-rail ${undoHovered ? "ov-paused" : ""}`} key={`${undo.id}-${undoHovered}`} />
+    </div>
+  );
+}

@@ -1,0 +1,24 @@
+// The clock behind the live focus total: renewed with every snapshot, then every minute while
+// a focus timer of today or of the rollover list runs.
+import { useEffect, useMemo, useState } from "react";
+import type { Snapshot } from "../records";
+
+export const CLOCK_MS = 60_000;
+
+export function useLiveClock(snapshot: Snapshot | null): Date {
+  const [now, setNow] = useState(() => new Date());
+  const timerRunning = useMemo(
+    () =>
+      [...(snapshot?.todayTasks ?? []), ...(snapshot?.rolloverTasks ?? [])].some(
+        (t) => t.status === "pending" && t.isFocused && t.focusStartedAt,
+      ),
+    [snapshot],
+  );
+  useEffect(() => {
+    setNow(new Date());
+    if (!timerRunning) return;
+    const timer = setInterval(() => setNow(new Date()), CLOCK_MS);
+    return () => clearInterval(timer);
+  }, [snapshot, timerRunning]);
+  return now;
+}
