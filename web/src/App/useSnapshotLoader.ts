@@ -1,4 +1,6 @@
 // Loads the day's snapshot, retries the first load and keeps the last good one on failures.
+// Reloads may overlap and finish in any order: an answer to an older request never replaces
+// what a newer one (or a change the page made itself since) put on screen.
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { Snapshot } from "../records";
 import type { BackendApiClient } from "../lib/backendApi";
@@ -36,28 +38,43 @@ export function useSnapshotLoader(api: BackendApiClient, showError: (text: strin
   const retries = useRef(0);
   const retryTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const mounted = useRef(true);
+  // Requests are numbered as they start; `shownSeq` is the newest one whose answer is shown.
+  const requestedSeq = useRef(0);
+  const shownSeq = useRef(0);
   const showErrorRef = useRef(showError);
   showErrorRef.current = showError;
 
-  const setSnapshot = useCallback((next: Snapshot) => {
+  const show = useCallback((next: Snapshot) => {
     snapshotRef.current = next;
     setSnapshotState(next);
   }, []);
+
+  /** A change made by the page itself: newer than every answer still on its way. */
+  const setSnapshot = useCallback(
+    (next: Snapshot) => {
+      shownSeq.current = requestedSeq.current;
+      show(next);
+    },
+    [show],
+  );
 
   const reload = useCallback(async () => {
     if (retryTimer.current) clearTimeout(retryTimer.current);
     retryTimer.current = null;
     const logicalToday = currentLogicalToday(snapshotRef.current?.settings);
+    const seq = ++requestedSeq.current;
     try {
       const next = await api.getSnapshot(logicalToday);
-      if (!mounted.current) return;
+      if (!mounted.current || seq <= shownSeq.current) return;
+      shownSeq.current = seq;
       everLoaded.current = true;
       retries.current = 0;
       setLoadError(null);
-      setSnapshot(next);
+      show(next);
       applyOpacityVariables(next.settings);
     } catch (error) {
-      if (!mounted.current) return;
+      // A newer request is on its way or already shown: its outcome is the one that counts.
+      if (!mounted.current || seq !== requestedSeq.current) return;
       const text = errorText(error);
       if (everLoaded.current) {
         showErrorRef.current(text);
@@ -71,7 +88,7 @@ export function useSnapshotLoader(api: BackendApiClient, showError: (text: strin
       }
       setLoadError(text);
     }
-  }, [api, setSnapshot]);
+  }, [api, show]);
 
   const retry = useCallback(() => {
     retries.current = 0;

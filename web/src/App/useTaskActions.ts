@@ -46,6 +46,17 @@ export interface TaskActionDeps {
 
 export type TaskActions = ReturnType<typeof useTaskActions>;
 
+/**
+ * What a failed action does besides putting the earlier snapshot back: "restore" shows it as it
+ * was; "restore-and-reload" also asks for a fresh one, for actions whose commands may have
+ * changed part of the store before one of them failed.
+ */
+export type FailureRecovery = "restore" | "restore-and-reload";
+
+interface OptimisticOptions {
+  onFailure: FailureRecovery;
+}
+
 export function useTaskActions(deps: TaskActionDeps) {
   const depsRef = useRef(deps);
   depsRef.current = deps;
@@ -72,7 +83,7 @@ export function useTaskActions(deps: TaskActionDeps) {
     async function optimistic(
       change: ((snapshot: Snapshot) => Snapshot | null) | null,
       commands: () => Promise<void>,
-      reloadOnFailure: boolean,
+      { onFailure }: OptimisticOptions,
     ): Promise<void> {
       const before = current();
       if (before && change) {
@@ -83,7 +94,7 @@ export function useTaskActions(deps: TaskActionDeps) {
         await commands();
       } catch (error) {
         if (before) d().loader.setSnapshot(before);
-        if (reloadOnFailure) await reload();
+        if (onFailure === "restore-and-reload") await reload();
         d().showError(errorText(error));
         return;
       }
@@ -105,7 +116,7 @@ export function useTaskActions(deps: TaskActionDeps) {
           return plan.snapshot;
         },
         () => (plan ? runFocusPlan(plan, () => d().api.toggleFocus(id)) : d().api.toggleFocus(id).then(() => undefined)),
-        true,
+        { onFailure: "restore-and-reload" },
       );
     };
 
@@ -120,12 +131,14 @@ export function useTaskActions(deps: TaskActionDeps) {
             await d().api.toggleFocus(id);
             await d().api.toggleFocus(id);
           }),
-        false,
+        { onFailure: "restore" },
       );
     };
 
     const onStopFocus = (id: string) =>
-      optimistic((s) => applyStopFocus(s, id, new Date()), () => d().api.stopFocus(id).then(() => undefined), true);
+      optimistic((s) => applyStopFocus(s, id, new Date()), () => d().api.stopFocus(id).then(() => undefined), {
+        onFailure: "restore-and-reload",
+      });
 
     const onSetFocusState = async (id: string, state: string, message?: string | null) => {
       let plan: FocusPlan | null = null;
@@ -138,7 +151,7 @@ export function useTaskActions(deps: TaskActionDeps) {
           for (const other of plan?.pausedIds ?? []) await d().api.toggleFocus(other);
           await d().api.setFocusState(id, state, message ?? null);
         },
-        false,
+        { onFailure: "restore" },
       );
     };
 
@@ -150,12 +163,14 @@ export function useTaskActions(deps: TaskActionDeps) {
           return flip.snapshot;
         },
         () => d().api.toggleSubtask(subtaskId),
-        true,
+        { onFailure: "restore-and-reload" },
       );
     };
 
     const onReorderSubtasks = (taskId: string, orderedIds: string[]) =>
-      optimistic((s) => applyReorderSubtasks(s, taskId, orderedIds), () => d().api.reorderSubtasks(taskId, orderedIds), false);
+      optimistic((s) => applyReorderSubtasks(s, taskId, orderedIds), () => d().api.reorderSubtasks(taskId, orderedIds), {
+        onFailure: "restore",
+      });
 
     const onUpdateEstimate = (id: string, minutes: number | null) => {
       const snapshot = current();
@@ -191,7 +206,7 @@ export function useTaskActions(deps: TaskActionDeps) {
             throw error;
           }
         },
-        false,
+        { onFailure: "restore" },
       );
       if (failed || !completing) return;
       d().showUndo({
