@@ -96,6 +96,44 @@ describe("browser preview", () => {
     await context.close();
   });
 
+  it.each([
+    ["en-US", "Add task", "tomorrow 15:00 meeting 30m p1", "meeting"],
+    ["zh-CN", "添加任务", "明天 下午3点 开会 30分钟 P1", "开会"],
+  ])("stores a typed line with its day, time, estimate and priority (%s)", async (locale, label, line, title) => {
+    const context = await openBrowser(locale);
+    const page = await context.newPage();
+    await page.goto(baseUrl);
+    await expect.poll(() => rows(page).count()).toBe(3);
+
+    await page.getByLabel(label, { exact: true }).fill(line);
+    await page.getByRole("button", { name: label, exact: true }).click();
+    await expect.poll(() => page.getByLabel(label, { exact: true }).inputValue()).toBe("");
+
+    const stored = await page.evaluate((wanted) => {
+      const tasks = JSON.parse(localStorage.getItem("orvane_dev_tasks") ?? "[]");
+      const task = tasks.find((t: { title: string }) => t.title === wanted);
+      if (!task) return null;
+      // The logical tomorrow under the default rollover hour of 4.
+      const now = new Date();
+      const day = new Date(now.getFullYear(), now.getMonth(), now.getDate() + (now.getHours() < 4 ? 0 : 1), 12);
+      const pad = (n: number) => String(n).padStart(2, "0");
+      const due = new Date(task.dueAt);
+      return {
+        priority: task.priority,
+        estimatedMin: task.estimatedMin,
+        scheduledDate: task.scheduledDate,
+        tomorrow: `${day.getFullYear()}-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`,
+        dueLocal: `${due.getFullYear()}-${pad(due.getMonth() + 1)}-${pad(due.getDate())} ${pad(due.getHours())}:${pad(due.getMinutes())}`,
+      };
+    }, title);
+    expect(stored).not.toBeNull();
+    expect(stored).toMatchObject({ priority: "P1", estimatedMin: 30, scheduledDate: stored!.tomorrow });
+    expect(stored!.dueLocal).toBe(`${stored!.tomorrow} 15:00`);
+    // A task for tomorrow is not among today's rows.
+    expect(await rows(page).filter({ hasText: title }).count()).toBe(0);
+    await context.close();
+  });
+
   it("shows the secondary windows' pages without the root component", async () => {
     const context = await openBrowser("zh-CN");
     const page = await context.newPage();

@@ -46,20 +46,7 @@ export function playAlertChime(): void {}
 export function playCompletionChime(): void {}
 export function setDndSuppressed(_suppressed: boolean): void {}
 
-export interface QuickCaptureParse {
-  title: string;
-  priority?: string | null;
-  estimatedMin?: number | null;
-  startAt?: string | null;
-  dueAt?: string | null;
-  scheduledDate?: string | null;
-  recurrence?: string | null;
-}
-
-// Stand-in of the capture grammar: the whole text is the title.
-export function parseQuickCapture(text: string, _now: Date, _rolloverHour: number, _locale: string): QuickCaptureParse {
-  return { title: text.trim() };
-}
+export { parseQuickCapture, captureTaskInput } from "../capture";
 
 export interface AppearancePrefs {
   aiAmbientFeedback: boolean;

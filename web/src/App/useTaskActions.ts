@@ -19,7 +19,7 @@ import {
 } from "./focusRules";
 import { createOnboardingTasks, ONBOARDING_SOURCE } from "./onboarding";
 import type { RecentDeletedTask } from "./recentDeleted";
-import { currentLogicalToday, parseQuickCapture, playCompletionChime } from "./services";
+import { captureTaskInput, currentLogicalToday, parseQuickCapture, playCompletionChime } from "./services";
 import type { SnapshotLoader } from "./useSnapshotLoader";
 
 const ESTIMATE_DEBOUNCE_MS = 300;
@@ -263,14 +263,7 @@ export function useTaskActions(deps: TaskActionDeps) {
       if (!snapshot) return;
       const parsed = parseQuickCapture(text, new Date(), snapshot.settings.rolloverHour, d().locale);
       if (!parsed.title.trim()) return;
-      const task = await d().api.createTask({
-        title: parsed.title,
-        priority: parsed.priority ?? null,
-        estimatedMin: parsed.estimatedMin ?? null,
-        startAt: parsed.startAt ?? null,
-        dueAt: parsed.dueAt ?? null,
-        scheduledDate: parsed.scheduledDate || snapshot.logicalToday,
-      });
+      const task = await d().api.createTask(captureTaskInput(parsed, snapshot.logicalToday));
       await pauseOthersOfToday(task.id);
       await d().api.toggleFocus(task.id);
       await reload();

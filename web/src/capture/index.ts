@@ -8,3 +8,4 @@ export {
   type QuickCaptureTokenKind,
 } from "./quickCapture";
 export { classifyClipboard, type ClipboardSuggestion } from "./clipboard";
+export { captureTaskInput } from "./taskInput";

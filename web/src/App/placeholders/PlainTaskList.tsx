@@ -4,6 +4,7 @@ import { Check, Play, Pause, Trash2, Minimize2 } from "lucide-react";
 import { BackendApi } from "../../lib/backendApi";
 import { errorText } from "../../lib/errorText";
 import { getStrings } from "../../i18n/strings";
+import { captureTaskInput, parseQuickCapture } from "../../capture";
 import type { MainPanelProps } from "../viewProps";
 
 export default function PlainTaskList(props: MainPanelProps) {
@@ -16,10 +17,10 @@ export default function PlainTaskList(props: MainPanelProps) {
 
   const add = (event: FormEvent) => {
     event.preventDefault();
-    const text = title.trim();
-    if (!text) return;
+    const parsed = parseQuickCapture(title, new Date(), snapshot.settings.rolloverHour, locale);
+    if (!parsed.title) return;
     run(
-      BackendApi.createTask({ title: text, scheduledDate: snapshot.logicalToday }).then(() => {
+      BackendApi.createTask(captureTaskInput(parsed, snapshot.logicalToday)).then(() => {
         setTitle("");
         setAddError(null);
         return props.onRefresh();
