@@ -13,7 +13,15 @@ export interface RootNoticeProps {
   onPointerLeave: () => void;
 }
 
-export function RootNotice({ error, undo, undoHovered, undoLabel, onUndo, onPointerEnter, onPointerLeave }: RootNoticeProps) {
+export function RootNotice({
+  error,
+  undo,
+  undoHovered,
+  undoLabel,
+  onUndo,
+  onPointerEnter,
+  onPointerLeave,
+}: RootNoticeProps) {
   if (error !== null) {
     return (
       <div className="ov-root-notice ov-root-notice-error" role="alert">

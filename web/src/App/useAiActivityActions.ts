@@ -12,7 +12,12 @@ const SIMULATED_TITLES: Record<"en" | "zh", string[]> = {
   zh: ["整理本周接口变更说明", "复核设计稿暗色对比度", "同步下周版本发布清单"],
 };
 
-export function useAiActivityActions(api: BackendApiClient, loader: SnapshotLoader, feed: AiActivityFeed, locale: Locale) {
+export function useAiActivityActions(
+  api: BackendApiClient,
+  loader: SnapshotLoader,
+  feed: AiActivityFeed,
+  locale: Locale,
+) {
   const { snapshotRef, reload } = loader;
   const { dismissRibbon, addActivity, activities } = feed;
   const feedLength = activities.length;

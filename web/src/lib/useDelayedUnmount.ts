@@ -24,8 +24,7 @@ export function useDelayedUnmount(open: boolean, delayMs = 165): { mounted: bool
       setExiting(false);
     }, delayMs);
     return () => clearTimeout(timer);
-    // `mounted` is read, not followed: only a change of `open` starts or cancels an exit.
-  }, [open, delayMs]);
+  }, [open, mounted, delayMs]);
 
   return { mounted, exiting };
 }
