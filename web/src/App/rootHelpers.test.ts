@@ -2,7 +2,13 @@ import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Snapshot } from "../records";
 import { settingsDefault } from "../records";
-import { pruneRecentDeleted, readRecentDeleted, RECENT_DELETED_KEY, withDeleted, writeRecentDeleted } from "./recentDeleted";
+import {
+  pruneRecentDeleted,
+  readRecentDeleted,
+  RECENT_DELETED_KEY,
+  withDeleted,
+  writeRecentDeleted,
+} from "./recentDeleted";
 import { aiActivitySentence, useAiActivityFeed } from "./useAiActivityFeed";
 import { runPlanTick, type PlanTickDeps } from "./usePlanTick";
 import { applyOpacityVariables } from "./useSnapshotLoader";
@@ -32,7 +38,13 @@ describe("recently deleted list", () => {
   it("reads an unreadable value as empty and drops entries without an id", () => {
     window.localStorage.setItem(RECENT_DELETED_KEY, "{oops");
     expect(readRecentDeleted(window.localStorage, 0)).toEqual([]);
-    window.localStorage.setItem(RECENT_DELETED_KEY, JSON.stringify([{ title: "x", deletedAt: 5 }, { id: "a", title: "A", deletedAt: 5 }]));
+    window.localStorage.setItem(
+      RECENT_DELETED_KEY,
+      JSON.stringify([
+        { title: "x", deletedAt: 5 },
+        { id: "a", title: "A", deletedAt: 5 },
+      ]),
+    );
     expect(readRecentDeleted(window.localStorage, 10).map((e) => e.id)).toEqual(["a"]);
   });
 
@@ -136,6 +148,21 @@ describe("live focus total", () => {
     // Counted from 04:00, the start of the logical day, to 04:10.
     expect(todayFocusedSeconds(snapshot, new Date(2025, 2, 7, 4, 10))).toBe(700);
   });
+
+  it("starts the day four elapsed hours after midnight on the morning clocks go forward", () => {
+    const snapshot = snapshotFor("2025-03-30");
+    snapshot.todayTasks = [
+      {
+        ...({} as Snapshot["todayTasks"][number]),
+        id: "a",
+        status: "pending",
+        isFocused: true,
+        focusStartedAt: "2025-03-30T04:00:00+02:00",
+      },
+    ];
+    // The day began at 05:00 on the wall clock: only the hour from there to 06:00 is today's.
+    expect(todayFocusedSeconds(snapshot, new Date("2025-03-30T06:00:00+02:00"))).toBe(3600);
+  });
 });
 
 describe("AI activity feed", () => {
@@ -155,7 +182,11 @@ describe("AI activity feed", () => {
       for (let i = 0; i < 13; i++) on.result.current.addActivity({ title: `T${i}`, taskId: `t${i}` });
     });
     expect(on.result.current.activities).toHaveLength(12);
-    expect(on.result.current.activities[0]).toMatchObject({ title: "T12", kind: "updated", detail: 'AI updated "T12"' });
+    expect(on.result.current.activities[0]).toMatchObject({
+      title: "T12",
+      kind: "updated",
+      detail: 'AI updated "T12"',
+    });
     expect(on.result.current.ribbon?.title).toBe("T12");
     expect(on.result.current.highlighted).toContain("t12");
     act(() => vi.advanceTimersByTime(2500));

@@ -2,7 +2,7 @@
 // appearance preferences and the live focus total. Where those modules have not landed yet,
 // the least stand-in that keeps the root working sits here; swap in the real import when one does.
 import type { PeriodicReminder, Settings, Snapshot, Task } from "../records";
-import { logicalDate } from "../lib/dates";
+import { clampRolloverHour, logicalDate, logicalDayStart } from "../lib/dates";
 
 export interface TaskAlert {
   key: string;
@@ -62,19 +62,13 @@ export function subscribeAppearance(listener?: (prefs: AppearancePrefs) => void)
   return () => {};
 }
 
-function clampRollover(hour: number | undefined): number {
-  const value = typeof hour === "number" && Number.isFinite(hour) ? Math.trunc(hour) : 4;
-  return Math.min(6, Math.max(0, value));
-}
-
 /**
  * The day's focus seconds at `now`: the stored total plus the running intervals of today's
  * and the rollover list's tasks, each counted from the start of the logical day at the latest.
  */
 export function todayFocusedSeconds(snapshot: Snapshot, now: Date): number {
-  const hour = clampRollover(snapshot.settings?.rolloverHour);
-  const [y, m, d] = snapshot.logicalToday.split("-").map(Number);
-  const dayStartMs = new Date(y, m - 1, d, hour, 0, 0, 0).getTime();
+  const hour = clampRolloverHour(snapshot.settings?.rolloverHour);
+  const dayStartMs = logicalDayStart(snapshot.logicalToday, hour);
   const dayStart = Number.isNaN(dayStartMs) ? 0 : dayStartMs;
   const seen = new Set<string>();
   let total = snapshot.todayFocusedSec;

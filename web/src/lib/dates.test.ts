@@ -1,10 +1,9 @@
-process.env.TZ = "Europe/Berlin";
-
 import { describe, expect, it } from "vitest";
 import {
   dateOfInstant,
   hasFocusMetadata,
   logicalDate,
+  logicalDayStart,
   nextDateLabel,
   nextDateOnWeekday,
   nextOccurrenceDate,
@@ -37,6 +36,57 @@ describe("logicalDate", () => {
   it("accepts instants as text and defaults to the hour 4", () => {
     expect(logicalDate("2025-03-07T02:30:00Z")).toBe("2025-03-06"); // 03:30 in Berlin
     expect(logicalDate("2025-03-07T03:30:00Z")).toBe("2025-03-07");
+  });
+
+  it("runs in the zone the test configuration fixes", () => {
+    expect(Intl.DateTimeFormat().resolvedOptions().timeZone).toBe("Europe/Berlin");
+  });
+});
+
+describe("the logical day counts the rollover hour in elapsed time", () => {
+  // Berlin, 2025-03-30: clocks jump from 02:00 to 03:00, so four hours after midnight is 05:00.
+  it.each([
+    ["2025-03-30T04:30:00+02:00", 4, "2025-03-29"],
+    ["2025-03-30T04:59:59+02:00", 4, "2025-03-29"],
+    ["2025-03-30T05:00:00+02:00", 4, "2025-03-30"],
+    ["2025-03-30T03:59:00+02:00", 3, "2025-03-29"], // three hours after midnight is 04:00
+    ["2025-03-30T04:00:00+02:00", 3, "2025-03-30"],
+    ["2025-03-30T01:59:00+01:00", 2, "2025-03-29"],
+    ["2025-03-30T03:00:00+02:00", 2, "2025-03-30"],
+    // 2025-10-26: 03:00 falls back to 02:00, so four hours after midnight is 03:00.
+    ["2025-10-26T02:59:00+01:00", 4, "2025-10-25"],
+    ["2025-10-26T03:00:00+01:00", 4, "2025-10-26"],
+    ["2025-10-26T03:30:00+01:00", 4, "2025-10-26"],
+  ])("%s with rollover %i is %s", (instant, hour, expected) => {
+    expect(logicalDate(instant, hour)).toBe(expected);
+  });
+
+  it("begins each day where its dates change", () => {
+    expect(new Date(logicalDayStart("2025-03-30", 4)).toISOString()).toBe("2025-03-30T03:00:00.000Z"); // 05:00 CEST
+    expect(new Date(logicalDayStart("2025-03-07", 4)).toISOString()).toBe("2025-03-07T03:00:00.000Z"); // 04:00 CET
+    expect(new Date(logicalDayStart("2025-10-26", 4)).toISOString()).toBe("2025-10-26T02:00:00.000Z"); // 03:00 CET
+    expect(new Date(logicalDayStart("2025-03-30", 0)).toISOString()).toBe("2025-03-29T23:00:00.000Z");
+    for (const day of ["2025-03-30", "2025-10-26", "2025-03-07"]) {
+      const start = logicalDayStart(day, 4);
+      expect([logicalDate(start - 1, 4), logicalDate(start, 4)]).toEqual([
+        day === "2025-03-07" ? "2025-03-06" : day === "2025-03-30" ? "2025-03-29" : "2025-10-25",
+        day,
+      ]);
+    }
+  });
+
+  it("begins where the gap ends when local midnight itself is skipped", () => {
+    // Santiago, 2024-09-08: clocks jump from 00:00 to 01:00 (-04 to -03).
+    const zone = process.env.TZ;
+    process.env.TZ = "America/Santiago";
+    try {
+      expect(new Date(logicalDayStart("2024-09-08", 0)).toISOString()).toBe("2024-09-08T04:00:00.000Z"); // 01:00 -03
+      expect(new Date(logicalDayStart("2024-09-08", 4)).toISOString()).toBe("2024-09-08T08:00:00.000Z"); // 05:00 -03
+      expect(logicalDate("2024-09-08T04:59:00-03:00", 4)).toBe("2024-09-07");
+      expect(logicalDate("2024-09-08T05:00:00-03:00", 4)).toBe("2024-09-08");
+    } finally {
+      process.env.TZ = zone;
+    }
   });
 });
 
@@ -108,7 +158,10 @@ describe("projectRecurringTasks", () => {
   });
 
   it("leaves a task out when one of the same title already sits on the day", () => {
-    const tasks = [task({ id: "a" }), task({ id: "stored", title: "STANDUP ", recurrence: null, scheduledDate: "2025-03-05" })];
+    const tasks = [
+      task({ id: "a" }),
+      task({ id: "stored", title: "STANDUP ", recurrence: null, scheduledDate: "2025-03-05" }),
+    ];
     expect(projectRecurringTasks(tasks, "2025-03-05")).toEqual([]);
   });
 

@@ -75,14 +75,31 @@ export function dateOfInstant(instant: string | null | undefined): string | null
   return instant.length >= 10 ? instant.slice(0, 10) : null;
 }
 
-/** The day an instant belongs to when the day changes at `rolloverHour` local time. */
+const HOUR_MS = 3_600_000;
+
+/** The rollover hour as the store reads it: a whole hour from 0 to 6, 4 when it is not a number. */
+export function clampRolloverHour(hour: number | null | undefined): number {
+  const value = typeof hour === "number" && Number.isFinite(hour) ? Math.trunc(hour) : 4;
+  return Math.min(6, Math.max(0, value));
+}
+
+/**
+ * The day an instant belongs to: its local date once `rolloverHour` hours of elapsed time are
+ * taken off, the rule the store books focus time by. On the morning clocks go forward the day
+ * thus begins an hour later on the wall clock (05:00 with the hour 4), as the store's does.
+ */
 export function logicalDate(instant: Date | number | string = new Date(), rolloverHour = 4): string {
-  const moment = new Date(instant);
-  if (moment.getHours() < rolloverHour) {
-    const noon = new Date(moment.getFullYear(), moment.getMonth(), moment.getDate() - 1, 12);
-    return formatLocalDate(noon);
-  }
-  return formatLocalDate(moment);
+  return formatLocalDate(new Date(new Date(instant).getTime() - rolloverHour * HOUR_MS));
+}
+
+/**
+ * The instant (ms) where logical day `date` begins: where its local calendar day begins (where
+ * the gap ends when local midnight is skipped) plus `rolloverHour` hours of elapsed time.
+ */
+export function logicalDayStart(date: string, rolloverHour = 4): number {
+  const [y, m, d] = date.split("-").map(Number);
+  // A local time inside a skipped hour reads as the instant where the gap ends.
+  return new Date(y, (m || 1) - 1, d || 1, 0, 0, 0, 0).getTime() + rolloverHour * HOUR_MS;
 }
 
 export function nextDateLabel(date: string, fromDate: string, locale: Locale | string): string {
@@ -105,11 +122,7 @@ export function normalizeRecurrence(recurrence: string | null | undefined): Recu
 }
 
 /** The date of the copy that completing a recurring task schedules. */
-export function nextOccurrenceDate(
-  scheduledDate: string,
-  recurrence: string,
-  completionDay?: string | null,
-): string {
+export function nextOccurrenceDate(scheduledDate: string, recurrence: string, completionDay?: string | null): string {
   const base = completionDay && completionDay > scheduledDate ? completionDay : scheduledDate;
   if (recurrence === "daily") return addDaysToDate(base, 1);
   if (recurrence === "weekdays") {
@@ -273,7 +286,5 @@ export function hasFocusMetadata(task: FocusMetadataFields, force = false): bool
   if (force) return true;
   if (task.focusState && task.focusState !== "focusing") return true;
   if (task.attentionMessage) return true;
-  return Boolean(
-    task.sourceApp || task.sourceBundleId || task.sourceWindowTitle || task.sourcePid || task.sourceCwd,
-  );
+  return Boolean(task.sourceApp || task.sourceBundleId || task.sourceWindowTitle || task.sourcePid || task.sourceCwd);
 }

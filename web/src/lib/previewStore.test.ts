@@ -1,5 +1,3 @@
-process.env.TZ = "Europe/Berlin";
-
 import { beforeEach, describe, expect, it } from "vitest";
 import type { Task } from "../records";
 import {
@@ -55,6 +53,11 @@ describe("focus accrual", () => {
     expect(store.readFocusTotals()).toEqual({ "2025-03-06": 1800, "2025-03-07": 1800 });
   });
 
+  it("splits an interval on the morning clocks go forward where the store does, at 05:00", () => {
+    store.accrueFocus("2025-03-30T04:30:00+02:00", new Date("2025-03-30T05:30:00+02:00"), 4);
+    expect(store.readFocusTotals()).toEqual({ "2025-03-29": 1800, "2025-03-30": 1800 });
+  });
+
   it("treats a rollover hour above 6 as 6 and ignores empty intervals", () => {
     store.accrueFocus(new Date(2025, 2, 7, 5, 30).toISOString(), new Date(2025, 2, 7, 6, 30), 9);
     expect(store.readFocusTotals()).toEqual({ "2025-03-06": 1800, "2025-03-07": 1800 });
@@ -101,7 +104,9 @@ describe("completion and recurrence", () => {
       startAt: new Date(2025, 2, 8, 9, 0).toISOString(),
       actualSec: 0,
     });
-    expect(copies[0].subtasks).toEqual([expect.objectContaining({ taskId: copies[0].id, title: "notes", completed: false })]);
+    expect(copies[0].subtasks).toEqual([
+      expect.objectContaining({ taskId: copies[0].id, title: "notes", completed: false }),
+    ]);
     expect(copies[0].subtasks[0].id).not.toBe(store.readTasks()[0].subtasks[0].id);
   });
 
@@ -142,7 +147,10 @@ describe("deferral, update and rollover", () => {
   });
 
   it("+1h counts from now when the due time has passed", () => {
-    const task = create("Late", { dueAt: new Date(now.getTime() - 3_600_000).toISOString(), scheduledDate: "2025-03-05" });
+    const task = create("Late", {
+      dueAt: new Date(now.getTime() - 3_600_000).toISOString(),
+      scheduledDate: "2025-03-05",
+    });
     expect(store.deferTask(task.id, "+1h", "2025-03-07")).toMatchObject({
       scheduledDate: "2025-03-07",
       dueAt: new Date(now.getTime() + 3_600_000).toISOString(),
@@ -151,8 +159,20 @@ describe("deferral, update and rollover", () => {
 
   it("keeps fields sent as null where they cannot be empty, clears the others", () => {
     const task = create("Edit", { priority: "P0", notes: "old", estimatedMin: 30 });
-    const updated = store.updateTask({ id: task.id, priority: null, notes: null, title: " New ", recurrence: "weekly" });
-    expect(updated).toMatchObject({ priority: "P0", notes: null, estimatedMin: 30, title: "New", recurrence: "weekly" });
+    const updated = store.updateTask({
+      id: task.id,
+      priority: null,
+      notes: null,
+      title: " New ",
+      recurrence: "weekly",
+    });
+    expect(updated).toMatchObject({
+      priority: "P0",
+      notes: null,
+      estimatedMin: 30,
+      title: "New",
+      recurrence: "weekly",
+    });
     expect(() => store.updateTask({ id: task.id, title: "   " })).toThrow("任务标题不能为空");
     expect(() => store.updateTask({ id: "missing" })).toThrow("Task not found");
   });
@@ -171,7 +191,11 @@ describe("deferral, update and rollover", () => {
     expect(titles(snapshot.rolloverTasks)).toEqual(["old"]);
     expect(titles(snapshot.upcomingTasks)).toEqual(["soon-a", "soon-b"]);
 
-    store.rolloverTasks("move_all", snapshot.rolloverTasks.map((t) => t.id), "2025-03-07");
+    store.rolloverTasks(
+      "move_all",
+      snapshot.rolloverTasks.map((t) => t.id),
+      "2025-03-07",
+    );
     expect(titles(store.getSnapshot("2025-03-07").todayTasks)).toEqual(["today", "old"]);
   });
 });
@@ -222,6 +246,9 @@ describe("storage", () => {
       mcpServers: { orvane: { command: "/Applications/Velloran.app/Contents/MacOS/Velloran", args: ["mcp"] } },
     });
     expect(store.regenerateAiApiToken().token).toMatch(/^[0-9a-f]{32}$/);
-    expect(store.exportDocument("md", "2025-03-01")).toEqual({ fileName: "Orvane-2025-03-01.md", text: "# Orvane (2025-03-01)\n" });
+    expect(store.exportDocument("md", "2025-03-01")).toEqual({
+      fileName: "Orvane-2025-03-01.md",
+      text: "# Orvane (2025-03-01)\n",
+    });
   });
 });

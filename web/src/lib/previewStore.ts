@@ -10,7 +10,15 @@ import type {
   UpdateTaskInput,
 } from "../records";
 import { settingsDefault } from "../records";
-import { addDaysToDate, logicalDate, nextOccurrenceDate, normalizeRecurrence, shiftTaskToDate } from "./dates";
+import {
+  addDaysToDate,
+  clampRolloverHour,
+  logicalDate,
+  logicalDayStart,
+  nextOccurrenceDate,
+  normalizeRecurrence,
+  shiftTaskToDate,
+} from "./dates";
 
 export const PREVIEW_TASKS_KEY = "orvane_dev_tasks";
 export const PREVIEW_SETTINGS_KEY = "orvane_dev_settings";
@@ -59,10 +67,6 @@ function randomId(): string {
   return crypto.randomUUID();
 }
 
-function clampRollover(hour: number): number {
-  return Math.min(6, Math.max(0, Math.trunc(Number.isFinite(hour) ? hour : 4)));
-}
-
 function trimmedOrFail(title: string | null | undefined, error: string): string {
   const trimmed = (title ?? "").trim();
   if (trimmed === "") throw new Error(error);
@@ -101,7 +105,9 @@ export class PreviewStore {
 
   readSettings(): Settings {
     const value = parseJson(this.storage.getItem(PREVIEW_SETTINGS_KEY));
-    return isRecord(value) ? { ...previewSettingsDefault(), ...(value as Partial<Settings>) } : previewSettingsDefault();
+    return isRecord(value)
+      ? { ...previewSettingsDefault(), ...(value as Partial<Settings>) }
+      : previewSettingsDefault();
   }
 
   private writeSettings(settings: Settings): Settings {
@@ -135,13 +141,12 @@ export class PreviewStore {
     const start = instantMs(startedAt);
     const end = now.getTime();
     if (start === null || end <= start) return 0;
-    const hour = clampRollover(rolloverHour);
+    const hour = clampRolloverHour(rolloverHour);
     const totals = this.readFocusTotals();
     let w = start;
     while (w < end) {
       const day = logicalDate(new Date(w), hour);
-      const [y, m, d] = day.split("-").map(Number);
-      const boundary = new Date(y, m - 1, d + 1, hour, 0, 0, 0).getTime();
+      const boundary = logicalDayStart(addDaysToDate(day, 1), hour);
       const pieceEnd = boundary > w && boundary < end ? boundary : end;
       const seconds = Math.floor((pieceEnd - w) / 1000);
       if (seconds > 0) totals[day] = (Number(totals[day]) || 0) + seconds;
@@ -185,7 +190,9 @@ export class PreviewStore {
     const horizon = addDaysToDate(logicalToday, 7);
     const upcoming = live
       .filter((t) => t.status === "pending" && t.scheduledDate > logicalToday && t.scheduledDate <= horizon)
-      .sort((a, b) => (a.scheduledDate < b.scheduledDate ? -1 : a.scheduledDate > b.scheduledDate ? 1 : a.manualOrder - b.manualOrder));
+      .sort((a, b) =>
+        a.scheduledDate < b.scheduledDate ? -1 : a.scheduledDate > b.scheduledDate ? 1 : a.manualOrder - b.manualOrder,
+      );
     return {
       logicalToday,
       todayTasks: live.filter((t) => t.scheduledDate === logicalToday && t.status !== "abandoned"),
@@ -239,7 +246,8 @@ export class PreviewStore {
   }
 
   updateTask(input: UpdateTaskInput): Task {
-    const title = input.title === undefined || input.title === null ? null : trimmedOrFail(input.title, EMPTY_TITLE_ERROR);
+    const title =
+      input.title === undefined || input.title === null ? null : trimmedOrFail(input.title, EMPTY_TITLE_ERROR);
     return this.changeTask(input.id, (task, _tasks, now) => {
       if (title !== null) task.title = title;
       if (input.priority !== undefined && input.priority !== null) task.priority = input.priority;
@@ -540,7 +548,11 @@ export class PreviewStore {
       baseUrl,
       token,
       binaryPath: PREVIEW_BINARY_PATH,
-      mcpConfigJson: JSON.stringify({ mcpServers: { orvane: { command: PREVIEW_BINARY_PATH, args: ["mcp"] } } }, null, 2),
+      mcpConfigJson: JSON.stringify(
+        { mcpServers: { orvane: { command: PREVIEW_BINARY_PATH, args: ["mcp"] } } },
+        null,
+        2,
+      ),
       cliExample: `${PREVIEW_BINARY_PATH} cli summary`,
       curlExample: `curl -s ${baseUrl}/api/v1/summary -H "Authorization: Bearer ${token}"`,
     };
@@ -559,7 +571,12 @@ export class PreviewStore {
       format === "md"
         ? `# Orvane (${logicalToday})\n`
         : JSON.stringify(
-            { version: 1, exportedAt: this.clock().toISOString(), settings: this.readSettings(), tasks: this.historyTasks() },
+            {
+              version: 1,
+              exportedAt: this.clock().toISOString(),
+              settings: this.readSettings(),
+              tasks: this.historyTasks(),
+            },
             null,
             2,
           );
