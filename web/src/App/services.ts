@@ -1,49 +1,21 @@
 // What the root component uses of the reminder engine, the sounds, the capture grammar, the
 // appearance preferences and the live focus total. Where those modules have not landed yet,
 // the least stand-in that keeps the root working sits here; swap in the real import when one does.
-import type { PeriodicReminder, Settings, Snapshot, Task } from "../records";
+import type { Settings, Snapshot } from "../records";
 import { clampRolloverHour, logicalDate, logicalDayStart } from "../lib/dates";
 
-export interface TaskAlert {
-  key: string;
-  title: string;
-  body: string;
-  isUrgent: boolean;
-  taskIds: string[];
-}
+export {
+  computeTaskAlerts,
+  isRemindersMuted,
+  nextPeriodicReminder,
+  notifyOs,
+  playAlertChime,
+  playCompletionChime,
+  type PeriodicRuleState,
+  type TaskAlert,
+} from "../reminders";
 
-/** Per periodic rule: when it was last reset or dismissed, and until when it is snoozed (ms). */
-export interface PeriodicRuleState {
-  lastResetAt: number;
-  snoozedUntil: number | null;
-  pausedOutsideWindow?: boolean;
-}
-
-// Stand-in: the reminder engine raises no task alerts until it lands.
-export function computeTaskAlerts(_tasks: Task[], _raised: Set<string>, _now: Date, _locale: string): TaskAlert[] {
-  return [];
-}
-
-// Stand-in: the reminder engine raises no periodic reminder until it lands.
-export function nextPeriodicReminder(
-  _rules: PeriodicReminder[],
-  _states: Map<string, PeriodicRuleState>,
-  _now: Date,
-): PeriodicReminder | null {
-  return null;
-}
-
-export function isRemindersMuted(settings: Settings, now: Date): boolean {
-  if (settings.remindersMuted) return true;
-  if (!settings.remindersMutedUntil) return false;
-  const until = new Date(settings.remindersMutedUntil).getTime();
-  return !Number.isNaN(until) && until > now.getTime();
-}
-
-// Stand-ins of the notification and sound modules: silent until they land.
-export function notifyOs(_title: string, _body: string): void {}
-export function playAlertChime(): void {}
-export function playCompletionChime(): void {}
+// Stand-in of the ambient sounds: nothing to silence until they land.
 export function setDndSuppressed(_suppressed: boolean): void {}
 
 export { parseQuickCapture, captureTaskInput } from "../capture";

@@ -42,7 +42,7 @@ export function runPlanTick(deps: PlanTickDeps, now: Date): void {
   if (alerts.length > 0) {
     if (settings.soundEnabled) playAlertChime();
     for (const alert of alerts) {
-      notifyOs(alert.title, alert.body);
+      void notifyOs(alert.title, alert.body);
       deps.setActiveTaskAlert({
         id: alert.key,
         taskId: alert.taskIds[0] ?? null,
