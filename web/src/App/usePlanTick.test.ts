@@ -10,7 +10,9 @@ describe("plan tick with the reminder engine", () => {
     const deps: PlanTickDeps = {
       snapshot: testSnapshot({
         logicalToday: "2025-03-07",
-        todayTasks: [testTask("t1", { title: "Ship", priority: "P0", dueAt: new Date(2025, 2, 7, 10, 5).toISOString() })],
+        todayTasks: [
+          testTask("t1", { title: "Ship", priority: "P0", dueAt: new Date(2025, 2, 7, 10, 5).toISOString() }),
+        ],
       }),
       locale: "zh-CN",
       activePeriodic: null,

@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { classifyClipboard, cutAtCodePoint } from "./clipboard";
 
-const isWellFormed = (text: string) => !/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/.test(text);
+const isWellFormed = (text: string) =>
+  !/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/.test(text);
 
 describe("classifyClipboard", () => {
   it.each([

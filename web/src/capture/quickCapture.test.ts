@@ -1,6 +1,11 @@
 process.env.TZ = "Europe/Berlin";
 import { describe, expect, it } from "vitest";
-import { parseQuickCapture, replacePriorityTokens, stripTimeExpressions, type QuickCaptureResult } from "./quickCapture";
+import {
+  parseQuickCapture,
+  replacePriorityTokens,
+  stripTimeExpressions,
+  type QuickCaptureResult,
+} from "./quickCapture";
 
 // Wednesday 30 December 2026, 10:00 local time.
 const WED = new Date(2026, 11, 30, 10, 0, 0);
@@ -99,11 +104,23 @@ describe("parseQuickCapture", () => {
     ["下班 提交 11:15", "zh-CN", { title: "提交", dueAt: local("2026-12-30", "11:15") }],
     ["meet at 24:00", "en", { title: "meet at 24:00", dueAt: null }],
     // days
-    ["写周报 明天 下午3点 30m", "zh-CN", { scheduledDate: "2026-12-31", dueAt: local("2026-12-31", "15:00"), timeLabel: "明天 15:00" }],
+    [
+      "写周报 明天 下午3点 30m",
+      "zh-CN",
+      { scheduledDate: "2026-12-31", dueAt: local("2026-12-31", "15:00"), timeLabel: "明天 15:00" },
+    ],
     ["report tomorrow 15:00 30m", "en", { title: "report", scheduledDate: "2026-12-31", timeLabel: "Tomorrow 15:00" }],
     ["后天 10:00 体检", "zh-CN", { scheduledDate: "2027-01-01", timeLabel: "后天 10:00" }],
     ["dentist 后天 10:00", "en", { timeLabel: "+2d 10:00" }],
-    ["今晚 看书", "zh-CN", { title: "看书", dueAt: local("2026-12-30", "21:00"), tokens: [{ id: "date:今晚", kind: "date", raw: "今晚", label: "今晚" }] }],
+    [
+      "今晚 看书",
+      "zh-CN",
+      {
+        title: "看书",
+        dueAt: local("2026-12-30", "21:00"),
+        tokens: [{ id: "date:今晚", kind: "date", raw: "今晚", label: "今晚" }],
+      },
+    ],
     ["明早", "zh-CN", { title: "", scheduledDate: "2026-12-31", dueAt: local("2026-12-31", "09:00") }],
     ["明天9点 跑步", "zh-CN", { title: "跑步", dueAt: local("2026-12-31", "09:00") }],
     ["明天下午 开会", "zh-CN", { title: "明天下午 开会", scheduledDate: "2026-12-30" }],
@@ -167,13 +184,20 @@ describe("parseQuickCapture", () => {
 
   it("leaves cancelled phrases as words and lets the next rule read what is left", () => {
     expect(parse("发布 !p0 p1", WED, "zh-CN", ["priority:!p0"])).toMatchObject({ title: "发布 !p0", priority: "P1" });
-    expect(parse("发布 !p0", WED, "zh-CN", ["priority:!p0"])).toMatchObject({ title: "发布 !p0", priority: "P2", tokens: [] });
+    expect(parse("发布 !p0", WED, "zh-CN", ["priority:!p0"])).toMatchObject({
+      title: "发布 !p0",
+      priority: "P2",
+      tokens: [],
+    });
     // A cancelled weekly day leaves 每周 to the plain words.
     const weekly = parse("晨会 每周一", WED, "zh-CN", ["recurrence:每周一"]);
     expect(weekly).toMatchObject({ recurrence: "weekly", title: "晨会 一" });
     expect(weekly.tokens).toEqual([{ id: "recurrence:每周", kind: "recurrence", raw: "每周", label: "每周" }]);
     // A cancelled day word falls back to today; a cancelled range lets a clock in.
-    expect(parse("明天 跑步", WED, "zh-CN", ["date:明天"])).toMatchObject({ title: "明天 跑步", scheduledDate: "2026-12-30" });
+    expect(parse("明天 跑步", WED, "zh-CN", ["date:明天"])).toMatchObject({
+      title: "明天 跑步",
+      scheduledDate: "2026-12-30",
+    });
     expect(parse("会 10:00-11:00 12:00", WED, "zh-CN", ["timeRange:10:00-11:00"])).toMatchObject({
       startAt: null,
       dueAt: local("2026-12-30", "12:00"),

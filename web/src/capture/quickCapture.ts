@@ -87,36 +87,105 @@ function normalizePhrase(phrase: string): string {
 // ---- word tables ----------------------------------------------------------------------------
 
 const PRIORITY_BY_WORD: Record<string, string> = {
-  p0: "P0", 紧急: "P0", 必做: "P0", urgent: "P0", must: "P0",
-  p1: "P1", 高: "P1", 重要: "P1", 优先: "P1", high: "P1",
-  p2: "P2", 中: "P2", 常规: "P2", med: "P2", medium: "P2",
-  p3: "P3", 低: "P3", 稍后: "P3", 有空: "P3", low: "P3", later: "P3",
+  p0: "P0",
+  紧急: "P0",
+  必做: "P0",
+  urgent: "P0",
+  must: "P0",
+  p1: "P1",
+  高: "P1",
+  重要: "P1",
+  优先: "P1",
+  high: "P1",
+  p2: "P2",
+  中: "P2",
+  常规: "P2",
+  med: "P2",
+  medium: "P2",
+  p3: "P3",
+  低: "P3",
+  稍后: "P3",
+  有空: "P3",
+  low: "P3",
+  later: "P3",
 };
 const MARKED_PRIORITY_WORDS = [
-  "紧急", "必做", "重要", "优先", "高", "中", "常规", "低", "稍后", "有空",
-  "urgent", "must", "high", "med", "medium", "low", "later",
+  "紧急",
+  "必做",
+  "重要",
+  "优先",
+  "高",
+  "中",
+  "常规",
+  "低",
+  "稍后",
+  "有空",
+  "urgent",
+  "must",
+  "high",
+  "med",
+  "medium",
+  "low",
+  "later",
 ];
 
 const CHINESE_DAY: Record<string, number> = { 日: 0, 天: 0, 一: 1, 二: 2, 三: 3, 四: 4, 五: 5, 六: 6 };
 const ENGLISH_DAY: Record<string, number> = {
-  sun: 0, sunday: 0, mon: 1, monday: 1, tue: 2, tuesday: 2, wed: 3, wednesday: 3,
-  thu: 4, thursday: 4, fri: 5, friday: 5, sat: 6, saturday: 6,
+  sun: 0,
+  sunday: 0,
+  mon: 1,
+  monday: 1,
+  tue: 2,
+  tuesday: 2,
+  wed: 3,
+  wednesday: 3,
+  thu: 4,
+  thursday: 4,
+  fri: 5,
+  friday: 5,
+  sat: 6,
+  saturday: 6,
 };
 const CHINESE_DAY_CHARS = "[一二三四五六日天]";
 const ENGLISH_DAY_NAMES = `(${anyOf(Object.keys(ENGLISH_DAY), true)})`;
 
 const RECURRENCE_WORDS = [
-  "每个工作日", "工作日", "周一到周五", "周一至周五", "每天", "每日", "每周", "每星期",
-  "every weekday", "weekdays", "every day", "everyday", "daily", "every week", "weekly",
+  "每个工作日",
+  "工作日",
+  "周一到周五",
+  "周一至周五",
+  "每天",
+  "每日",
+  "每周",
+  "每星期",
+  "every weekday",
+  "weekdays",
+  "every day",
+  "everyday",
+  "daily",
+  "every week",
+  "weekly",
 ];
 const RECURRENCE_BY_WORD: Record<string, string> = {
-  每个工作日: "weekdays", 工作日: "weekdays", 周一到周五: "weekdays", 周一至周五: "weekdays",
-  weekdays: "weekdays", "every weekday": "weekdays",
-  每周: "weekly", 每星期: "weekly", weekly: "weekly", "every week": "weekly",
+  每个工作日: "weekdays",
+  工作日: "weekdays",
+  周一到周五: "weekdays",
+  周一至周五: "weekdays",
+  weekdays: "weekdays",
+  "every weekday": "weekdays",
+  每周: "weekly",
+  每星期: "weekly",
+  weekly: "weekly",
+  "every week": "weekly",
 };
 
 const DURATION_WORDS: Record<string, number> = {
-  半小时: 30, 半个小时: 30, 一刻钟: 15, 一小时: 60, 两小时: 120, 俩小时: 120,
+  半小时: 30,
+  半个小时: 30,
+  一刻钟: 15,
+  一小时: 60,
+  两小时: 120,
+  俩小时: 120,
 };
 const DURATION_UNITS = ["h", "hr", "hrs", "小时", "m", "min", "mins", "分钟", "分"];
 const HOUR_UNITS = new Set(["h", "hr", "hrs", "小时"]);
@@ -140,7 +209,10 @@ const DAY_WORDS: ReadonlyArray<{ word: string; offset: number; hour: number | nu
 const EVENING_DAY_WORDS = new Set(["今晚", "明晚"]);
 
 const FIXED_TIMES: Record<string, [number, number]> = {
-  下班前: [18, 0], 下班: [18, 0], 午休前: [12, 0], 午休: [12, 30],
+  下班前: [18, 0],
+  下班: [18, 0],
+  午休前: [12, 0],
+  午休: [12, 30],
 };
 
 // ---- the rules' patterns ----------------------------------------------------------------------
@@ -156,9 +228,7 @@ const WEEKLY_DAY_RE = pattern(
     BEFORE_SPACE_OR_IDEOGRAPH,
 );
 const RECURRENCE_WORD_RE = pattern(`${AT_WORD_START}(?:${anyOf(RECURRENCE_WORDS, true)})${BEFORE_SPACE_OR_IDEOGRAPH}`);
-const DURATION_WORD_RE = pattern(
-  `${AT_WORD_START}(?:${anyOf(Object.keys(DURATION_WORDS), false)})${AT_WORD_END}`,
-);
+const DURATION_WORD_RE = pattern(`${AT_WORD_START}(?:${anyOf(Object.keys(DURATION_WORDS), false)})${AT_WORD_END}`);
 const DURATION_NUMBER_RE = pattern(
   `${AT_WORD_START}([0-9]+(?:\\.[0-9]+)?)[${WS}]*(${anyOf(DURATION_UNITS, true)})${AT_WORD_END}`,
 );
@@ -298,7 +368,11 @@ export function parseQuickCapture(
     const day = weekdayFromMatch(zhDay, enDay);
     recurrence = "weekly";
     weeklyDay = day;
-    found.recurrence = token("recurrence", raw, recurrenceDetailLabel("weekly", nextWeekdayOnOrAfter(today, day), locale));
+    found.recurrence = token(
+      "recurrence",
+      raw,
+      recurrenceDetailLabel("weekly", nextWeekdayOnOrAfter(today, day), locale),
+    );
   });
   if (recurrence === null) {
     text = applyRule(text, RECURRENCE_WORD_RE, "recurrence", cancelled, (raw) => {

@@ -97,7 +97,9 @@ describe("nextPeriodicReminder", () => {
   });
 
   it("makes a snoozed rule due at the snooze's end and forgets the snooze outside the window", () => {
-    const states = new Map<string, PeriodicRuleState>([["rest-default", { lastResetAt: mon(10).getTime(), snoozedUntil: mon(10, 10).getTime() }]]);
+    const states = new Map<string, PeriodicRuleState>([
+      ["rest-default", { lastResetAt: mon(10).getTime(), snoozedUntil: mon(10, 10).getTime() }],
+    ]);
     expect(nextPeriodicReminder([rule()], states, mon(10, 9, 59))).toBeNull();
     expect(nextPeriodicReminder([rule()], states, mon(10, 10))?.id).toBe("rest-default");
 
@@ -153,7 +155,12 @@ describe("computeTaskAlerts", () => {
   });
 
   it("alerts a P1 task fifteen minutes ahead with a plain title", () => {
-    const [alert] = computeTaskAlerts([testTask("t", { title: "Sync", priority: "P1", dueAt: due(15) })], new Set(), mon(14, 45), "en");
+    const [alert] = computeTaskAlerts(
+      [testTask("t", { title: "Sync", priority: "P1", dueAt: due(15) })],
+      new Set(),
+      mon(14, 45),
+      "en",
+    );
     expect(alert).toMatchObject({ title: "Velloran Task Reminder", body: '"Sync" is due in 15 min', isUrgent: false });
   });
 

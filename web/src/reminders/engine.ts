@@ -112,7 +112,10 @@ function instantMs(text: string | null | undefined): number | null {
   return Number.isNaN(ms) ? null : ms;
 }
 
-export function isRemindersMuted(settings: Pick<Settings, "remindersMuted" | "remindersMutedUntil">, now: Date): boolean {
+export function isRemindersMuted(
+  settings: Pick<Settings, "remindersMuted" | "remindersMutedUntil">,
+  now: Date,
+): boolean {
   if (settings.remindersMuted) return true;
   const until = instantMs(settings.remindersMutedUntil);
   return until !== null && until > now.getTime();
@@ -140,12 +143,32 @@ function singleAlertText(candidate: AlertCandidate, urgent: boolean, en: boolean
   if (candidate.kind === "start") {
     return {
       title: en ? "Velloran Start Reminder" : "青屿待办 开始提醒",
-      body: n <= 0 ? (en ? `${t} is scheduled to start now` : `${t}已到计划开始时间`) : en ? `${t} starts in ${n} min` : `${t}将在 ${n} 分钟后开始`,
+      body:
+        n <= 0
+          ? en
+            ? `${t} is scheduled to start now`
+            : `${t}已到计划开始时间`
+          : en
+            ? `${t} starts in ${n} min`
+            : `${t}将在 ${n} 分钟后开始`,
     };
   }
   return {
-    title: urgent ? (en ? "Velloran Urgent Alert" : "青屿待办 紧急提醒") : en ? "Velloran Task Reminder" : "青屿待办 任务提醒",
-    body: n <= 0 ? (en ? `${t} is past its deadline` : `${t}已到达或超过截止时间`) : en ? `${t} is due in ${n} min` : `${t}将在 ${n} 分钟后到期`,
+    title: urgent
+      ? en
+        ? "Velloran Urgent Alert"
+        : "青屿待办 紧急提醒"
+      : en
+        ? "Velloran Task Reminder"
+        : "青屿待办 任务提醒",
+    body:
+      n <= 0
+        ? en
+          ? `${t} is past its deadline`
+          : `${t}已到达或超过截止时间`
+        : en
+          ? `${t} is due in ${n} min`
+          : `${t}将在 ${n} 分钟后到期`,
   };
 }
 
@@ -199,7 +222,9 @@ export function computeTaskAlerts(
 
   if (candidates.length === 1) {
     const [only] = candidates;
-    return [{ key: `${only.task.id}:${stamp}`, ...singleAlertText(only, isUrgent, en), isUrgent, taskIds: [only.task.id] }];
+    return [
+      { key: `${only.task.id}:${stamp}`, ...singleAlertText(only, isUrgent, en), isUrgent, taskIds: [only.task.id] },
+    ];
   }
   const titles = candidates.slice(0, BATCH_TITLES_SHOWN).map((c) => c.task.title);
   const more = candidates.length > BATCH_TITLES_SHOWN;
