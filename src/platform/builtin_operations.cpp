@@ -103,16 +103,23 @@ void BuiltinOperations::run(const CommandCall& call, Reply reply) const {
 }
 
 void BuiltinOperations::add_window_ops() {
-    // Resolves the target window (the caller unless `label` names another), then runs `body`.
-    auto on_window = [this](std::function<CommandResult(Window&, const CommandCall&)> body) {
-        return [this, body = std::move(body)](const CommandCall& call, const Reply& reply) {
-            auto label = CommandArgs(call).optional_text("label");
-            if (!label) return reply(fail(label.error()));
-            std::string target = label->value_or(call.window_label);
-            std::shared_ptr<Window> window = m_shell.window(target);
-            if (window == nullptr) return reply(fail("window `" + target + "` not found"));
-            reply(body(*window, call));
-        };
+    // The target window: the caller unless `label` names another.
+    auto target_window = [this](const CommandCall& call) -> Result<std::shared_ptr<Window>> {
+        auto label = CommandArgs(call).optional_text("label");
+        if (!label) return fail(label.error());
+        std::string target = label->value_or(call.window_label);
+        std::shared_ptr<Window> window = m_shell.window(target);
+        if (window == nullptr) return fail("window `" + target + "` not found");
+        return window;
+    };
+    auto on_window = [target_window](
+                         std::function<CommandResult(Window&, const CommandCall&)> body) {
+        return
+            [target_window, body = std::move(body)](const CommandCall& call, const Reply& reply) {
+                auto window = target_window(call);
+                if (!window) return reply(fail(window.error()));
+                reply(body(**window, call));
+            };
     };
     using W = Window;
     using C = const CommandCall&;
@@ -123,7 +130,12 @@ void BuiltinOperations::add_window_ops() {
     status_op("show", &W::show);
     status_op("hide", &W::hide);
     status_op("set_focus", &W::set_focus);
-    status_op("start_dragging", &W::start_dragging);
+    // Answers when the drag ends, so that a page awaiting it knows the window has come to rest.
+    add("window|start_dragging", [target_window](const CommandCall& call, const Reply& reply) {
+        auto window = target_window(call);
+        if (!window) return reply(fail(window.error()));
+        (*window)->start_dragging([reply](Status ended) { reply(to_answer(ended)); });
+    });
 
     auto flag_query = [&](std::string_view name, Result<bool> (W::*op)()) {
         add(std::string("window|") + std::string(name), on_window([op](W& w, C) {

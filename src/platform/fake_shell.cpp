@@ -37,6 +37,7 @@ Status FakeWindow::check(std::string_view operation) const {
 
 #define FAKE_OP(name, ...)                                   \
     std::lock_guard<std::mutex> guard(m_mutex);              \
+    m_operations.emplace_back(name);                         \
     if (auto ok = check(name); !ok) return fail(ok.error()); \
     __VA_ARGS__
 
@@ -84,8 +85,11 @@ LogicalSize clamp_size(LogicalSize size, const std::optional<LogicalSize>& min,
 }
 }  // namespace
 
+// A window that is not resizable takes any size set by code and holds it.
 Status FakeWindow::set_size(LogicalSize size) {
-    FAKE_OP("set_size", m_state.size = clamp_size(size, m_state.min_size, m_state.max_size);
+    FAKE_OP("set_size", m_state.size = m_state.resizable
+                                           ? clamp_size(size, m_state.min_size, m_state.max_size)
+                                           : size;
             return {};)
 }
 Status FakeWindow::set_min_size(std::optional<LogicalSize> size) {
@@ -133,6 +137,7 @@ Result<PhysicalSize> FakeWindow::physical_size(std::string_view operation) {
 Result<std::optional<Monitor>> FakeWindow::current_monitor() {
     {
         std::lock_guard<std::mutex> guard(m_mutex);
+        m_operations.emplace_back("current_monitor");
         if (auto ok = check("current_monitor"); !ok) return fail(ok.error());
     }
     std::lock_guard<std::mutex> guard(m_shell.m_mutex);
@@ -142,6 +147,7 @@ Result<std::optional<Monitor>> FakeWindow::current_monitor() {
 Result<std::optional<Monitor>> FakeWindow::primary_monitor() {
     {
         std::lock_guard<std::mutex> guard(m_mutex);
+        m_operations.emplace_back("primary_monitor");
         if (auto ok = check("primary_monitor"); !ok) return fail(ok.error());
     }
     std::lock_guard<std::mutex> guard(m_shell.m_mutex);
@@ -169,7 +175,17 @@ Status FakeWindow::set_focusable(bool focusable) {
 Status FakeWindow::set_ignore_cursor_events(bool ignore) {
     FAKE_OP("set_ignore_cursor_events", m_state.ignore_cursor_events = ignore; return {};)
 }
-Status FakeWindow::start_dragging() { FAKE_OP("start_dragging", ++m_state.drag_count; return {};) }
+void FakeWindow::start_dragging(std::function<void(Status)> ended) {
+    Status started;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_operations.emplace_back("start_dragging");
+        started = check("start_dragging");
+        if (started) ++m_state.drag_count;
+    }
+    // The fake pointer lets go at once.
+    ended(started);
+}
 
 #undef FAKE_OP
 
@@ -186,6 +202,16 @@ FakeWindowState FakeWindow::state() const {
 std::vector<ReceivedEvent> FakeWindow::events() const {
     std::lock_guard<std::mutex> guard(m_mutex);
     return m_events;
+}
+
+std::vector<std::string> FakeWindow::operations() const {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_operations;
+}
+
+void FakeWindow::clear_operations() {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_operations.clear();
 }
 
 void FakeWindow::clear_events() {

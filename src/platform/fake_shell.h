@@ -78,13 +78,16 @@ class FakeWindow : public Window {
     Status set_skip_taskbar(bool skip) override;
     Status set_focusable(bool focusable) override;
     Status set_ignore_cursor_events(bool ignore) override;
-    Status start_dragging() override;
+    void start_dragging(std::function<void(Status)> ended) override;
     void set_event_handler(std::function<void(const WindowEvent&)> handler) override;
 
     // ---- test controls ----
     FakeWindowState state() const;
     std::vector<ReceivedEvent> events() const;
     void clear_events();
+    // The names of the operations called so far ("set_size", "show", ...), in call order.
+    std::vector<std::string> operations() const;
+    void clear_operations();
     // Every later call of the named operation ("set_size", "show", ...) fails with `error`.
     void fail_operation(std::string operation, std::string error);
     // Hands an event to the installed handler, as the window system would.
@@ -102,6 +105,7 @@ class FakeWindow : public Window {
     mutable std::mutex m_mutex;
     FakeWindowState m_state;
     std::vector<ReceivedEvent> m_events;
+    std::vector<std::string> m_operations;
     std::map<std::string, std::string, std::less<>> m_failures;
     std::function<void(const WindowEvent&)> m_handler;
 };

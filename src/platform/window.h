@@ -87,6 +87,8 @@ class Window {
     virtual Result<std::optional<Monitor>> current_monitor() = 0;
     virtual Result<std::optional<Monitor>> primary_monitor() = 0;
 
+    // A window that is not resizable keeps the size last set (its minimum and maximum are that
+    // size); the minimum and maximum set meanwhile apply again once it is resizable.
     virtual Status set_resizable(bool resizable) = 0;
     virtual Result<bool> is_resizable() = 0;
     virtual Status set_always_on_top(bool on_top) = 0;
@@ -96,8 +98,10 @@ class Window {
     virtual Status set_focusable(bool focusable) = 0;
     // Click-through: while on, the window takes no mouse input at all.
     virtual Status set_ignore_cursor_events(bool ignore) = 0;
-    // Moves the window with the pointer until the primary button is released.
-    virtual Status start_dragging() = 0;
+    // Moves the window with the pointer while the primary button is held. `ended` is called
+    // once, on the main thread, when the button is released (or at once with the error when no
+    // drag could start).
+    virtual void start_dragging(std::function<void(Status)> ended) = 0;
 
     // Called on the main thread for each window event; replaces the previous handler. A close
     // request is never refused: the window is destroyed after the handler returns.

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -139,12 +140,19 @@ Result<std::shared_ptr<GtkWebWindow>> GtkWebWindow::build(GtkShell& shell,
     GtkWindow* gw = GTK_WINDOW(window);
     gtk_window_set_title(gw, d.title.c_str());
     gtk_window_set_decorated(gw, d.decorations);
-    gtk_window_set_resizable(gw, d.resizable);
+    // Positions are those of the frame's top-left corner.
+    gtk_window_set_gravity(gw, GDK_GRAVITY_NORTH_WEST);
+    // GTK sizes a window that is not resizable from its request; the size hints hold it instead
+    // (see apply_size_hints), so GTK itself always sees a resizable window.
+    gtk_window_set_resizable(gw, TRUE);
+    self->m_resizable = d.resizable;
+    self->m_fixed_size = d.size;
     gtk_window_set_deletable(gw, d.closable);
     gtk_window_set_keep_above(gw, d.always_on_top);
     self->m_always_on_top = d.always_on_top;
     gtk_window_set_skip_taskbar_hint(gw, d.skip_taskbar);
     gtk_window_set_skip_pager_hint(gw, d.skip_taskbar);
+    // Shown without activation unless it may take the focus and asks for it.
     gtk_window_set_accept_focus(gw, d.focusable);
     gtk_window_set_focus_on_map(gw, d.focus && d.focusable);
     gtk_window_set_default_size(gw, static_cast<int>(d.size.width),
@@ -334,12 +342,17 @@ int GtkWebWindow::scale() const {
 void GtkWebWindow::apply_size_hints() {
     GdkGeometry geometry{};
     int mask = 0;
-    if (m_min_size) {
+    if (!m_resizable) {
+        // Not resizable: the minimum and the maximum are the size last set.
+        geometry.min_width = geometry.max_width = static_cast<int>(m_fixed_size.width + 0.5);
+        geometry.min_height = geometry.max_height = static_cast<int>(m_fixed_size.height + 0.5);
+        mask = GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE;
+    } else if (m_min_size) {
         geometry.min_width = static_cast<int>(m_min_size->width);
         geometry.min_height = static_cast<int>(m_min_size->height);
         mask |= GDK_HINT_MIN_SIZE;
     }
-    if (m_max_size) {
+    if (m_resizable && m_max_size) {
         geometry.max_width = static_cast<int>(m_max_size->width);
         geometry.max_height = static_cast<int>(m_max_size->height);
         mask |= GDK_HINT_MAX_SIZE;
@@ -418,12 +431,11 @@ Status GtkWebWindow::set_size(LogicalSize size) {
         if (!(size.width >= 1 && size.height >= 1)) return fail("invalid window size");
         int width = static_cast<int>(size.width + 0.5);
         int height = static_cast<int>(size.height + 0.5);
-        GtkWindow* window = GTK_WINDOW(m_window);
-        if (!gtk_window_get_resizable(window)) {
-            // A window that the user cannot resize takes its size from its request.
-            gtk_widget_set_size_request(m_window, width, height);
+        if (!m_resizable) {
+            m_fixed_size = size;
+            apply_size_hints();
         }
-        gtk_window_resize(window, width, height);
+        gtk_window_resize(GTK_WINDOW(m_window), width, height);
         return {};
     });
 }
@@ -535,23 +547,20 @@ Result<std::optional<Monitor>> GtkWebWindow::primary_monitor() {
 
 Status GtkWebWindow::set_resizable(bool resizable) {
     return with_window([this, resizable]() -> Status {
-        GtkWindow* window = GTK_WINDOW(m_window);
-        if (resizable) {
-            gtk_widget_set_size_request(m_window, -1, -1);
-        } else {
+        if (!resizable && m_resizable) {
             // Keep the current size when the window stops being resizable.
             int width = 0, height = 0;
-            gtk_window_get_size(window, &width, &height);
-            gtk_widget_set_size_request(m_window, width, height);
+            gtk_window_get_size(GTK_WINDOW(m_window), &width, &height);
+            m_fixed_size = LogicalSize{static_cast<double>(width), static_cast<double>(height)};
         }
-        gtk_window_set_resizable(window, resizable);
+        m_resizable = resizable;
+        apply_size_hints();
         return {};
     });
 }
 
 Result<bool> GtkWebWindow::is_resizable() {
-    return with_window(
-        [this]() -> Result<bool> { return gtk_window_get_resizable(GTK_WINDOW(m_window)) != 0; });
+    return with_window([this]() -> Result<bool> { return m_resizable; });
 }
 
 Status GtkWebWindow::set_always_on_top(bool on_top) {
@@ -595,8 +604,33 @@ Status GtkWebWindow::set_ignore_cursor_events(bool ignore) {
     });
 }
 
-Status GtkWebWindow::start_dragging() {
-    return with_window([this]() -> Status {
+namespace {
+
+// A move drag in progress: GTK reports no end, so the pointer's button state is polled.
+struct DragWatch {
+    GdkDevice* pointer;  // referenced
+    GdkWindow* root;
+    std::function<void(Status)> ended;
+    ~DragWatch() { g_object_unref(pointer); }
+};
+
+constexpr guint kDragPollMs = 30;
+
+gboolean poll_drag(gpointer data) {
+    auto* watch = static_cast<DragWatch*>(data);
+    GdkModifierType mask{};
+    gdk_window_get_device_position(watch->root, watch->pointer, nullptr, nullptr, &mask);
+    if ((mask & GDK_BUTTON1_MASK) != 0) return G_SOURCE_CONTINUE;
+    auto ended = std::move(watch->ended);
+    delete watch;
+    ended({});
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void GtkWebWindow::start_dragging(std::function<void(Status)> ended) {
+    Status started = with_window([this, ended]() -> Status {
         GdkDisplay* display = gtk_widget_get_display(m_window);
         GdkSeat* seat = gdk_display_get_default_seat(display);
         GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
@@ -604,8 +638,12 @@ Status GtkWebWindow::start_dragging() {
         int x = 0, y = 0;
         gdk_device_get_position(pointer, nullptr, &x, &y);
         gtk_window_begin_move_drag(GTK_WINDOW(m_window), 1, x, y, gtk_get_current_event_time());
+        GdkWindow* root = gdk_screen_get_root_window(gtk_widget_get_screen(m_window));
+        auto* watch = new DragWatch{GDK_DEVICE(g_object_ref(pointer)), root, ended};
+        g_timeout_add(kDragPollMs, poll_drag, watch);
         return {};
     });
+    if (!started) ended(started);
 }
 
 }  // namespace orvane

@@ -55,7 +55,7 @@ class GtkWebWindow : public Window, public std::enable_shared_from_this<GtkWebWi
     Status set_skip_taskbar(bool skip) override;
     Status set_focusable(bool focusable) override;
     Status set_ignore_cursor_events(bool ignore) override;
-    Status start_dragging() override;
+    void start_dragging(std::function<void(Status)> ended) override;
     void set_event_handler(std::function<void(const WindowEvent&)> handler) override;
 
     // Main thread: hands an event to the page's listeners (payload as JSON text).
@@ -94,6 +94,8 @@ class GtkWebWindow : public Window, public std::enable_shared_from_this<GtkWebWi
     WebKitUserContentManager* m_content = nullptr;  // owned by the view
     std::optional<LogicalSize> m_min_size;
     std::optional<LogicalSize> m_max_size;
+    bool m_resizable = true;
+    LogicalSize m_fixed_size;  // the size held while not resizable
     bool m_always_on_top = false;
     bool m_ignore_cursor_events = false;
     bool m_focused = false;

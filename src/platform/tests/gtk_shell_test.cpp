@@ -334,6 +334,30 @@ TEST_F(GtkShellTest, GeometryClickThroughAndMonitors) {
     EXPECT_TRUE(window->primary_monitor().value_or(std::nullopt).has_value());
     EXPECT_EQ(window->is_always_on_top(), true);
     EXPECT_EQ(window->is_decorated(), false);
+
+    // A window that is not resizable takes the sizes code sets, below the old minimum too, and
+    // holds each; resizable again, the limits apply again.
+    ASSERT_TRUE(window->set_resizable(false));
+    ASSERT_TRUE(window->set_min_size(std::nullopt));
+    ASSERT_TRUE(window->set_max_size(std::nullopt));
+    for (LogicalSize size : {LogicalSize{280, 34}, LogicalSize{14, 96}, LogicalSize{128, 14}}) {
+        ASSERT_TRUE(window->set_size(size));
+        spin_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(window->inner_size(), (PhysicalSize{size.width, size.height}));
+    }
+    EXPECT_EQ(window->is_resizable(), false);
+    ASSERT_TRUE(window->set_resizable(true));
+    ASSERT_TRUE(window->set_min_size(LogicalSize{440, 540}));
+    spin_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(window->inner_size(), (PhysicalSize{440, 540}));
+
+    // A drag started without the button held ends at the next look at the pointer.
+    std::optional<Status> drag_end;
+    window->start_dragging([&](Status ended) { drag_end = ended; });
+    spin_until([&] { return drag_end.has_value(); }, std::chrono::seconds(2));
+    ASSERT_TRUE(drag_end.has_value());
+    EXPECT_TRUE(*drag_end);
+
     ASSERT_TRUE(window->hide());
     EXPECT_EQ(window->is_visible(), false);
     screenshot("geometry");
