@@ -1,4 +1,3 @@
-process.env.TZ = "Europe/Berlin";
 import { describe, expect, it, vi } from "vitest";
 import { testSnapshot } from "../testing/snapshots";
 import { testTask } from "../testing/tasks";

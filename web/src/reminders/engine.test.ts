@@ -1,4 +1,3 @@
-process.env.TZ = "Europe/Berlin";
 import { describe, expect, it } from "vitest";
 import { defaultPeriodicReminders, type PeriodicReminder } from "../records";
 import { testTask } from "../testing/tasks";
