@@ -96,11 +96,46 @@ describe("focus commands", () => {
   });
 
   it("puts the snapshot back, reloads and reports when a focus command fails", async () => {
-    const { actions, loader, deps } = setup({ toggleFocus: () => Promise.reject("最多同时专注 4 项任务，请先移出或完成其中一项") });
+    const { actions, loader, deps } = setup({
+      toggleFocus: () => Promise.reject("最多同时专注 4 项任务，请先移出或完成其中一项"),
+    });
     const before = loader.snapshotRef.current;
     await act(() => actions.onToggleFocus("missing"));
     expect(loader.snapshotRef.current).toBe(before);
     expect(loader.reload).toHaveBeenCalledTimes(1);
     expect(deps.showError).toHaveBeenCalledWith("最多同时专注 4 项任务，请先移出或完成其中一项");
+  });
+});
+
+describe("actions that restore without a reload", () => {
+  it("a refused focus state puts the snapshot back and reports, without a reload", async () => {
+    const { actions, loader, deps } = setup({ setFocusState: () => Promise.reject("Task not found") });
+    const base = loader.snapshotRef.current!;
+    const task = { id: "a", title: "a", status: "pending", isFocused: true, focusStartedAt: null, subtasks: [] };
+    loader.setSnapshot({ ...base, todayTasks: [task as unknown as Snapshot["todayTasks"][number]] });
+    const before = loader.snapshotRef.current;
+    await act(() => actions.onSetFocusState("a", "needs_attention", "Check the diff"));
+    expect(loader.snapshotRef.current).toBe(before);
+    expect(loader.reload).not.toHaveBeenCalled();
+    expect(deps.showError).toHaveBeenCalledWith("Task not found");
+  });
+});
+
+describe("quick create and focus", () => {
+  it("pauses today's running timers, then focuses the new task and reloads; a blank line does nothing", async () => {
+    const calls: string[] = [];
+    const { actions, loader } = setup({
+      createTask: async (input) => (calls.push(`create ${input.title}`), { id: "new", title: input.title } as never),
+      toggleFocus: async (id) => (calls.push(`toggle ${id}`), {} as never),
+    });
+    const base = loader.snapshotRef.current!;
+    const running = { id: "r", status: "pending", isFocused: true, focusStartedAt: "2025-03-07T08:00:00Z" };
+    const paused = { id: "p", status: "pending", isFocused: true, focusStartedAt: null };
+    loader.setSnapshot({ ...base, todayTasks: [running, paused] as unknown as Snapshot["todayTasks"] });
+    await act(() => actions.onQuickCreateAndFocus("   "));
+    expect(calls).toEqual([]);
+    await act(() => actions.onQuickCreateAndFocus("Review the patch"));
+    expect(calls).toEqual(["create Review the patch", "toggle r", "toggle new"]);
+    expect(loader.reload).toHaveBeenCalledTimes(1);
   });
 });
