@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/bridge.h"
+#include "platform/fake_services.h"
 #include "platform/shell.h"
 #include "platform/window_registry.h"
 
@@ -149,6 +150,8 @@ class FakeShell : public Shell {
     void quit(int exit_code) override;
     Notifications& notifications() override { return m_notifications; }
     MessageDialogs& dialogs() override { return m_dialogs; }
+    FileDialogs& file_dialogs() override { return m_file_dialogs; }
+    Clipboard& clipboard() override { return m_clipboard; }
 
     // ---- test controls ----
     // A page call through the bridge, as the web view would make it; waits up to `timeout`
@@ -164,6 +167,8 @@ class FakeShell : public Shell {
     void set_monitors(Monitor primary, std::optional<Monitor> current = std::nullopt);
     FakeNotifications& fake_notifications() { return m_notifications; }
     FakeMessageDialogs& fake_dialogs() { return m_dialogs; }
+    FakeFileDialogs& fake_file_dialogs() { return m_file_dialogs; }
+    FakeClipboard& fake_clipboard() { return m_clipboard; }
 
   private:
     friend class FakeWindow;
@@ -179,6 +184,8 @@ class FakeShell : public Shell {
     std::optional<Monitor> m_current;
     FakeNotifications m_notifications;
     FakeMessageDialogs m_dialogs;
+    FakeFileDialogs m_file_dialogs;
+    FakeClipboard m_clipboard;
 };
 
 }  // namespace orvane

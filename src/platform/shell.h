@@ -11,6 +11,7 @@
 #include "common/events.h"
 #include "common/result.h"
 #include "config/main_window.h"
+#include "platform/desktop_services.h"
 #include "platform/services.h"
 #include "platform/window.h"
 
@@ -42,6 +43,8 @@ class Shell : public EventSink {
 
     virtual Notifications& notifications() = 0;
     virtual MessageDialogs& dialogs() = 0;
+    virtual FileDialogs& file_dialogs() = 0;
+    virtual Clipboard& clipboard() = 0;
 };
 
 }  // namespace orvane

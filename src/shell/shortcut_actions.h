@@ -2,11 +2,10 @@
 #pragma once
 
 #include "app/app_state.h"
+#include "platform/global_shortcuts.h"
 #include "shell/shell_context.h"
 
 namespace orvane {
-
-enum class ShortcutKeyState { pressed, released };
 
 // Matches a press against the registered slots (quick capture, click-through, toggle mode; the
 // first match acts) and runs its action; releases and unknown shortcuts do nothing.

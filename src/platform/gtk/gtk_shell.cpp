@@ -10,6 +10,7 @@
 
 #include "config/csp.h"
 #include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/gtk_desktop_services.h"
 #include "platform/gtk/gtk_services.h"
 #include "platform/gtk/gtk_window.h"
 
@@ -29,6 +30,13 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(GtkShellOptions options) {
     shell->m_bridge = std::make_unique<Bridge>(*shell, *shell->m_options.commands);
     shell->m_notifications = std::make_unique<GtkNotifications>(shell->m_options.application_name);
     shell->m_dialogs = std::make_unique<GtkMessageDialogs>(*shell);
+    shell->m_clipboard = std::make_unique<GtkClipboardReader>(shell->m_queue);
+    shell->m_file_dialogs = std::make_unique<GtkFileDialogs>(
+        shell->m_queue, [raw = shell.get()](std::string_view label) -> GtkWindow* {
+            auto window = raw->m_windows.find(label);
+            if (!window || window->web_view() == nullptr) return nullptr;
+            return GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(window->web_view())));
+        });
 
     shell->m_context = webkit_web_context_new();
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(shell->m_context);
@@ -138,5 +146,7 @@ void GtkShell::emit_text(std::string_view event, std::string payload_json) {
 
 Notifications& GtkShell::notifications() { return *m_notifications; }
 MessageDialogs& GtkShell::dialogs() { return *m_dialogs; }
+FileDialogs& GtkShell::file_dialogs() { return *m_file_dialogs; }
+Clipboard& GtkShell::clipboard() { return *m_clipboard; }
 
 }  // namespace orvane

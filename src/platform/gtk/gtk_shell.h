@@ -55,6 +55,8 @@ class GtkShell : public Shell {
     void quit(int exit_code) override;
     Notifications& notifications() override;
     MessageDialogs& dialogs() override;
+    FileDialogs& file_dialogs() override;
+    Clipboard& clipboard() override;
 
     // Runs `work` on the main thread and hands back its answer; off the main thread it waits.
     // After the main loop has ended, "shell stopped".
@@ -79,6 +81,8 @@ class GtkShell : public Shell {
     std::unique_ptr<Bridge> m_bridge;
     std::unique_ptr<GtkNotifications> m_notifications;
     std::unique_ptr<GtkMessageDialogs> m_dialogs;
+    std::unique_ptr<FileDialogs> m_file_dialogs;
+    std::unique_ptr<Clipboard> m_clipboard;
 
     WindowRegistry<GtkWebWindow> m_windows;
     std::mutex m_mutex;  // guards m_exit_code
