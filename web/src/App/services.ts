@@ -1,8 +1,8 @@
 // What the root component uses of the reminder engine, the sounds, the capture grammar, the
 // appearance preferences and the live focus total. Where those modules have not landed yet,
 // the least stand-in that keeps the root working sits here; swap in the real import when one does.
-import type { Settings, Snapshot } from "../records";
-import { clampRolloverHour, logicalDate, logicalDayStart } from "../lib/dates";
+import type { Settings } from "../records";
+import { logicalDate } from "../lib/dates";
 
 export {
   computeTaskAlerts,
@@ -34,26 +34,7 @@ export function subscribeAppearance(listener?: (prefs: AppearancePrefs) => void)
   return () => {};
 }
 
-/**
- * The day's focus seconds at `now`: the stored total plus the running intervals of today's
- * and the rollover list's tasks, each counted from the start of the logical day at the latest.
- */
-export function todayFocusedSeconds(snapshot: Snapshot, now: Date): number {
-  const hour = clampRolloverHour(snapshot.settings?.rolloverHour);
-  const dayStartMs = logicalDayStart(snapshot.logicalToday, hour);
-  const dayStart = Number.isNaN(dayStartMs) ? 0 : dayStartMs;
-  const seen = new Set<string>();
-  let total = snapshot.todayFocusedSec;
-  for (const task of [...snapshot.todayTasks, ...snapshot.rolloverTasks]) {
-    if (seen.has(task.id)) continue;
-    seen.add(task.id);
-    if (task.status !== "pending" || !task.isFocused || !task.focusStartedAt) continue;
-    const started = new Date(task.focusStartedAt).getTime();
-    if (Number.isNaN(started)) continue;
-    total += Math.max(0, Math.floor((now.getTime() - Math.max(started, dayStart)) / 1000));
-  }
-  return total;
-}
+export { todayFocusedSeconds } from "../lib/taskOrder";
 
 /** The logical today of now under the settings' rollover hour (4 without settings). */
 export function currentLogicalToday(settings: Settings | null | undefined, now = new Date()): string {

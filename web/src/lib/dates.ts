@@ -288,3 +288,152 @@ export function hasFocusMetadata(task: FocusMetadataFields, force = false): bool
   if (task.attentionMessage) return true;
   return Boolean(task.sourceApp || task.sourceBundleId || task.sourceWindowTitle || task.sourcePid || task.sourceCwd);
 }
+
+// ---- the time-range editor's helpers: local date texts, time texts and the month grid ----
+
+const TIME_TEXT = /^([01]\d|2[0-3]):[0-5]\d$/;
+const DATE_TEXT = /^(\d{4})-(\d{2})-(\d{2})$/;
+const EN_MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"];
+
+/** The 48 half-hour slots of the pickers, starting at seven in the morning and wrapping past midnight. */
+export const halfHourSlots: readonly string[] = Array.from({ length: 48 }, (_, i) => {
+  const minutes = (7 * 60 + i * 30) % (24 * 60);
+  return `${pad2(Math.floor(minutes / 60))}:${pad2(minutes % 60)}`;
+});
+
+/** The end-time offsets of the range editor, in minutes. */
+export const quickOffsets: readonly number[] = [15, 30, 45, 60, 120];
+
+/** A moment's local date text. */
+export function toDateText(moment: Date): string {
+  return formatLocalDate(moment);
+}
+
+/** A moment's local hours and minutes, seconds dropped rather than rounded. */
+export function toTimeText(moment: Date): string {
+  return `${pad2(moment.getHours())}:${pad2(moment.getMinutes())}`;
+}
+
+export function isValidTimeText(text: string | null | undefined): boolean {
+  return typeof text === "string" && TIME_TEXT.test(text);
+}
+
+/** The parts of a well-formed date text that names a real calendar day, else null. */
+function dateParts(date: string | null | undefined): { year: number; month: number; day: number } | null {
+  const match = typeof date === "string" ? DATE_TEXT.exec(date) : null;
+  if (!match) return null;
+  const [year, month, day] = [Number(match[1]), Number(match[2]), Number(match[3])];
+  const check = new Date(year, month - 1, day, 12);
+  if (check.getFullYear() !== year || check.getMonth() !== month - 1 || check.getDate() !== day) return null;
+  return { year, month, day };
+}
+
+/** The local moment of a date and time text, or null when either does not form one. */
+function localMoment(date: string, time: string): Date | null {
+  const parts = dateParts(date);
+  if (!parts || !isValidTimeText(time)) return null;
+  const [hours, minutes] = time.split(":").map(Number);
+  return new Date(parts.year, parts.month - 1, parts.day, hours, minutes, 0, 0);
+}
+
+/** The instant of a local date and time as a UTC text ("…Z"), as the pages store start and due times. */
+export function combineDateTime(date: string | null | undefined, time: string | null | undefined): string | null {
+  if (!date || !time) return null;
+  const moment = localMoment(date, time);
+  return moment ? moment.toISOString() : null;
+}
+
+/** The date n calendar days later. */
+export const addDays = addDaysToDate;
+
+/** The same day n months later, cut to the last day of a shorter month; an invalid text comes back as it is. */
+export function addMonths(date: string, n: number): string {
+  const parts = dateParts(date);
+  if (!parts) return date;
+  const first = new Date(parts.year, parts.month - 1 + n, 1, 12);
+  const lastDay = new Date(first.getFullYear(), first.getMonth() + 1, 0, 12).getDate();
+  first.setDate(Math.min(parts.day, lastDay));
+  return formatLocalDate(first);
+}
+
+export interface MonthCell {
+  dateStr: string;
+  day: number;
+  inCurrentMonth: boolean;
+}
+
+/** The calendar of a month (0-based), Monday first: 35 cells, or 42 when the month needs six rows. */
+export function buildMonthGrid(year: number, month: number): MonthCell[] {
+  const first = new Date(year, month, 1, 12);
+  const leading = (first.getDay() + 6) % 7;
+  const daysInMonth = new Date(year, month + 1, 0, 12).getDate();
+  const count = leading + daysInMonth > 35 ? 42 : 35;
+  const start = new Date(year, month, 1 - leading, 12);
+  return Array.from({ length: count }, (_, i) => {
+    const cell = new Date(start.getFullYear(), start.getMonth(), start.getDate() + i, 12);
+    return {
+      dateStr: formatLocalDate(cell),
+      day: cell.getDate(),
+      inCurrentMonth: cell.getMonth() === first.getMonth(),
+    };
+  });
+}
+
+/** The year and 0-based month of a date text; the current month when the text is invalid. */
+export function monthOf(date: string | null | undefined, now: Date = new Date()): { year: number; month: number } {
+  const parts = dateParts(date);
+  if (!parts) return { year: now.getFullYear(), month: now.getMonth() };
+  return { year: parts.year, month: parts.month - 1 };
+}
+
+export function formatMonthTitle(year: number, month: number, locale: Locale | string): string {
+  if (locale === "en") return `${EN_MONTHS[month]} ${year}`;
+  return `${year}年${month + 1}月`;
+}
+
+/** Rounded whole minutes from the start to the end, or null when either is not an instant or the span is not positive. */
+export function minutesBetween(startDate: string, startTime: string, endDate: string, endTime: string): number | null {
+  const start = localMoment(startDate, startTime);
+  const end = localMoment(endDate, endTime);
+  if (!start || !end) return null;
+  const minutes = Math.round((end.getTime() - start.getTime()) / 60_000);
+  return minutes > 0 ? minutes : null;
+}
+
+/** The local date and time `minutes` later, or null for a non-positive count or an invalid start. */
+export function addMinutesToDateTime(
+  date: string,
+  time: string,
+  minutes: number,
+): { date: string; time: string } | null {
+  if (!(minutes > 0)) return null;
+  const start = localMoment(date, time);
+  if (!start) return null;
+  const end = new Date(start.getTime() + minutes * 60_000);
+  return { date: toDateText(end), time: toTimeText(end) };
+}
+
+export function weekdayLabel(date: string, locale: Locale | string): string {
+  if (!dateParts(date)) return "";
+  const day = weekdayOfDate(date);
+  return locale === "en" ? EN_WEEKDAYS[day] : `周${ZH_WEEKDAYS[day]}`;
+}
+
+/** The words the range editor uses for a day near today. */
+export interface RelativeDayStrings {
+  today: string;
+  tomorrow: string;
+  dayAfter: string;
+}
+
+export function relativeDayLabel(date: string, today: string, strings: RelativeDayStrings): string {
+  if (!date || date === today) return strings.today;
+  if (date === addDays(today, 1)) return strings.tomorrow;
+  if (date === addDays(today, 2)) return strings.dayAfter;
+  return date.slice(5, 10);
+}
+
+/** The current time with the minutes floored to the half hour. */
+export function currentHalfHour(now: Date = new Date()): string {
+  return `${pad2(now.getHours())}:${now.getMinutes() < 30 ? "00" : "30"}`;
+}
