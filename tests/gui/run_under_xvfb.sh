@@ -8,4 +8,6 @@ export GDK_BACKEND=x11
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 # Sandboxing the web process needs user namespaces, which containers often lack.
 export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS="${WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS:-}"
-exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" dbus-run-session -- "$@"
+# ORVANE_XVFB_SCREEN picks another screen size (1920x1040 where positions are checked).
+screen=${ORVANE_XVFB_SCREEN:-1280x1024}
+exec xvfb-run -a -s "-screen 0 ${screen}x24 -nolisten tcp" dbus-run-session -- "$@"

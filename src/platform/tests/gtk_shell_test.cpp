@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -23,8 +24,10 @@
 #include "platform/gtk/gtk_window.h"
 #include "platform/gtk/main_queue.h"
 #include "platform/gtk/page_driver.h"
+#include "platform/gtk/x11_window_activation.h"
 
 // Xlib last: it defines macros (Status, ...) that would clash with our names.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
 #include <gdk/gdkx.h>
@@ -363,6 +366,182 @@ TEST_F(GtkShellTest, GeometryClickThroughAndMonitors) {
     screenshot("geometry");
     ASSERT_TRUE(window->close());
     EXPECT_EQ(seen.back().kind, WindowEventKind::Destroyed);
+}
+
+// ---- What a window manager decides (run again with openbox on the display) ----
+
+Display* x_display() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
+
+bool window_manager_running() {
+    Atom check = XInternAtom(x_display(), "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(x_display(), DefaultRootWindow(x_display()), check, 0, 1, False, XA_WINDOW,
+                       &type, &format, &count, &after, &data);
+    if (data != nullptr) XFree(data);
+    return count == 1;
+}
+
+std::vector<unsigned long> window_property(::Window window, const char* name, Atom type) {
+    Atom atom = XInternAtom(x_display(), name, False);
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> out;
+    if (XGetWindowProperty(x_display(), window, atom, 0, 1024, False, type, &actual, &format,
+                           &count, &after, &data) == Success &&
+        data != nullptr) {
+        auto* values = reinterpret_cast<unsigned long*>(data);
+        out.assign(values, values + count);
+        XFree(data);
+    }
+    return out;
+}
+
+bool has_wm_state(GtkWidget* widget, const char* state) {
+    XSync(x_display(), False);
+    Atom wanted = XInternAtom(x_display(), state, False);
+    auto states =
+        window_property(GDK_WINDOW_XID(gtk_widget_get_window(widget)), "_NET_WM_STATE", XA_ATOM);
+    return std::find(states.begin(), states.end(), wanted) != states.end();
+}
+
+::Window active_window() {
+    auto active = window_property(DefaultRootWindow(x_display()), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    return active.empty() ? None : active.front();
+}
+
+// A plain toplevel of this process, mapped and given time to be managed.
+GtkWidget* plain_window(const char* title, int x) {
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), title);
+    gtk_window_set_default_size(GTK_WINDOW(window), 200, 120);
+    gtk_window_move(GTK_WINDOW(window), x, 200);
+    gtk_widget_show(window);
+    return window;
+}
+
+::Window xid_of(GtkWidget* widget) { return GDK_WINDOW_XID(gtk_widget_get_window(widget)); }
+
+// The switch blocks while it waits for the window manager: it runs on a worker while the main
+// loop keeps the windows alive.
+Status switch_to(const WindowTarget& target) {
+    auto pending = std::async(std::launch::async, [target] {
+        return X11WindowActivation(std::chrono::milliseconds(1500)).activate(target);
+    });
+    spin_until(
+        [&] { return pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        std::chrono::seconds(10));
+    return pending.get();
+}
+
+std::string error_text(const Status& status) { return status ? "" : status.error(); }
+
+TEST_F(GtkShellTest, WindowManagerKeepsAboveSkipsTheTaskbarAndReportsFocusLoss) {
+    if (!window_manager_running()) GTEST_SKIP() << "needs a window manager (with_openbox.sh)";
+    WindowDefinition definition = check_window(main_window_definition());
+    definition.label = "wm-states";
+    definition.visible = true;
+    auto window = open(definition);
+    ASSERT_NE(window, nullptr);
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(window->web_view()));
+    std::vector<WindowEventKind> seen;
+    window->set_event_handler([&](const WindowEvent& e) { seen.push_back(e.kind); });
+    ASSERT_TRUE(window->set_focus());
+    spin_until([&] { return window->is_focused().value_or(false); }, std::chrono::seconds(5));
+
+    EXPECT_TRUE(spin_until([&] { return has_wm_state(toplevel, "_NET_WM_STATE_ABOVE"); },
+                           std::chrono::seconds(5)));
+    ASSERT_TRUE(window->set_always_on_top(false));
+    EXPECT_TRUE(spin_until([&] { return !has_wm_state(toplevel, "_NET_WM_STATE_ABOVE"); },
+                           std::chrono::seconds(5)));
+    ASSERT_TRUE(window->set_skip_taskbar(true));
+    EXPECT_TRUE(spin_until([&] { return has_wm_state(toplevel, "_NET_WM_STATE_SKIP_TASKBAR"); },
+                           std::chrono::seconds(5)));
+    ASSERT_TRUE(window->set_skip_taskbar(false));
+    EXPECT_TRUE(spin_until([&] { return !has_wm_state(toplevel, "_NET_WM_STATE_SKIP_TASKBAR"); },
+                           std::chrono::seconds(5)));
+
+    // Another window taking the focus is reported as a focus loss.
+    GtkWidget* other = plain_window("Focus thief", 700);
+    spin_for(std::chrono::milliseconds(300));
+    gtk_window_present(GTK_WINDOW(other));
+    EXPECT_TRUE(spin_until(
+        [&] {
+            return std::find(seen.begin(), seen.end(), WindowEventKind::Unfocused) != seen.end();
+        },
+        std::chrono::seconds(5)));
+
+    // Shown while not focusable, a window does not take the focus.
+    WindowDefinition popup = check_window(WindowDefinition{});
+    popup.label = "wm-popup";
+    popup.visible = false;
+    popup.size = {200, 80};
+    auto quiet = open(popup);
+    ASSERT_NE(quiet, nullptr);
+    ASSERT_TRUE(quiet->set_focusable(false));
+    ASSERT_TRUE(quiet->show());
+    spin_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(quiet->is_visible(), true);
+    EXPECT_EQ(quiet->is_focused(), false);
+    EXPECT_EQ(active_window(), xid_of(other));
+    screenshot("window-manager-states");
+
+    ASSERT_TRUE(quiet->close());
+    ASSERT_TRUE(window->close());
+    gtk_widget_destroy(other);
+}
+
+TEST_F(GtkShellTest, SourceWindowSwitchBringsAWindowForwardAndRefusesAClosedOne) {
+    if (!window_manager_running()) GTEST_SKIP() << "needs a window manager (with_openbox.sh)";
+    GtkWidget* alpha = plain_window("Switch target Alpha", 100);
+    GtkWidget* beta = plain_window("Switch target Beta", 400);
+    spin_for(std::chrono::milliseconds(500));
+
+    EXPECT_TRUE(switch_to({std::nullopt, "target ALPHA", ""}));
+    EXPECT_EQ(active_window(), xid_of(alpha));
+    EXPECT_FALSE(switch_to({std::nullopt, "", "no such app"}));
+    EXPECT_TRUE(switch_to({std::nullopt, "beta", ""}));
+    EXPECT_EQ(active_window(), xid_of(beta));
+
+    // A minimised window is restored.
+    gtk_window_iconify(GTK_WINDOW(alpha));
+    spin_until([&] { return has_wm_state(alpha, "_NET_WM_STATE_HIDDEN"); },
+               std::chrono::seconds(5));
+    EXPECT_TRUE(switch_to({std::nullopt, "alpha", ""}));
+    EXPECT_EQ(active_window(), xid_of(alpha));
+    EXPECT_TRUE(spin_until([&] { return !has_wm_state(alpha, "_NET_WM_STATE_HIDDEN"); },
+                           std::chrono::seconds(5)));
+
+    // By process: this one's windows.
+    EXPECT_TRUE(switch_to({static_cast<std::int64_t>(getpid()), "", ""}));
+
+    // A window that has closed is gone.
+    gtk_widget_destroy(beta);
+    spin_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(error_text(switch_to({std::nullopt, "Switch target Beta", ""})), kSourceWindowGone);
+    gtk_widget_destroy(alpha);
+}
+
+TEST_F(GtkShellTest, SourceWindowSwitchThatNobodyCarriesOutFails) {
+    if (window_manager_running()) GTEST_SKIP() << "runs on a display without a window manager";
+    // A client list as a window manager would keep it, but no manager to act on the request.
+    GtkWidget* target = plain_window("Unmanaged target", 100);
+    spin_for(std::chrono::milliseconds(200));
+    Atom list = XInternAtom(x_display(), "_NET_CLIENT_LIST", False);
+    unsigned long xid = xid_of(target);
+    XChangeProperty(x_display(), DefaultRootWindow(x_display()), list, XA_WINDOW, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&xid), 1);
+    XSync(x_display(), False);
+    EXPECT_EQ(error_text(switch_to({std::nullopt, "unmanaged", ""})), kSourceWindowGone);
+    XDeleteProperty(x_display(), DefaultRootWindow(x_display()), list);
+    XSync(x_display(), False);
+    // Without any client list nothing is found either.
+    EXPECT_EQ(error_text(switch_to({std::nullopt, "unmanaged", ""})), kSourceWindowGone);
+    gtk_widget_destroy(target);
 }
 
 GtkWidget* open_message_box() {
