@@ -1,6 +1,6 @@
 // The bar under the panel: the error notice when there is one, else the undo notice with its
 // undo button and the rail that runs out with its time.
-import { Sprout } from "lucide-react";
+import { SproutIcon } from "../TaskVisuals";
 import type { UndoNotice } from "./useTaskActions";
 
 export interface RootNoticeProps {
@@ -40,7 +40,7 @@ export function RootNotice({
     >
       {undo.kind === "complete" ? (
         <span className="ov-root-notice-label">
-          <Sprout size={14} aria-hidden="true" />
+          <SproutIcon size={14} />
           <span className="ov-root-plus-one">+1</span>
           {undo.title}
         </span>
