@@ -128,9 +128,14 @@ std::string jsonrpc_error(json id, int code, const std::string& message) {
 std::optional<std::string> handle_mcp_line(std::string_view raw_line, const std::filesystem::path& data_dir) {
     const std::string_view line = trim_unicode_space(raw_line);
     if (line.empty()) return std::nullopt;
+    // A line that is not UTF-8 is refused by the reader like any other unreadable text, so one
+    // bad byte costs one error reply, not the session.
     auto parsed = parse_json_text(line, DuplicateKeys::keep_last);
     if (!parsed) return jsonrpc_error(nullptr, -32700, "Parse error: " + parsed.error());
     const json& request = *parsed;
+    // Batches are not served; one error answers the whole array, so the client never waits for
+    // replies that will not come.
+    if (request.is_array()) return jsonrpc_error(nullptr, -32600, "Invalid Request");
     if (!request.is_object()) return std::nullopt;
 
     auto id = request.find("id");
@@ -172,10 +177,6 @@ int serve_mcp(int in_fd, int out_fd, int err_fd, const std::filesystem::path& da
             return 1;
         }
         if (line->empty()) return 0;
-        if (!is_valid_utf8(*line)) {
-            diagnostic(err_fd, "stdin read error: stream did not contain valid UTF-8");
-            return 1;
-        }
         auto reply = handle_mcp_line(*line, data_dir);
         if (!reply) continue;
         reply->push_back('\n');

@@ -27,7 +27,8 @@ TEST(McpServer, AnswersEachLineByTheJsonRpcRules) {
     const std::string init =
         R"({"capabilities":{"tools":{"listChanged":false}},"protocolVersion":"2024-11-05","serverInfo":{"name":"orvane","version":"0.1.7"}})";
     const LineCase cases[] = {
-        {R"({"jsonrpc":"2.0","id":1,"method":"initialize"})", R"({"id":1,"jsonrpc":"2.0","result":)" + init + "}"},
+        {R"({"jsonrpc":"2.0","id":1,"method":"initialize"})",
+         R"({"id":1,"jsonrpc":"2.0","result":)" + init + "}"},
         {R"({"id":2,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})",
          R"({"id":2,"jsonrpc":"2.0","result":{"capabilities":{"tools":{"listChanged":false}},"protocolVersion":"2025-06-18","serverInfo":{"name":"orvane","version":"0.1.7"}}})"},
         {R"({"id":3,"method":"initialize","params":{"protocolVersion":""}})",
@@ -37,26 +38,38 @@ TEST(McpServer, AnswersEachLineByTheJsonRpcRules) {
         {R"({"id":"a","method":"ping"})", R"({"id":"a","jsonrpc":"2.0","result":{}})"},
         {R"({"id":null,"method":"ping"})", R"({"id":null,"jsonrpc":"2.0","result":{}})"},
         {R"({"id":1.5,"method":"ping"})", R"({"id":1.5,"jsonrpc":"2.0","result":{}})"},
-        {R"({"id":[1,{"b":2,"a":1}],"method":"ping"})", R"({"id":[1,{"a":1,"b":2}],"jsonrpc":"2.0","result":{}})"},
-        {R"({"id":true,"method":"ping","jsonrpc":"1.0"})", R"({"id":true,"jsonrpc":"2.0","result":{}})"},
+        {R"({"id":[1,{"b":2,"a":1}],"method":"ping"})",
+         R"({"id":[1,{"a":1,"b":2}],"jsonrpc":"2.0","result":{}})"},
+        {R"({"id":true,"method":"ping","jsonrpc":"1.0"})",
+         R"({"id":true,"jsonrpc":"2.0","result":{}})"},
         {" \t\r\n", std::nullopt},
         {"", std::nullopt},
         {R"({"method":"ping"})", std::nullopt},
-        {R"({"method":"tools/call","params":{"name":"create_task","arguments":{"title":"x"}}})", std::nullopt},
+        {R"({"method":"tools/call","params":{"name":"create_task","arguments":{"title":"x"}}})",
+         std::nullopt},
         {R"({"id":5,"method":"notifications/initialized"})", std::nullopt},
         {R"({"id":5,"method":"notifications/"})", std::nullopt},
-        {R"([{"id":1,"method":"ping"}])", std::nullopt},
+        {R"([{"id":1,"method":"ping"}])",
+         R"({"error":{"code":-32600,"message":"Invalid Request"},"id":null,"jsonrpc":"2.0"})"},
+        {"[]",
+         R"({"error":{"code":-32600,"message":"Invalid Request"},"id":null,"jsonrpc":"2.0"})"},
         {"42", std::nullopt},
         {R"("text")", std::nullopt},
         {R"({"params":{}})", std::nullopt},
-        {R"({"id":6})", R"({"error":{"code":-32600,"message":"Invalid Request: missing method"},"id":6,"jsonrpc":"2.0"})"},
-        {R"({"id":7,"method":3})", R"({"error":{"code":-32600,"message":"Invalid Request: missing method"},"id":7,"jsonrpc":"2.0"})"},
-        {R"({"id":8,"method":"Ping"})", R"({"error":{"code":-32601,"message":"Method not found: Ping"},"id":8,"jsonrpc":"2.0"})"},
-        {R"({"id":9,"method":"tools/call"})", R"({"error":{"code":-32602,"message":"Invalid params: missing tool name"},"id":9,"jsonrpc":"2.0"})"},
-        {R"({"id":9,"method":"tools/call","params":{"name":5}})", R"({"error":{"code":-32602,"message":"Invalid params: missing tool name"},"id":9,"jsonrpc":"2.0"})"},
+        {R"({"id":6})",
+         R"({"error":{"code":-32600,"message":"Invalid Request: missing method"},"id":6,"jsonrpc":"2.0"})"},
+        {R"({"id":7,"method":3})",
+         R"({"error":{"code":-32600,"message":"Invalid Request: missing method"},"id":7,"jsonrpc":"2.0"})"},
+        {R"({"id":8,"method":"Ping"})",
+         R"({"error":{"code":-32601,"message":"Method not found: Ping"},"id":8,"jsonrpc":"2.0"})"},
+        {R"({"id":9,"method":"tools/call"})",
+         R"({"error":{"code":-32602,"message":"Invalid params: missing tool name"},"id":9,"jsonrpc":"2.0"})"},
+        {R"({"id":9,"method":"tools/call","params":{"name":5}})",
+         R"({"error":{"code":-32602,"message":"Invalid params: missing tool name"},"id":9,"jsonrpc":"2.0"})"},
         {R"({"id":10,"method":"tools/call","params":{"name":"nope"}})",
          R"({"id":10,"jsonrpc":"2.0","result":{"content":[{"text":"[UNKNOWN_TOOL] Unknown tool: nope","type":"text"}],"isError":true}})"},
-        {"hello", R"({"error":{"code":-32700,"message":"Parse error: expected value at line 1 column 1"},"id":null,"jsonrpc":"2.0"})"},
+        {"hello",
+         R"({"error":{"code":-32700,"message":"Parse error: expected value at line 1 column 1"},"id":null,"jsonrpc":"2.0"})"},
         {R"({"id":1,"method":"ping"} {"id":2,"method":"ping"})",
          R"({"error":{"code":-32700,"message":"Parse error: trailing characters at line 1 column 26"},"id":null,"jsonrpc":"2.0"})"},
     };
@@ -117,11 +130,21 @@ TEST(McpServer, LoopServesLinesInOrderAndEndsCleanlyAtEndOfInput) {
                            "{\"id\":3,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
 }
 
-TEST(McpServer, InvalidUtf8EndsTheLoopAfterEarlierReplies) {
-    const LoopRun run = run_loop("{\"id\":1,\"method\":\"ping\"}\n{\"id\":2,\"method\":\"\xFF\"}\n{\"id\":3,\"method\":\"ping\"}\n");
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.out, "{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
-    EXPECT_EQ(run.err, "[orvane-mcp] stdin read error: stream did not contain valid UTF-8\n");
+TEST(McpServer, InvalidUtf8IsAParseErrorAndTheLoopReadsOn) {
+    const LoopRun run = run_loop(
+        "{\"id\":1,\"method\":\"ping\"}\n{\"id\":2,\"method\":\"\xFF\"}\n\xC3\n{\"id\":3,"
+        "\"method\":\"ping\"}\n");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out,
+              "{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{}}\n"
+              "{\"error\":{\"code\":-32700,\"message\":\"Parse error: invalid unicode code point "
+              "at line 1 column 19\"},"
+              "\"id\":null,\"jsonrpc\":\"2.0\"}\n"
+              "{\"error\":{\"code\":-32700,\"message\":\"Parse error: expected value at line 1 "
+              "column 1\"},"
+              "\"id\":null,\"jsonrpc\":\"2.0\"}\n"
+              "{\"id\":3,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
 }
 
 TEST(McpServer, AClosedOutputEndsTheLoopWithExitCodeOne) {
