@@ -5,8 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "cli/file_text.h"
 #include "common/unicode_text.h"
@@ -18,10 +19,10 @@ CliEnvironment process_cli_environment() {
     CliEnvironment environment;
     environment.env = process_env();
     environment.current_dir = []() -> std::optional<std::string> {
-        std::string buffer(PATH_MAX, '\0');
-        if (::getcwd(buffer.data(), buffer.size()) == nullptr) return std::nullopt;
-        buffer.resize(std::strlen(buffer.c_str()));
-        return utf8_lossy(buffer);
+        // Let the C library size the buffer: a working directory may be longer than PATH_MAX.
+        std::unique_ptr<char, decltype(&std::free)> path(::getcwd(nullptr, 0), &std::free);
+        if (!path) return std::nullopt;
+        return utf8_lossy(path.get());
     };
     environment.read_stdin = []() -> Result<std::string> {
         auto text = read_whole_fd(STDIN_FILENO);

@@ -1,7 +1,10 @@
 // notify: its flags and body, and the detection of the program, directory and process id.
 #include "cli/notify.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "cli/tests/cli_test_support.h"
 
@@ -73,6 +76,31 @@ TEST(NotifyDetection, ProcessIdAndWindowTitleFromKittyPidAndTheCurrentDirectory)
     CliEnvironment unreadable{env_of({}), []() { return std::optional<std::string>(); }, nullptr};
     EXPECT_FALSE(detect_notify_source(unreadable).sourceCwd);
     EXPECT_FALSE(detect_notify_source(unreadable).sourceWindowTitle);
+}
+
+TEST(NotifyDetection, TheProcessWorkingDirectoryIsReadWhateverItsLength) {
+    testing::TempDir dir;
+    const int back = ::open(".", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(back, 0);
+    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    // Longer than PATH_MAX (4096 bytes): built one step at a time, as no single call may name it.
+    const std::string step(200, 'd');
+    std::string expected = std::filesystem::canonical(dir.path()).string();
+    int depth = 0;
+    while (expected.size() <= 5000) {
+        ASSERT_EQ(::mkdir(step.c_str(), 0700), 0);
+        ASSERT_EQ(::chdir(step.c_str()), 0);
+        expected += "/" + step;
+        ++depth;
+    }
+    const std::optional<std::string> read = process_cli_environment().current_dir();
+    for (; depth > 0; --depth) {
+        ASSERT_EQ(::chdir(".."), 0);
+        ASSERT_EQ(::rmdir(step.c_str()), 0);
+    }
+    ASSERT_EQ(::fchdir(back), 0);
+    ::close(back);
+    EXPECT_EQ(read, expected);
 }
 
 TEST(NotifyCommand, FlagsWinOverDetectionFieldByField) {
