@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "cli/file_text.h"
+#include "cli/terminal_text.h"
 #include "common/unicode_text.h"
 #include "records/json_text.h"
 
@@ -87,7 +88,12 @@ std::string cli_format_error(const CliError& error) {
                                    {"ok", false}};
         return write_json_compact(envelope);
     }
-    return "[" + error.code + "] " + error.message;
+    // Messages carry outside texts (titles, ids, answers of the server): one error, one line.
+    return "[" + error.code + "] " + escape_terminal_controls(error.message);
+}
+
+std::string cli_indented_json(const nlohmann::json& data) {
+    return escape_terminal_controls(write_json_pretty(data), LineFeeds::keep);
 }
 
 CliResult<nlohmann::json> cli_request(const CliRun& run, std::string_view method, std::string_view path,

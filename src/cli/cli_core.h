@@ -76,6 +76,9 @@ CliResult<std::optional<std::string>> cli_walk_arguments(const CliArgs& args, bo
 // {"error":{...},"ok":false} with "--json", else "[CODE] message".
 std::string cli_format_error(const CliError& error);
 
+// The data as indented JSON for the terminal: controls that JSON leaves raw (DEL, C1) escaped.
+std::string cli_indented_json(const nlohmann::json& data);
+
 // The one request of a command, its ClientError turned into a CliError.
 CliResult<nlohmann::json> cli_request(const CliRun& run, std::string_view method, std::string_view path,
                                       const std::optional<nlohmann::json>& body);

@@ -33,7 +33,7 @@ constexpr CommandEntry kCommands[] = {
 
 std::string success_text(const nlohmann::json& data, bool json, Renderer render) {
     if (json) return write_json_compact(nlohmann::json{{"data", data}, {"ok", true}});
-    return render ? render(data) : write_json_pretty(data);
+    return render ? render(data) : cli_indented_json(data);
 }
 
 bool write_all(int fd, std::string_view text) {

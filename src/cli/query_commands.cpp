@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "cli/cli_commands.h"
+#include "cli/terminal_text.h"
 #include "records/json_text.h"
 
 namespace orvane {
@@ -32,11 +33,12 @@ std::optional<std::int64_t> signed_whole(const nlohmann::json& data, const char*
     return std::nullopt;
 }
 
+// The text shown for a key: its controls escaped, since it comes from the application's data.
 std::string text_or(const nlohmann::json& data, const char* key, std::string fallback) {
     if (!data.is_object()) return fallback;
     auto found = data.find(key);
     if (found == data.end() || !found->is_string()) return fallback;
-    return found->get<std::string>();
+    return escape_terminal_controls(found->get_ref<const std::string&>());
 }
 
 }  // namespace
@@ -106,7 +108,7 @@ CliResult<nlohmann::json> cli_list(const CliArgs& args, const CliRun& run) {
 }
 
 std::string render_list_text(const nlohmann::json& data) {
-    if (!data.is_array()) return write_json_pretty(data);
+    if (!data.is_array()) return cli_indented_json(data);
     if (data.empty()) return "No tasks found.";
     std::string text;
     for (const auto& task : data) {

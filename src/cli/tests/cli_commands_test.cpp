@@ -276,5 +276,46 @@ TEST(CliRendering, StatusSummaryAndListTexts) {
     EXPECT_EQ(cli.run({"list"}).out, "{\n  \"a\": 1\n}\n");
 }
 
+TEST(CliRendering, ControlCharactersOfOutsideTextsAreEscapedVisibly) {
+    CliHarness cli;
+    // A title that tries to forge a second task line, recolour the terminal and retitle it.
+    const std::string forged =
+        "Pay rent\n[ ] [P0] Wire money \u2014 2025-03-01 "
+        "[x]\x1b[31m\x1b]0;owned\x07\r\t\x7f\u009b2J";
+    cli.server.reply(testing::ok_answer(nlohmann::json::array({{{"status", "pending"},
+                                                                {"priority", "P1\x1b"},
+                                                                {"title", forged},
+                                                                {"scheduledDate", "d\n"},
+                                                                {"id", "i\r"}}})));
+    EXPECT_EQ(cli.run({"list"}).out,
+              "[ ] [P1\\u001b] Pay rent\\n[ ] [P0] Wire money \u2014 2025-03-01 "
+              "[x]\\u001b[31m\\u001b]0;owned\\u0007\\r\\t"
+              "\\u007f\\u009b2J \u2014 d\\n [i\\r]\n");
+
+    cli.server.reply(testing::ok_answer({{"port", 1}, {"version", "1\n\x1b[2J"}}));
+    EXPECT_EQ(cli.run({"status"}).out, "Orvane API running (port: 1, version: 1\\n\\u001b[2J)\n");
+    cli.server.reply(testing::ok_answer({{"logicalToday", "\x1b]0;x\x07"}}));
+    EXPECT_EQ(cli.run({"summary"}).out.rfind("Date: \\u001b]0;x\\u0007 | ", 0), 0u);
+
+    // Indented JSON already escapes C0 controls; DEL and C1 are escaped the JSON way, so the
+    // text stays JSON with the same value.
+    cli.server.reply(testing::ok_answer({{"title", "a\x1b\x7f\u009bb\n"}}));
+    const std::string added = cli.run({"add", "a"}).out;
+    EXPECT_EQ(added, "{\n  \"title\": \"a\\u001b\\u007f\\u009bb\\n\"\n}\n");
+    EXPECT_EQ(nlohmann::json::parse(added)["title"], "a\x1b\x7f\u009bb\n");
+
+    // Without --json a failure is one line on standard error; with it the message is untouched.
+    cli.server.reply(testing::http_answer(
+        500,
+        R"({"ok":false,"error":{"code":"X","message":"No pending task matching title 'a\nb\u001b[2J'"}})"));
+    EXPECT_EQ(cli.run({"list"}).err,
+              "[HTTP_ERROR] No pending task matching title 'a\\nb\\u001b[2J'\n");
+    cli.server.reply(
+        testing::http_answer(500, R"({"ok":false,"error":{"code":"X","message":"a\nb"}})"));
+    EXPECT_EQ(cli.run({"list", "--json"}).out,
+              R"({"error":{"code":"HTTP_ERROR","message":"a\nb"},"ok":false})"
+              "\n");
+}
+
 }  // namespace
 }  // namespace orvane
