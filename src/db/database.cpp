@@ -2,6 +2,7 @@
 #include "db/database.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -115,11 +116,19 @@ bool is_plain_identifier(std::string_view name) {
     return true;
 }
 
-// Creates the directory with its missing parents; the directory itself is the owner's alone when
-// this call creates it. An existing directory is left as it is.
+// Creates the directory with its missing parents; the directory itself is the owner's alone. An
+// existing one that belongs to this user is narrowed to the owner (an older build or a copy may
+// have left it open to others); one that belongs to someone else is left as it is.
 Status create_private_dir(const fs::path& dir) {
     std::error_code error;
-    if (fs::is_directory(dir, error)) return {};
+    if (fs::is_directory(dir, error)) {
+        struct stat info {};
+        if (::stat(dir.c_str(), &info) == 0 && info.st_uid == ::geteuid() &&
+            (info.st_mode & 077) != 0 && ::chmod(dir.c_str(), info.st_mode & 0700) != 0) {
+            return fail(std::string("restrict to owner: ") + std::strerror(errno));
+        }
+        return {};
+    }
     if (dir.has_parent_path() && dir.parent_path() != dir) {
         fs::create_directories(dir.parent_path(), error);
         if (error) return fail(error.message());

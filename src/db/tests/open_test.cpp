@@ -63,6 +63,20 @@ TEST(StoreOpen, EmptyDirectoryGetsTheWholeSchema) {
     EXPECT_EQ(keys->integer(0).value(), 1);
 }
 
+TEST(StoreOpen, AnExistingDirectoryOfOursIsNarrowedToTheOwner) {
+    TempDir dir;
+    const fs::path data = dir.path() / "com.velloran.desktop";
+    for (const mode_t mode : {0755, 0777, 0710, 0700}) {
+        ASSERT_EQ(::mkdir(data.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(data.c_str(), mode), 0);
+        ASSERT_TRUE(Database::open(data)) << std::oct << mode;
+        struct stat info {};
+        ASSERT_EQ(::stat(data.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << std::oct << mode;
+        fs::remove_all(data);
+    }
+}
+
 TEST(StoreOpen, OlderTasksTableIsMigratedInPlaceKeepingRows) {
     TempDir dir;
     {
