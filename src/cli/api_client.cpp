@@ -17,6 +17,7 @@
 
 #include "cli/decimal.h"
 #include "cli/file_text.h"
+#include "common/listener_owner.h"
 #include "common/socket_io.h"
 #include "common/unicode_text.h"
 #include "records/export.h"
@@ -246,6 +247,10 @@ ClientResult<nlohmann::json> api_request(const std::filesystem::path& data_dir,
     if (data_dir.empty()) return tl::unexpected(app_not_running_error());
     const auto discovery = read_discovery(data_dir);
     if (!discovery) return tl::unexpected(app_not_running_error());
+    // A file left behind by an application that ended abruptly names a port anyone may have
+    // bound since: the token goes only to the process the file names, listening there itself.
+    if (!process_listens_on_port(discovery->pid, discovery->port))
+        return tl::unexpected(app_not_running_error());
     const auto address = resolve_address(*discovery);
     if (!address) return tl::unexpected(app_not_running_error());
     auto socket = connect_with_timeout(*address);

@@ -3,11 +3,17 @@
 #include "cli/api_client.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 
 #include "cli/decimal.h"
 #include "cli/tests/fake_api_server.h"
+#include "common/listener_owner.h"
+#include "common/socket_io.h"
 #include "support/env.h"
 #include "support/temp_dir.h"
 
@@ -169,7 +175,9 @@ TEST_F(ApiClientTest, HeadLimitCountsOnlyAHeadWithoutTerminator) {
 TEST(ApiClientDiscovery, UnusableDiscoveryFilesMeanTheApplicationIsNotRunning) {
     FakeApiServer server;
     const std::string port = std::to_string(server.port());
-    const std::string valid_tail = ", \"token\": \"t\", \"pid\": 1, \"version\": \"0.1.7\"}";
+    const std::string pid = std::to_string(::getpid());
+    const std::string valid_tail =
+        ", \"token\": \"t\", \"pid\": " + pid + ", \"version\": \"0.1.7\"}";
     const std::string cases[] = {
         "",
         "{\"host\": \"127.0.0.1\", \"port\": " + port + ", \"token\": \"t\", \"version\": \"v\"}",
@@ -198,8 +206,8 @@ TEST(ApiClientDiscovery, UnusableDiscoveryFilesMeanTheApplicationIsNotRunning) {
     // An extra key is ignored; another key order and the array form are read alike.
     const std::string accepted[] = {
         "{\"version\": \"0.1.7\", \"extra\": [1], \"host\": \"127.0.0.1\", \"port\": " + port +
-            ", \"token\": \"t\", \"pid\": 1}",
-        "[\"127.0.0.1\", " + port + ", \"t\", 1, \"0.1.7\"]",
+            ", \"token\": \"t\", \"pid\": " + pid + "}",
+        "[\"127.0.0.1\", " + port + ", \"t\", " + pid + ", \"0.1.7\"]",
         "{\"host\": \"localhost\", \"port\": " + port + valid_tail,
     };
     for (const std::string& text : accepted) {
@@ -221,6 +229,45 @@ TEST(ApiClientDiscovery, NoFileNoListenerOrNoDirectoryIsNotRunning) {
     write_file(dir.path() / "api.json", "{\"host\":\"127.0.0.1\",\"port\":" + std::to_string(closed_port) +
                                             ",\"token\":\"t\",\"pid\":1,\"version\":\"v\"}");
     EXPECT_EQ(api_request(dir.path(), "GET", "/", std::nullopt).error(), app_not_running_error());
+}
+
+// After a crash api.json stays behind; whoever binds its port next must not be handed the token.
+TEST(ApiClientDiscovery, TheTokenGoesOnlyToTheNamedProcessListeningOnThePort) {
+    FakeApiServer server;
+    const std::string port = std::to_string(server.port());
+    pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::pair<std::string, std::string> stale[] = {
+        {"a process that is gone", std::to_string(ended)},
+        {"a live process that does not listen there", std::to_string(::getppid())},
+        {"no process", "0"},
+    };
+    for (const auto& [what, pid] : stale) {
+        TempDir dir;
+        write_file(dir.path() / "api.json", "{\"host\":\"127.0.0.1\",\"port\":" + port +
+                                                ",\"token\":\"secret\",\"pid\":" + pid +
+                                                ",\"version\":\"v\"}");
+        EXPECT_EQ(api_request(dir.path(), "GET", "/api/v1/health", std::nullopt).error(),
+                  app_not_running_error())
+            << what;
+    }
+    EXPECT_TRUE(server.requests().empty());
+
+    // The kernel's tables are read for both address families.
+    UniqueFd v6(::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    address.sin6_addr = in6addr_loopback;
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(v6.get(), reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(v6.get(), 1), 0);
+    ASSERT_EQ(::getsockname(v6.get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const auto self = static_cast<std::uint32_t>(::getpid());
+    EXPECT_TRUE(process_listens_on_port(self, server.port()));
+    EXPECT_TRUE(process_listens_on_port(self, ntohs(address.sin6_port)));
+    EXPECT_FALSE(process_listens_on_port(static_cast<std::uint32_t>(::getppid()), server.port()));
 }
 
 TEST(DecimalIntegers, OnlyTheStrictSignedForm) {

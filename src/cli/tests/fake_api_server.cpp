@@ -54,7 +54,7 @@ FakeApiServer::~FakeApiServer() {
 void FakeApiServer::write_discovery(const std::filesystem::path& dir, const std::string& token) const {
     std::ofstream file(dir / "api.json", std::ios::binary);
     file << "{\n  \"host\": \"127.0.0.1\",\n  \"port\": " << m_port << ",\n  \"token\": \"" << token
-         << "\",\n  \"pid\": 4242,\n  \"version\": \"0.1.7\"\n}";
+         << "\",\n  \"pid\": " << ::getpid() << ",\n  \"version\": \"0.1.7\"\n}";
 }
 
 void FakeApiServer::reply(std::string raw) { reply_after(std::chrono::milliseconds(0), std::move(raw)); }
