@@ -217,6 +217,23 @@ describe("parseQuickCapture", () => {
     expect(parse("a 45m").tokens[0].label).toBe("45m");
   });
 
+  it("reads the lines that the first-run tasks suggest", () => {
+    expect(parse("Tomorrow 14:00 !must Ship plan", WED, "en")).toMatchObject({
+      title: "Ship plan",
+      priority: "P0",
+      scheduledDate: "2026-12-31",
+      dueAt: local("2026-12-31", "14:00"),
+      timeLabel: "Tomorrow 14:00",
+    });
+    expect(parse("明早9点 必做 写周报 工作日")).toMatchObject({
+      title: "写周报",
+      priority: "P0",
+      recurrence: "weekdays",
+      scheduledDate: "2026-12-31",
+      dueAt: local("2026-12-31", "09:00"),
+    });
+  });
+
   it("reads the two sample lines of the add field", () => {
     expect(parse("明天 下午3点 开会 30分钟 P1")).toMatchObject({
       title: "开会",
