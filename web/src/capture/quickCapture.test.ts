@@ -181,6 +181,13 @@ describe("parseQuickCapture", () => {
     expect(parseQuickCapture("x", night, 0).scheduledDate).toBe("2026-12-31");
   });
 
+  it("counts a range's span in real minutes on the night the clocks go forward", () => {
+    const result = parse("明天 01:00-04:00 夜班", at(2027, 3, 27, 10));
+    expect(result).toMatchObject({ scheduledDate: "2027-03-28", estimatedMin: 120 });
+    expect(result.startAt).toBe("2027-03-28T00:00:00.000Z");
+    expect(result.dueAt).toBe("2027-03-28T02:00:00.000Z");
+  });
+
   it("leaves cancelled phrases as words and lets the next rule read what is left", () => {
     expect(parse("发布 !p0 p1", WED, "zh-CN", ["priority:!p0"])).toMatchObject({ title: "发布 !p0", priority: "P1" });
     expect(parse("发布 !p0", WED, "zh-CN", ["priority:!p0"])).toMatchObject({

@@ -4,10 +4,10 @@
 // tokens the user has cancelled.
 import {
   addDaysToDate,
+  combineDateTime,
   daysBetween,
   logicalDate,
   nextWeekdayOnOrAfter,
-  parseDateAtNoon,
   recurrenceDetailLabel,
   recurrenceLabel,
   weekdayOfDate,
@@ -273,25 +273,6 @@ function squeezeBlankRuns(text: string): string {
   return text.replace(/\p{White_Space}{2,}/gu, " ");
 }
 
-/** The local instant of a clock time on a calendar day. */
-function localInstant(date: string, hour: number, minute: number, extraDays = 0): Date {
-  const noon = parseDateAtNoon(date);
-  return new Date(noon.getFullYear(), noon.getMonth(), noon.getDate() + extraDays, hour, minute, 0, 0);
-}
-
-/** The same local clock time one calendar day later. */
-function nextDaySameClock(moment: Date): Date {
-  return new Date(
-    moment.getFullYear(),
-    moment.getMonth(),
-    moment.getDate() + 1,
-    moment.getHours(),
-    moment.getMinutes(),
-    0,
-    0,
-  );
-}
-
 function durationLabel(minutes: number): string {
   if (minutes < 60) return `${minutes}m`;
   return `${Math.round((minutes / 60) * 100) / 100}h`;
@@ -480,28 +461,32 @@ export function parseQuickCapture(
   let timeLabel: string | null = null;
   const startClock = start as [number, number] | null;
   const dueClock = due as [number, number] | null;
+  const instantMs = (date: string, clock: string) => Date.parse(combineDateTime(date, clock) ?? "");
   if (startClock && dueClock) {
-    const startMoment = localInstant(taskDay, ...startClock);
-    let dueMoment = localInstant(taskDay, ...dueClock);
-    if (dueMoment.getTime() <= startMoment.getTime()) dueMoment = localInstant(taskDay, ...dueClock, 1);
-    startAt = startMoment.toISOString();
-    dueAt = dueMoment.toISOString();
-    const span = Math.round((dueMoment.getTime() - startMoment.getTime()) / 60_000);
+    const startText = clockText(...startClock);
+    const dueText = clockText(...dueClock);
+    const startMs = instantMs(taskDay, startText);
+    // A range whose end is not after its start runs across midnight.
+    const dueDay = instantMs(taskDay, dueText) <= startMs ? addDaysToDate(taskDay, 1) : taskDay;
+    const dueMs = instantMs(dueDay, dueText);
+    startAt = combineDateTime(taskDay, startText);
+    dueAt = combineDateTime(dueDay, dueText);
+    const span = Math.round((dueMs - startMs) / 60_000);
     if (estimatedMin === null && span > 0 && span <= 720) estimatedMin = span;
-    startTimeLabel = clockText(...startClock);
-    timeLabel = `${prefix}${clockText(...startClock)}-${clockText(...dueClock)}`;
-    if (dayOffset === 0 && dueMoment.getTime() < now.getTime()) {
+    startTimeLabel = startText;
+    timeLabel = `${prefix}${startText}-${dueText}`;
+    if (dayOffset === 0 && dueMs < now.getTime()) {
       isPastDueTime = true;
-      suggestedTomorrowStartAt = nextDaySameClock(startMoment).toISOString();
-      suggestedTomorrowDueAt = nextDaySameClock(dueMoment).toISOString();
+      suggestedTomorrowStartAt = combineDateTime(addDaysToDate(taskDay, 1), startText);
+      suggestedTomorrowDueAt = combineDateTime(addDaysToDate(dueDay, 1), dueText);
     }
   } else if (dueClock) {
-    const dueMoment = localInstant(taskDay, ...dueClock);
-    dueAt = dueMoment.toISOString();
-    timeLabel = `${prefix}${clockText(...dueClock)}`;
-    if (dayOffset === 0 && dueMoment.getTime() < now.getTime()) {
+    const dueText = clockText(...dueClock);
+    dueAt = combineDateTime(taskDay, dueText);
+    timeLabel = `${prefix}${dueText}`;
+    if (dayOffset === 0 && instantMs(taskDay, dueText) < now.getTime()) {
       isPastDueTime = true;
-      suggestedTomorrowDueAt = nextDaySameClock(dueMoment).toISOString();
+      suggestedTomorrowDueAt = combineDateTime(addDaysToDate(taskDay, 1), dueText);
     }
   }
 
