@@ -5,51 +5,20 @@
 
 #include "config/main_window.h"
 #include "records/settings.h"
+#include "shell/quick_capture_window.h"
+#include "shell/reminder_popup_window.h"
 
 namespace orvane {
 
 namespace {
 
-constexpr std::string_view kQuickCaptureLabel = "quick-capture";
-constexpr std::string_view kReminderPopupLabel = "reminder-popup";
 constexpr std::string_view kCapsulePreviewLabel = "capsule-preview";
 
 void hide_window(Shell& shell, std::string_view label) {
     if (auto window = shell.window(label)) (void)window->hide();
 }
 
-// Centred horizontally, its top at a fifth of the work area's height.
-void place_quick_capture(Window& window) {
-    auto monitor = window.current_monitor();
-    if (!monitor || !*monitor) monitor = window.primary_monitor();
-    if (!monitor || !*monitor) return;
-    const Monitor& m = **monitor;
-    const double scale = m.scale_factor > 0 ? m.scale_factor : 1.0;
-    const WindowDefinition definition = quick_capture_window_definition();
-    const double x =
-        m.work_area.x / scale + (m.work_area.width / scale - definition.size.width) / 2;
-    const double y = m.work_area.y / scale + m.work_area.height / scale * 0.2;
-    (void)window.set_position(LogicalPosition{x, y});
-}
-
 }  // namespace
-
-WindowDefinition quick_capture_window_definition() {
-    WindowDefinition definition;
-    definition.label = std::string(kQuickCaptureLabel);
-    definition.url = "index.html?view=quick-capture";
-    definition.title = "青屿待办 · 快速记录";
-    definition.size = LogicalSize{520, 180};
-    definition.visible = false;
-    definition.resizable = false;
-    definition.decorations = false;
-    definition.shadow = false;
-    definition.transparent = true;
-    definition.always_on_top = true;
-    definition.focus = true;
-    definition.skip_taskbar = true;
-    return definition;
-}
 
 Result<std::string> InterimWindowFeatures::apply_window_mode(Database& db, std::string_view mode) {
     auto main = m_shell.window(kMainWindowLabel);
@@ -89,27 +58,13 @@ void InterimWindowFeatures::hide_capsule_preview() {
 }
 
 void InterimWindowFeatures::hide_reminder_popup() {
-    if (auto state = m_state.reminder_popup.lock()) (*state)->reset();
-    hide_window(m_shell, kReminderPopupLabel);
+    orvane::hide_reminder_popup(m_shell, m_state.reminder_popup);
 }
 
-void InterimWindowFeatures::hide_quick_capture() { hide_window(m_shell, kQuickCaptureLabel); }
+void InterimWindowFeatures::hide_quick_capture() { orvane::hide_quick_capture(m_shell); }
 
 Status InterimWindowFeatures::toggle_quick_capture_window() {
-    auto window = m_shell.window(kQuickCaptureLabel);
-    if (window) {
-        if (auto visible = window->is_visible(); visible && *visible) return window->hide();
-    } else {
-        auto created = m_shell.create_window(quick_capture_window_definition());
-        if (!created) return fail("create quick-capture window: " + created.error());
-        window = std::move(*created);
-    }
-    (void)window->set_size(quick_capture_window_definition().size);
-    place_quick_capture(*window);
-    (void)window->show();
-    (void)window->set_focus();
-    m_events.emit("quick-capture-opened", nullptr);
-    return {};
+    return orvane::toggle_quick_capture_window(m_shell, m_events);
 }
 
 }  // namespace orvane

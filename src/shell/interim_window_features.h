@@ -32,7 +32,4 @@ class InterimWindowFeatures final : public WindowFeatures {
     WindowSideState& m_state;
 };
 
-// The quick-capture window as it is created on first use: hidden, frameless, always on top.
-WindowDefinition quick_capture_window_definition();
-
 }  // namespace orvane

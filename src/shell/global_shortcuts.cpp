@@ -1,0 +1,131 @@
+// Registration of the three global shortcuts, with rollback when a rebinding is refused.
+#include "shell/global_shortcuts.h"
+
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "common/unicode_text.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr std::array<ShortcutSlot, 3> kSlots = {
+    ShortcutSlot::quick_capture, ShortcutSlot::click_through, ShortcutSlot::toggle_mode};
+
+std::string join_refusals(const std::vector<std::string>& refusals) {
+    std::string joined;
+    for (const std::string& refusal : refusals) {
+        if (!joined.empty()) joined += "；";
+        joined += refusal;
+    }
+    return joined;
+}
+
+// Every registration of this application replaced by the non-empty slots of `set`; what took.
+ShortcutSlots register_set(GlobalShortcuts& service, const ShortcutSlots& set) {
+    service.unregister_all();
+    ShortcutSlots registered;
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        if (set[i] && service.register_shortcut(accelerator_of(*set[i]))) registered[i] = set[i];
+    }
+    return registered;
+}
+
+void store_slots(Guarded<ShortcutSlots>& store, const ShortcutSlots& slots) {
+    if (auto stored = store.lock()) **stored = slots;
+}
+
+}  // namespace
+
+Accelerator accelerator_of(const RegisteredShortcut& shortcut) {
+    return Accelerator{shortcut.modifiers, shortcut.keysym};
+}
+
+RegisteredShortcut registered_shortcut(const Accelerator& accelerator) {
+    return RegisteredShortcut{accelerator.modifiers, accelerator.keysym};
+}
+
+ShortcutTexts shortcut_texts(const Settings& settings) {
+    return ShortcutTexts{settings.shortcut_quick_capture, settings.shortcut_click_through,
+                         settings.shortcut_toggle_mode};
+}
+
+std::string_view shortcut_slot_label(ShortcutSlot slot) {
+    switch (slot) {
+        case ShortcutSlot::quick_capture:
+            return "极速录入";
+        case ShortcutSlot::click_through:
+            return "鼠标穿透锁定";
+        case ShortcutSlot::toggle_mode:
+            return "切换面板/胶囊";
+    }
+    return "";
+}
+
+Result<RegisteredShortcut> parse_shortcut(std::string_view text, std::string_view label) {
+    auto parsed = parse_accelerator(trim_unicode_space(text));
+    if (!parsed) {
+        return fail(std::string(label) + " 快捷键无效 (" + std::string(text) +
+                    "): " + parsed.error());
+    }
+    return registered_shortcut(*parsed);
+}
+
+Result<std::optional<ShortcutSlots>> register_shortcuts(GlobalShortcuts* service,
+                                                        Guarded<ShortcutSlots>& store,
+                                                        const ShortcutTexts& texts,
+                                                        OnRefusal on_refusal) {
+    const std::array<const std::string*, 3> given = {&texts.quick_capture, &texts.click_through,
+                                                     &texts.toggle_mode};
+    std::array<RegisteredShortcut, 3> wanted;
+    for (std::size_t i = 0; i < kSlots.size(); ++i) {
+        auto parsed = parse_shortcut(*given[i], shortcut_slot_label(kSlots[i]));
+        if (!parsed) return fail(parsed.error());
+        wanted[i] = *parsed;
+    }
+    if (wanted[0] == wanted[1] || wanted[0] == wanted[2] || wanted[1] == wanted[2]) {
+        return fail("3 个全局快捷键不能重复");
+    }
+    if (service == nullptr) return fail("the global shortcut service is not running");
+
+    std::optional<ShortcutSlots> previous;
+    if (auto stored = store.lock()) previous = **stored;
+
+    service->unregister_all();
+    ShortcutSlots registered;
+    std::vector<std::string> refusals;
+    for (std::size_t i = 0; i < kSlots.size(); ++i) {
+        if (auto taken = service->register_shortcut(accelerator_of(wanted[i])); !taken) {
+            refusals.push_back(std::string(shortcut_slot_label(kSlots[i])) +
+                               " 快捷键已被系统或其他应用占用 (" + taken.error() + ")");
+        } else {
+            registered[i] = wanted[i];
+        }
+    }
+    if (!refusals.empty() && on_refusal == OnRefusal::restore_previous) {
+        register_set(*service, previous.value_or(ShortcutSlots{}));
+        return fail(join_refusals(refusals));
+    }
+    store_slots(store, registered);
+    if (!refusals.empty()) return fail(join_refusals(refusals));
+    return previous;
+}
+
+void restore_shortcuts(GlobalShortcuts& service, Guarded<ShortcutSlots>& store,
+                       const ShortcutSlots& previous) {
+    store_slots(store, register_set(service, previous));
+}
+
+std::optional<std::string> setup_global_shortcuts(const Result<GlobalShortcuts*>& service,
+                                                  Guarded<ShortcutSlots>& store,
+                                                  const Settings& settings) {
+    if (!service) return "Failed to init global shortcut plugin: " + service.error();
+    auto registered =
+        register_shortcuts(*service, store, shortcut_texts(settings), OnRefusal::keep_the_rest);
+    if (!registered) return "Shortcut registration warning: " + registered.error();
+    return std::nullopt;
+}
+
+}  // namespace orvane
