@@ -16,6 +16,7 @@ export default defineConfig({
   test: {
     environment: "happy-dom",
     include: ["src/**/*.test.{ts,tsx}"],
+    setupFiles: ["src/testing/setup.ts"],
     // One zone with daylight-saving changes for every page test, whatever the machine's zone.
     env: { TZ: "Europe/Berlin" },
   },

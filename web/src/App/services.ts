@@ -20,19 +20,7 @@ export function setDndSuppressed(_suppressed: boolean): void {}
 
 export { parseQuickCapture, captureTaskInput } from "../capture";
 
-export interface AppearancePrefs {
-  aiAmbientFeedback: boolean;
-}
-
-// Stand-in of the appearance preferences: the defaults, applied once.
-export function loadAppearancePrefs(): AppearancePrefs {
-  return { aiAmbientFeedback: true };
-}
-
-export function subscribeAppearance(listener?: (prefs: AppearancePrefs) => void): () => void {
-  listener?.(loadAppearancePrefs());
-  return () => {};
-}
+export { loadAppearancePrefs, subscribeAppearance, type AppearancePrefs } from "../appearance";
 
 export { todayFocusedSeconds } from "../lib/taskOrder";
 

@@ -1,0 +1,3 @@
+// Appearance preferences, themes and fonts.
+export * from "./appearance";
+export * from "./themes";
