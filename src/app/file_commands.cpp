@@ -1,0 +1,219 @@
+// Bodies of `export_to_file`, `import_from_file` and `save_share_image`.
+#include "app/file_commands.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <exception>
+#include <system_error>
+#include <utility>
+
+#include "api_server/local_api.h"
+#include "app/app_events.h"
+#include "common/unicode_text.h"
+#include "config/main_window.h"
+#include "shell/app_wiring.h"
+#include "shell/tray_menu.h"
+
+namespace orvane {
+
+namespace {
+
+std::string errno_text(int error) { return std::generic_category().message(error); }
+
+// Creates the file or replaces what it held.
+Status write_file(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return fail(errno_text(errno));
+    Status written;
+    while (!bytes.empty() && written) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno != EINTR) written = fail(errno_text(errno));
+            continue;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    if (::close(fd) != 0 && written) written = fail(errno_text(errno));
+    return written;
+}
+
+Result<std::string> read_file(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(errno_text(errno));
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(fd);
+            return fail(errno_text(error));
+        }
+        if (n == 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+// The dialog's answer as a local path; `step` names the error ("invalid export path").
+Result<std::optional<std::string>> chosen_path(const Result<std::optional<ChosenFile>>& answer,
+                                               std::string_view step) {
+    if (!answer) return fail(answer.error());
+    if (!*answer) return std::optional<std::string>();
+    if (!(*answer)->path) {
+        return fail(std::string(step) + ": " + (*answer)->uri + " is not a local file");
+    }
+    return std::optional<std::string>(*(*answer)->path);
+}
+
+// Runs a body that waits on a dialog; should it throw, the error names the task.
+template <typename Work>
+auto blocking_task(std::string_view failure, Work&& work) -> decltype(work()) {
+    try {
+        return work();
+    } catch (const std::exception& error) {
+        return fail(std::string(failure) + ": " + error.what());
+    } catch (...) {
+        return fail(std::string(failure) + ": unknown error");
+    }
+}
+
+FileDialogRequest request_of(std::string filter, std::string extension, std::string name) {
+    return FileDialogRequest{"", std::move(filter), std::move(extension), std::move(name),
+                             std::string(kMainWindowLabel)};
+}
+
+}  // namespace
+
+CommandResult export_to_file(DbGuard& db, FileDialogs& dialogs, const std::string& format,
+                             const std::string& logical_today) {
+    const bool markdown = format == "md";
+    Result<std::string> content = [&]() -> Result<std::string> {
+        auto lock = db.lock();
+        if (!lock) return fail(db_lock_poisoned_error());
+        return markdown ? (*lock)->daily_summary_markdown(logical_today)
+                        : (*lock)->export_payload();
+    }();
+    if (!content) return fail(content.error());
+    const FileDialogRequest request =
+        markdown ? request_of("Markdown", "md", "Orvane-" + logical_today + ".md")
+                 : request_of("JSON", "json", "Orvane-backup-" + logical_today + ".json");
+
+    auto saved =
+        blocking_task("export dialog task failed", [&]() -> Result<std::optional<std::string>> {
+            auto path = chosen_path(dialogs.save_file(request), "invalid export path");
+            if (!path || !*path) return path;
+            if (auto written = write_file(**path, *content); !written) {
+                return fail("write export file: " + written.error());
+            }
+            return path;
+        });
+    if (!saved) return fail(saved.error());
+    if (!*saved) return CommandValue(nullptr);
+    return CommandValue(**saved);
+}
+
+CommandResult import_from_file(AppContext& app, DbGuard& db) {
+    auto text =
+        blocking_task("import dialog task failed", [&]() -> Result<std::optional<std::string>> {
+            auto path =
+                chosen_path(app.shell.file_dialogs().open_file(request_of("JSON", "json", "")),
+                            "invalid import path");
+            if (!path || !*path) return path;
+            auto read = read_file(**path);
+            if (!read) return fail("read import file: " + read.error());
+            if (!is_valid_utf8(*read)) return fail("read import file: the file is not valid UTF-8");
+            return std::optional<std::string>(std::move(*read));
+        });
+    if (!text) return fail(text.error());
+    if (!*text) return CommandValue(std::uint64_t{0});
+
+    std::optional<Settings> settings;
+    Result<std::size_t> imported = [&]() -> Result<std::size_t> {
+        auto lock = db.lock();
+        if (!lock) return fail(db_lock_poisoned_error());
+        auto count = (*lock)->import_payload(**text);
+        if (!count) return count;
+        // The backup's settings as the store normalised them; unreadable, nothing follows them.
+        if (auto read = (*lock)->get_settings()) settings = std::move(*read);
+        return count;
+    }();
+    if (!imported) return fail(imported.error());
+
+    // Released DbState first: the local API's restart and the tray take their own locks.
+    if (settings) {
+        if (auto api = app.api_server.get(); api && *api) (void)start_api_server(**api, *settings);
+        refresh_tray_menu(*app.shell_parts->context, settings->window_mode, std::nullopt,
+                          settings->shortcut_quick_capture);
+        emit_settings_updated(*app.events, *settings);
+    }
+    emit_tasks_updated(*app.events);
+    return CommandValue(static_cast<std::uint64_t>(*imported));
+}
+
+CommandResult save_share_image(FileDialogs& dialogs, const std::optional<std::string>& bytes_base64,
+                               const std::optional<std::vector<std::uint8_t>>& bytes,
+                               const std::string& default_name) {
+    std::vector<std::uint8_t> image;
+    if (bytes_base64) {
+        auto decoded = decode_base64(*bytes_base64);
+        if (!decoded) return fail(decoded.error());
+        image = std::move(*decoded);
+    } else if (bytes) {
+        image = *bytes;
+    } else {
+        return fail("missing image data");
+    }
+    auto saved =
+        blocking_task("save share image task failed", [&]() -> Result<std::optional<std::string>> {
+            auto path = chosen_path(dialogs.save_file(request_of("PNG Image", "png", default_name)),
+                                    "invalid share image path");
+            if (!path || !*path) return path;
+            const std::string_view data(reinterpret_cast<const char*>(image.data()), image.size());
+            if (auto written = write_file(**path, data); !written) {
+                return fail("write share image: " + written.error());
+            }
+            return path;
+        });
+    if (!saved) return fail(saved.error());
+    if (!*saved) return CommandValue(nullptr);
+    return CommandValue(**saved);
+}
+
+Result<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
+    std::vector<std::uint8_t> out;
+    out.reserve(text.size() * 3 / 4);
+    std::uint32_t bits = 0;
+    int pending = 0;
+    for (unsigned char c : text) {
+        int value;
+        if (c >= 'A' && c <= 'Z') {
+            value = c - 'A';
+        } else if (c >= 'a' && c <= 'z') {
+            value = c - 'a' + 26;
+        } else if (c >= '0' && c <= '9') {
+            value = c - '0' + 52;
+        } else if (c == '+') {
+            value = 62;
+        } else if (c == '/') {
+            value = 63;
+        } else if (c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '=') {
+            continue;
+        } else {
+            return fail("invalid base64 byte: " + std::to_string(c));
+        }
+        bits = (bits << 6) | static_cast<std::uint32_t>(value);
+        pending += 6;
+        if (pending >= 8) {
+            pending -= 8;
+            out.push_back(static_cast<std::uint8_t>((bits >> pending) & 0xff));
+        }
+    }
+    return out;
+}
+
+}  // namespace orvane
