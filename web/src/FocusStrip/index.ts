@@ -1,0 +1,1 @@
+export { FocusStrip, type FocusStripProps } from "./FocusStrip";

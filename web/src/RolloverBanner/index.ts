@@ -1,0 +1,1 @@
+export { RolloverBanner, type RolloverBannerProps } from "./RolloverBanner";
