@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fstream>
 #include <sstream>
@@ -79,23 +80,37 @@ Result<Bound> bind_listener(std::uint16_t configured) {
                 std::to_string(last) + ")");
 }
 
-void serve_connection(UniqueFd connection, const std::shared_ptr<const ExchangeContext>& context) {
+// Connections being served. Only the accept thread takes a slot, so checking the count and then
+// taking one cannot overshoot the bound; each connection thread gives its slot back at its end.
+using ServedCount = std::atomic<std::size_t>;
+
+void serve_connection(UniqueFd connection, const std::shared_ptr<const ExchangeContext>& context,
+                      const std::shared_ptr<ServedCount>& served) {
     try {
         handle_connection(std::move(connection), *context);
     } catch (...) {
         // Out of memory while answering, say: the connection is dropped, the application lives.
     }
+    served->fetch_sub(1);
 }
 
 // Polls the listener (waking at once for a connection, at the latest every 25 ms to look at the
-// stop flag) and hands each connection to a thread of its own.
+// stop flag) and hands each connection to a thread of its own. At most `max_connections` are
+// served at once: further ones wait in the listen queue until a slot is free. Together with the
+// token checked before any body and the time limit of each exchange, this keeps the threads and
+// the memory that clients without the token can pin small and bounded.
 void accept_loop(std::stop_token stop, UniqueFd listener,
-                 std::shared_ptr<const ExchangeContext> context) {
+                 std::shared_ptr<const ExchangeContext> context, std::size_t max_connections) {
+    auto served = std::make_shared<ServedCount>(0);
     while (!stop.stop_requested()) {
+        if (served->load() >= max_connections) {
+            std::this_thread::sleep_for(kAcceptPause);
+            continue;
+        }
         pollfd watch{listener.get(), POLLIN, 0};
         const int ready = ::poll(&watch, 1, static_cast<int>(kAcceptPause.count()));
         if (ready <= 0) continue;
-        for (;;) {
+        while (served->load() < max_connections) {
             const int fd = ::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0) {
                 // Nothing more waiting: poll again. Any other error (out of descriptors, say)
@@ -106,10 +121,12 @@ void accept_loop(std::stop_token stop, UniqueFd listener,
                 break;
             }
             UniqueFd connection(fd);
+            served->fetch_add(1);
             try {
-                std::thread(serve_connection, std::move(connection), context).detach();
+                std::thread(serve_connection, std::move(connection), context, served).detach();
             } catch (const std::system_error&) {
                 // No thread to serve it: the connection is closed unanswered.
+                served->fetch_sub(1);
             }
             if (stop.stop_requested()) break;
         }
@@ -251,6 +268,7 @@ Status ApiServerState::start(const ApiServerSettings& settings) {
     context->activity = m_activity;
     context->attention = m_attention;
     context->io_timeout = m_options.io_timeout;
+    context->exchange_limit = m_options.exchange_limit;
 
     RunningServer server;
     server.token = settings.token;
@@ -258,7 +276,8 @@ Status ApiServerState::start(const ApiServerSettings& settings) {
     server.bound_port = port;
     try {
         server.accept_thread = std::jthread(accept_loop, std::move(bound->listener),
-                                            std::shared_ptr<const ExchangeContext>(context));
+                                            std::shared_ptr<const ExchangeContext>(context),
+                                            std::max<std::size_t>(1, m_options.max_connections));
     } catch (const std::system_error& error) {
         remove_discovery_file(m_data_dir);
         return fail(std::string("start accept thread: ") + error.what());

@@ -32,8 +32,13 @@ struct ApiServerSettings {
 // Answers one authenticated request; the second argument is the port actually listened on.
 using ApiRequestHandler = std::function<ApiResponse(const ApiRequest&, std::uint16_t)>;
 
+// Connections served at once; see the accept loop.
+inline constexpr std::size_t kMaxConnections = 64;
+
 struct ApiServerOptions {
     std::chrono::milliseconds io_timeout = kExchangeTimeout;
+    std::chrono::milliseconds exchange_limit = kExchangeLimit;
+    std::size_t max_connections = kMaxConnections;
 };
 
 // One per application. Dropping it stops the server as `stop` does.

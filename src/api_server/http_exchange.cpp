@@ -1,5 +1,6 @@
-// The local API's HTTP exchange. The checks run in a fixed order — framing and limits, then the
-// token — so an unauthenticated client still learns that its request was malformed or too large.
+// The local API's HTTP exchange. The checks run in a fixed order — the head's framing and limits,
+// then the token, then the body — so an unauthenticated client still learns that its request was
+// malformed or too large, but is never waited for beyond its head.
 #include "api_server/http_exchange.h"
 
 #include <algorithm>
@@ -125,13 +126,14 @@ bool bearer_matches(const std::optional<std::string>& authorization, std::string
     return constant_time_equal(trim_unicode_space(value.substr(space + 1)), token);
 }
 
-tl::expected<ReceivedRequest, HttpFailure> read_request(int fd) {
+tl::expected<ReceivedHead, HttpFailure> read_request_head(int fd, SocketDeadline deadline,
+                                                          std::chrono::milliseconds per_call) {
     std::string buffer;
     buffer.reserve(2048);
     std::size_t head_end = std::string::npos;
     char chunk[kHeaderReadSize];
     while (head_end == std::string::npos) {
-        const ssize_t got = receive_some(fd, chunk, sizeof chunk);
+        const ssize_t got = receive_some_before(fd, chunk, sizeof chunk, deadline, per_call);
         if (got < 0) return failure(400, "read request: " + errno_text(errno));
         if (got == 0) return failure(400, "empty HTTP request");
         const std::size_t searched = buffer.size() >= 3 ? buffer.size() - 3 : 0;
@@ -151,22 +153,28 @@ tl::expected<ReceivedRequest, HttpFailure> read_request(int fd) {
         length = parse_content_length(header->second).value_or(0);
     }
     if (length > kMaxBody) return failure(413, "request body too large");
+    return ReceivedHead{std::move(*head), static_cast<std::size_t>(length),
+                        buffer.substr(head_end + 4)};
+}
 
-    std::string body = buffer.substr(head_end + 4);
-    const auto wanted = static_cast<std::size_t>(length);
+tl::expected<std::string, HttpFailure> read_request_body(int fd, ReceivedHead& received,
+                                                         SocketDeadline deadline,
+                                                         std::chrono::milliseconds per_call) {
+    std::string body = std::move(received.body_start);
+    const std::size_t wanted = received.content_length;
     if (body.size() < wanted) {
         body.reserve(wanted);
         std::string more(kBodyReadSize, '\0');
         while (body.size() < wanted) {
             const std::size_t ask = std::min(kBodyReadSize, wanted - body.size());
-            const ssize_t got = receive_some(fd, more.data(), ask);
+            const ssize_t got = receive_some_before(fd, more.data(), ask, deadline, per_call);
             if (got < 0) return failure(400, "read request body: " + errno_text(errno));
             if (got == 0) return failure(400, "unexpected EOF while reading body");
             body.append(more.data(), static_cast<std::size_t>(got));
         }
     }
     body.resize(wanted);
-    return ReceivedRequest{std::move(*head), std::move(body)};
+    return body;
 }
 
 std::vector<json> activity_events(std::string_view method, std::string_view path,
@@ -262,27 +270,34 @@ void handle_connection(UniqueFd connection, const ExchangeContext& context) {
     const int fd = connection.get();
     make_blocking_with_timeouts(fd, context.io_timeout);
     const auto linger = std::min(context.io_timeout, kMaxLinger);
-
-    auto received = read_request(fd);
-    if (!received) {
-        const HttpFailure& problem = received.error();
-        write_response(fd, problem.status,
-                       error_response(problem.status, "BAD_REQUEST", problem.message).body);
+    const SocketDeadline deadline = std::chrono::steady_clock::now() + context.exchange_limit;
+    const auto answer_and_close = [&](std::uint16_t status, const json& body) {
+        const SocketDeadline write_deadline =
+            std::max(deadline, std::chrono::steady_clock::now() + context.io_timeout);
+        send_all_before(fd, response_text(status, body), write_deadline, context.io_timeout);
         close_after_answer(std::move(connection), linger);
-        return;
-    }
+    };
+    const auto refuse = [&](const HttpFailure& problem) {
+        answer_and_close(problem.status,
+                         error_response(problem.status, "BAD_REQUEST", problem.message).body);
+    };
+
+    auto received = read_request_head(fd, deadline, context.io_timeout);
+    if (!received) return refuse(received.error());
     HttpHead& head = received->head;
     std::optional<std::string> authorization;
     if (const auto found = head.headers.find("authorization"); found != head.headers.end()) {
         authorization = found->second;
     }
+    // The token is checked as soon as the head is in: a client without it never makes the
+    // server wait for, or hold, a body. The lingering close drains what it still sends.
     if (!bearer_matches(authorization, context.token)) {
         const ApiResponse refused =
             error_response(401, "UNAUTHORIZED", "Missing or invalid Bearer token");
-        write_response(fd, refused.status, refused.body);
-        close_after_answer(std::move(connection), linger);
-        return;
+        return answer_and_close(refused.status, refused.body);
     }
+    auto body = read_request_body(fd, *received, deadline, context.io_timeout);
+    if (!body) return refuse(body.error());
 
     ApiRequest request;
     request.method = std::move(head.method);
@@ -293,7 +308,7 @@ void handle_connection(UniqueFd connection, const ExchangeContext& context) {
     } else {
         request.path = std::string(target);
     }
-    request.body = std::move(received->body);
+    request.body = std::move(*body);
 
     ApiResponse answer;
     try {
@@ -316,8 +331,7 @@ void handle_connection(UniqueFd connection, const ExchangeContext& context) {
         } catch (const std::exception&) {
         }
     }
-    write_response(fd, answer.status, answer.body);
-    close_after_answer(std::move(connection), linger);
+    answer_and_close(answer.status, answer.body);
 }
 
 }  // namespace orvane

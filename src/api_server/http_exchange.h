@@ -24,6 +24,11 @@ namespace orvane {
 inline constexpr std::size_t kMaxHeaderBlock = 65536;
 inline constexpr std::uint64_t kMaxBody = 4194304;
 inline constexpr std::chrono::milliseconds kExchangeTimeout{5000};
+// The most one exchange may take, from the connection's acceptance to the answer's last byte,
+// however the client spaces its bytes: one that sends or reads a byte every few seconds would
+// otherwise hold its thread for as long as it likes. An answer whose routing ran late still gets
+// one `io_timeout` to be written; the lingering close adds at most a second.
+inline constexpr std::chrono::milliseconds kExchangeLimit{15000};
 
 // A request as the router receives it: method upper-cased, target split at its first "?".
 struct ApiRequest {
@@ -46,9 +51,11 @@ struct HttpFailure {
     std::string message;
 };
 
-struct ReceivedRequest {
+// The head of a request and what of its body came with it.
+struct ReceivedHead {
     HttpHead head;
-    std::string body;
+    std::size_t content_length = 0;
+    std::string body_start;
 };
 
 // The header block (everything before the first blank line), already known to be UTF-8.
@@ -59,8 +66,15 @@ std::optional<std::uint64_t> parse_content_length(std::string_view text);
 bool bearer_matches(const std::optional<std::string>& authorization, std::string_view token);
 bool constant_time_equal(std::string_view a, std::string_view b);
 
-// Reads and frames one request from a blocking socket with time-outs set.
-tl::expected<ReceivedRequest, HttpFailure> read_request(int fd);
+// Reads one request from a blocking socket in two steps, so that the token can be checked
+// before any of the body is waited for: the head (with the body size checked against the
+// limit), then the rest of the body. Neither reads past `deadline`; each receive waits at most
+// `per_call`.
+tl::expected<ReceivedHead, HttpFailure> read_request_head(int fd, SocketDeadline deadline,
+                                                          std::chrono::milliseconds per_call);
+tl::expected<std::string, HttpFailure> read_request_body(int fd, ReceivedHead& received,
+                                                         SocketDeadline deadline,
+                                                         std::chrono::milliseconds per_call);
 
 // The events of a successful change, computed from the request and the answer's data.
 std::vector<nlohmann::json> activity_events(std::string_view method, std::string_view path,
@@ -80,6 +94,7 @@ struct ExchangeContext {
     std::shared_ptr<EmitterSlot> activity;
     std::shared_ptr<EmitterSlot> attention;
     std::chrono::milliseconds io_timeout = kExchangeTimeout;
+    std::chrono::milliseconds exchange_limit = kExchangeLimit;
 };
 
 // Runs one exchange and closes the connection; every problem becomes an HTTP answer.

@@ -46,6 +46,15 @@ ssize_t receive_some(int fd, char* buffer, std::size_t capacity);
 // set by the failed send.
 bool send_all(int fd, std::string_view bytes);
 
+// As receive_some and send_all, but never past `deadline`: each system call waits at most
+// `per_call` and never beyond the deadline; once it has passed they fail with errno EAGAIN, as a
+// time-out does.
+using SocketDeadline = std::chrono::steady_clock::time_point;
+ssize_t receive_some_before(int fd, char* buffer, std::size_t capacity, SocketDeadline deadline,
+                            std::chrono::milliseconds per_call);
+bool send_all_before(int fd, std::string_view bytes, SocketDeadline deadline,
+                     std::chrono::milliseconds per_call);
+
 // Ends our side of the exchange: sends FIN, then reads and drops what the peer still sends for
 // at most `linger`, so unread request bytes do not turn the close into a reset that could
 // destroy the answer before the peer has read it.

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "api_server/api_server_state.h"
 #include "api_server/tests/raw_client.h"
@@ -22,6 +24,7 @@ using testing::round_trip;
 using testing::HalfClose;
 
 constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
+const std::string kAuth = std::string("Authorization: Bearer ") + kToken + "\r\n";
 
 // A server whose router only echoes what it received, so the exchange is seen on its own.
 class ExchangeTest : public ::testing::Test {
@@ -92,19 +95,19 @@ INSTANTIATE_TEST_SUITE_P(
                     HalfClose::yes, 400, "Bad Request", "empty HTTP request"},
         FramingCase{"HeadersTooLarge", long_head_without_blank_line(), HalfClose::no, 431,
                     "Request Header Fields Too Large", "HTTP headers too large"},
-        FramingCase{"NonUtf8Head", "GET /\xff HTTP/1.1\r\n\r\n", HalfClose::no, 400,
-                    "Bad Request", "non-UTF8 HTTP headers"},
+        FramingCase{"NonUtf8Head", "GET /\xff HTTP/1.1\r\n\r\n", HalfClose::no, 400, "Bad Request",
+                    "non-UTF8 HTTP headers"},
         FramingCase{"BodyTooLargeBeforeAuth",
-                    "POST /api/v1/tasks HTTP/1.1\r\nContent-Length: 4194305\r\n\r\n",
-                    HalfClose::no, 413, "Payload Too Large", "request body too large"},
+                    "POST /api/v1/tasks HTTP/1.1\r\nContent-Length: 4194305\r\n\r\n", HalfClose::no,
+                    413, "Payload Too Large", "request body too large"},
         FramingCase{"BodyCutShort",
-                    "POST /api/v1/tasks HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc",
+                    "POST /api/v1/tasks HTTP/1.1\r\n" + kAuth + "Content-Length: 10\r\n\r\nabc",
                     HalfClose::yes, 400, "Bad Request", "unexpected EOF while reading body"},
         FramingCase{"SilentClient", "", HalfClose::no, 400, "Bad Request",
                     "read request: Resource temporarily unavailable"},
         FramingCase{"SilentClientMidBody",
-                    "POST /x HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc", HalfClose::no, 400,
-                    "Bad Request", "read request body: Resource temporarily unavailable"}),
+                    "POST /x HTTP/1.1\r\n" + kAuth + "Content-Length: 10\r\n\r\nabc", HalfClose::no,
+                    400, "Bad Request", "read request body: Resource temporarily unavailable"}),
     [](const auto& info) { return info.param.name; });
 
 struct AuthCase {
@@ -131,13 +134,10 @@ TEST_P(Authentication, AcceptsOnlyTheBearerToken) {
     }
 }
 
-const std::string kAuth = std::string("Authorization: Bearer ") + kToken + "\r\n";
-
 INSTANTIATE_TEST_SUITE_P(
     Exchange, Authentication,
     ::testing::Values(
-        AuthCase{"NoHeader", "", false},
-        AuthCase{"Exact", kAuth, true},
+        AuthCase{"NoHeader", "", false}, AuthCase{"Exact", kAuth, true},
         AuthCase{"NoSpaceAfterColonCapitalScheme",
                  std::string("authorization:BEARER ") + kToken + "\r\n", true},
         AuthCase{"TabInsteadOfSpace", std::string("Authorization: Bearer\t") + kToken + "\r\n",
@@ -150,8 +150,11 @@ INSTANTIATE_TEST_SUITE_P(
         AuthCase{"TokenWithExtraCharacter",
                  std::string("Authorization: Bearer ") + kToken + "0\r\n", false},
         AuthCase{"LastOfTwoHeadersDecidesForIt", "Authorization: Bearer nope\r\n" + kAuth, true},
-        AuthCase{"LastOfTwoHeadersDecidesAgainst", kAuth + "Authorization: Bearer nope\r\n",
-                 false}),
+        AuthCase{"LastOfTwoHeadersDecidesAgainst", kAuth + "Authorization: Bearer nope\r\n", false},
+        // Refused as soon as the head is in: the announced body is never waited for.
+        AuthCase{"WrongTokenWithItsBodyStillToCome",
+                 "Authorization: Bearer nope\r\nContent-Length: 4194304\r\n", false},
+        AuthCase{"NoTokenWithHalfTheBodySent", "Content-Length: 100\r\n\r\n{\"title\":", false}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(ExchangeTest, RequestLineAndTargetReachTheRouter) {
@@ -214,6 +217,71 @@ TEST_F(ExchangeTest, BlankLineArrivingPastTheHeaderLimitIsAccepted) {
     const std::string answer = testing::read_until_close(fd);
     ::close(fd);
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer.substr(0, 200);
+}
+
+// A client that spaces its bytes just under the receive time limit is still cut off once the
+// request has taken its time limit in all.
+TEST(ExchangeLimits, ARequestDrippedByteByByteEndsAtTheExchangeLimit) {
+    testing::TempDir dir;
+    ApiServerState server(
+        dir.path(), [](const ApiRequest&, std::uint16_t) { return ok_response(200, {}, false); },
+        nullptr, nullptr,
+        ApiServerOptions{std::chrono::milliseconds(300), std::chrono::milliseconds(600)});
+    ASSERT_TRUE(server.start({true, 0, kToken}));
+    const int fd = testing::connect_loopback(*server.running_port());
+    ASSERT_GE(fd, 0);
+    const std::string head = "GET /api/v1/health HTTP/1.1\r\nX-Slow: " + std::string(40, 'a');
+    std::atomic<bool> answered{false};
+    std::atomic<std::size_t> dripped{0};
+    std::thread drip([&] {
+        for (const char byte : head) {
+            if (answered) return;
+            if (::send(fd, &byte, 1, MSG_NOSIGNAL) != 1) return;
+            ++dripped;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    const std::string answer = testing::read_until_close(fd);
+    answered = true;
+    drip.join();
+    ::close(fd);
+    EXPECT_EQ(answer,
+              answer_text(400, "Bad Request",
+                          bad_request_body("read request: Resource temporarily unavailable")));
+    EXPECT_LT(dripped.load(), head.size()) << "the server waited for the whole drip";
+}
+
+std::size_t thread_count() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+// Connections beyond the bound wait in the listen queue: silent clients pin neither threads nor
+// memory, and the server answers again once they are gone.
+TEST(ExchangeLimits, SilentClientsBeyondTheBoundGetNoThreadOfTheirOwn) {
+    testing::TempDir dir;
+    ApiServerState server(
+        dir.path(), [](const ApiRequest&, std::uint16_t) { return ok_response(200, {}, false); },
+        nullptr, nullptr,
+        ApiServerOptions{std::chrono::milliseconds(5000), std::chrono::milliseconds(15000), 4});
+    ASSERT_TRUE(server.start({true, 0, kToken}));
+    const std::uint16_t port = *server.running_port();
+    std::vector<int> silent;
+    const auto open_silent = [&](int count) {
+        for (int i = 0; i < count; ++i) silent.push_back(testing::connect_loopback(port));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+    open_silent(4);
+    const std::size_t serving_the_bound = thread_count();
+    open_silent(40);
+    EXPECT_LE(thread_count(), serving_the_bound);
+    for (const int fd : silent) ::close(fd);
+    const std::string answer =
+        round_trip(port, "GET /api/v1/health HTTP/1.1\r\n" + kAuth + "\r\n", HalfClose::yes);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer;
 }
 
 TEST(ExchangeText, ReasonPhrases) {
