@@ -1,0 +1,2 @@
+export { TimeRangePicker, type TimeRangeChange, type TimeRangePickerProps } from "./TimeRangePicker";
+export { TimeSlotSelect, type TimeSlotSelectProps } from "./TimeSlotSelect";
