@@ -15,8 +15,7 @@ export {
   type TaskAlert,
 } from "../reminders";
 
-// Stand-in of the ambient sounds: nothing to silence until they land.
-export function setDndSuppressed(_suppressed: boolean): void {}
+export { setDndSuppressed } from "../ambient";
 
 export { parseQuickCapture, captureTaskInput } from "../capture";
 
