@@ -138,7 +138,7 @@ describe("browser preview", () => {
     const context = await openBrowser("zh-CN");
     const page = await context.newPage();
     await page.goto(`${baseUrl}?view=reminder-popup`);
-    await expect.poll(() => page.getByTestId("pending-window").count()).toBe(1);
+    await expect.poll(() => page.getByTestId("reminder-page").count()).toBe(1);
     expect(await page.evaluate(() => localStorage.getItem("orvane_dev_tasks"))).toBeNull();
     await context.close();
   });

@@ -22,7 +22,7 @@ describe("view router", () => {
   it("never shows the root component in the reminder popup", async () => {
     window.history.replaceState(null, "", "/?view=reminder-popup");
     render(<ViewRouter />);
-    expect(await screen.findByTestId("pending-window")).toBeTruthy();
+    expect(await screen.findByTestId("reminder-page")).toBeTruthy();
     expect(screen.queryByText(/Loading|正在加载/)).toBeNull();
   });
 

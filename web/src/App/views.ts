@@ -5,5 +5,5 @@ import { lazy } from "react";
 export const MainPanel = lazy(() => import("./placeholders/PlainTaskList"));
 export const CapsuleView = lazy(() => import("./placeholders/PlainCapsule"));
 export const QuickCaptureWindow = lazy(() => import("./placeholders/PendingWindow"));
-export const ReminderPopupWindow = lazy(() => import("./placeholders/PendingWindow"));
+export const ReminderPopupWindow = lazy(() => import("../ReminderPopupWindow/ReminderPopupWindow"));
 export const CapsulePreviewWindow = lazy(() => import("./placeholders/PendingWindow"));
