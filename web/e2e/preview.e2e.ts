@@ -1,67 +1,23 @@
 // The built page in Chromium without the native side: it runs on the local-storage store.
-import { createReadStream, existsSync, mkdtempSync, rmSync, statSync } from "node:fs";
-import { createServer, type Server } from "node:http";
-import type { AddressInfo } from "node:net";
-import { tmpdir } from "node:os";
-import { extname, join, normalize, resolve } from "node:path";
-import { chromium, type BrowserContext, type Page } from "playwright-core";
-import { build } from "vite";
+import type { BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { buildAndServe, type BuiltPage } from "./support";
 
-const WEB_ROOT = resolve(__dirname, "..");
-const CHROMIUM = "/usr/bin/chromium";
-const TYPES: Record<string, string> = {
-  ".html": "text/html; charset=utf-8",
-  ".js": "text/javascript; charset=utf-8",
-  ".css": "text/css; charset=utf-8",
-  ".svg": "image/svg+xml",
-  ".png": "image/png",
-};
-
-let distDir: string;
-const profileDirs: string[] = [];
-let server: Server;
+let built: BuiltPage;
 let baseUrl: string;
-
-/** A browser with a profile of its own, so that every test starts from empty storage. */
-async function openBrowser(locale: string): Promise<BrowserContext> {
-  const profileDir = mkdtempSync(join(tmpdir(), "orvane-e2e-profile-"));
-  profileDirs.push(profileDir);
-  return chromium.launchPersistentContext(profileDir, {
-    executablePath: CHROMIUM,
-    locale,
-    args: ["--disable-gpu", "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run"],
-  });
-}
-
-/** Serves the built folder; only files below it, index.html for the root. */
-function serve(root: string): Promise<Server> {
-  const srv = createServer((req, res) => {
-    const path = decodeURIComponent(new URL(req.url ?? "/", "http://localhost").pathname);
-    const file = normalize(join(root, path === "/" ? "index.html" : path));
-    if (!file.startsWith(root) || !existsSync(file) || !statSync(file).isFile()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" });
-    createReadStream(file).pipe(res);
-  });
-  return new Promise((done) => srv.listen(0, "127.0.0.1", () => done(srv)));
-}
+const openBrowser = (locale: string): Promise<BrowserContext> => built.openBrowser(locale);
 
 beforeAll(async () => {
-  distDir = mkdtempSync(join(tmpdir(), "orvane-e2e-dist-"));
-  await build({ root: WEB_ROOT, logLevel: "warn", build: { outDir: distDir, emptyOutDir: true } });
-  server = await serve(distDir);
-  baseUrl = `http://127.0.0.1:${(server.address() as AddressInfo).port}/`;
+  built = await buildAndServe();
+  baseUrl = built.baseUrl;
 });
 
 afterAll(async () => {
-  await new Promise((done) => (server ? server.close(done) : done(undefined)));
-  for (const dir of [distDir, ...profileDirs]) if (dir) rmSync(dir, { recursive: true, force: true });
+  await built?.close();
 });
 
-const rows = (page: Page) => page.getByTestId("task-row");
+const cards = (page: Page) => page.getByTestId("task-card");
+const completedToggle = (page: Page) => page.getByTestId("completed-toggle");
 
 describe("browser preview", () => {
   it("seeds the guide tasks once, adds and completes a task, and keeps it over a reload", async () => {
@@ -71,25 +27,25 @@ describe("browser preview", () => {
     page.on("pageerror", (error) => errors.push(error.message));
 
     await page.goto(baseUrl);
-    await expect.poll(() => rows(page).count()).toBe(3);
+    await expect.poll(() => cards(page).count()).toBe(3);
     expect(await page.locator("html").getAttribute("data-runtime")).toBe("browser");
     // The browser is driven by automation, so effects are reduced.
     expect(await page.locator("html").getAttribute("data-reduced-effects")).toBe("true");
     await expect.poll(() => page.evaluate(() => localStorage.getItem("orvane_onboarding_seeded_v1"))).toBe("1");
 
-    await page.getByLabel("Add task").fill("Ship the preview");
+    await page.getByRole("textbox", { name: "Add task" }).fill("Ship the preview");
     await page.getByRole("button", { name: "Add task" }).click();
-    await expect.poll(() => rows(page).count()).toBe(4);
+    await expect.poll(() => cards(page).count()).toBe(4);
 
-    const row = rows(page).filter({ hasText: "Ship the preview" });
-    await row.getByRole("button", { name: "Complete task" }).click();
-    await expect.poll(() => row.getAttribute("data-status")).toBe("completed");
+    const card = cards(page).filter({ hasText: "Ship the preview" });
+    await card.getByRole("button", { name: "Complete task" }).click();
+    await expect.poll(() => card.count()).toBe(0);
+    await expect.poll(() => completedToggle(page).textContent()).toBe("Completed Today (1)");
     await expect.poll(() => page.getByRole("button", { name: "Undo" }).count()).toBe(1);
 
     await page.reload();
-    await expect.poll(() => rows(page).count()).toBe(4);
-    const reloaded = rows(page).filter({ hasText: "Ship the preview" });
-    expect(await reloaded.getAttribute("data-status")).toBe("completed");
+    await expect.poll(() => cards(page).count()).toBe(3);
+    await expect.poll(() => completedToggle(page).textContent()).toBe("Completed Today (1)");
     const stored = await page.evaluate(() => JSON.parse(localStorage.getItem("orvane_dev_tasks") ?? "[]").length);
     expect(stored).toBe(4);
     expect(errors).toEqual([]);
@@ -103,11 +59,12 @@ describe("browser preview", () => {
     const context = await openBrowser(locale);
     const page = await context.newPage();
     await page.goto(baseUrl);
-    await expect.poll(() => rows(page).count()).toBe(3);
+    await expect.poll(() => cards(page).count()).toBe(3);
 
-    await page.getByLabel(label, { exact: true }).fill(line);
+    const field = page.getByRole("textbox", { name: label, exact: true });
+    await field.fill(line);
     await page.getByRole("button", { name: label, exact: true }).click();
-    await expect.poll(() => page.getByLabel(label, { exact: true }).inputValue()).toBe("");
+    await expect.poll(() => field.inputValue()).toBe("");
 
     const stored = await page.evaluate((wanted) => {
       const tasks = JSON.parse(localStorage.getItem("orvane_dev_tasks") ?? "[]");
@@ -129,8 +86,8 @@ describe("browser preview", () => {
     expect(stored).not.toBeNull();
     expect(stored).toMatchObject({ priority: "P1", estimatedMin: 30, scheduledDate: stored!.tomorrow });
     expect(stored!.dueLocal).toBe(`${stored!.tomorrow} 15:00`);
-    // A task for tomorrow is not among today's rows.
-    expect(await rows(page).filter({ hasText: title }).count()).toBe(0);
+    // A task for tomorrow is not among today's cards.
+    expect(await cards(page).filter({ hasText: title }).count()).toBe(0);
     await context.close();
   });
 

@@ -1,9 +1,12 @@
 import { StrictMode } from "react";
 import { act, cleanup, render, screen, waitFor } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { installFakeShell, type FakeShell } from "../testing/fakeShell";
 import AppRoot from "./AppRoot";
 import { ONBOARDING_FLAG_KEY } from "./onboarding";
+
+// The panel is fetched lazily; load it once up front, so that the tests time the page, not the import.
+beforeAll(() => import("../MainPanel/MainPanel"), 30_000);
 
 beforeEach(() => {
   window.localStorage.clear();
@@ -25,7 +28,7 @@ describe("inside the desktop shell", () => {
         <AppRoot />
       </StrictMode>,
     );
-    await screen.findByTestId("plain-panel");
+    await screen.findByTestId("main-panel");
     await waitFor(() => expect(shell.count("plugin:event|listen")).toBeGreaterThanOrEqual(8));
     const loads = () => shell.count("get_snapshot");
 

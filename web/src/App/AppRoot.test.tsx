@@ -1,11 +1,14 @@
 import { StrictMode } from "react";
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { BackendApi, type BackendApiClient } from "../lib/backendApi";
 import { PREVIEW_TASKS_KEY } from "../lib/previewStore";
 import type { Task } from "../records";
 import AppRoot from "./AppRoot";
 import { ONBOARDING_FLAG_KEY } from "./onboarding";
+
+// The panel is fetched lazily; load it once up front, so that the tests time the page, not the import.
+beforeAll(() => import("../MainPanel/MainPanel"), 30_000);
 
 function storedTasks(): Task[] {
   return JSON.parse(window.localStorage.getItem(PREVIEW_TASKS_KEY) ?? "[]") as Task[];
@@ -33,8 +36,10 @@ afterEach(() => {
 describe("first run", () => {
   it("seeds the three guide tasks once, even under strict mode and after a reopen", async () => {
     const view = renderRoot();
-    await waitFor(() => expect(screen.getAllByTestId("task-row")).toHaveLength(3));
-    expect(storedTasks().map((t) => [t.priority, t.estimatedMin, t.recurrence, t.sourceApp, t.subtasks.length])).toEqual([
+    await waitFor(() => expect(screen.getAllByTestId("task-card")).toHaveLength(3));
+    expect(
+      storedTasks().map((t) => [t.priority, t.estimatedMin, t.recurrence, t.sourceApp, t.subtasks.length]),
+    ).toEqual([
       ["P0", 15, null, "onboarding", 2],
       ["P2", 10, null, "onboarding", 0],
       ["P3", 5, "daily", "onboarding", 0],
@@ -44,7 +49,7 @@ describe("first run", () => {
 
     view.unmount();
     renderRoot();
-    await waitFor(() => expect(screen.getAllByTestId("task-row")).toHaveLength(3));
+    await waitFor(() => expect(screen.getAllByTestId("task-card")).toHaveLength(3));
     expect(storedTasks()).toHaveLength(3);
   });
 
@@ -63,11 +68,12 @@ describe("snapshot loading", () => {
     let calls = 0;
     const api = {
       ...BackendApi,
-      getSnapshot: (today: string) => (++calls <= 3 ? Promise.reject("db lock poisoned") : BackendApi.getSnapshot(today)),
+      getSnapshot: (today: string) =>
+        ++calls <= 3 ? Promise.reject("db lock poisoned") : BackendApi.getSnapshot(today),
     };
     render(<AppRoot api={api} />);
     expect(screen.getByText("Loading Velloran...")).toBeTruthy();
-    await waitFor(() => expect(screen.getByTestId("plain-panel")).toBeTruthy(), { timeout: 3000 });
+    await waitFor(() => expect(screen.getByTestId("main-panel")).toBeTruthy(), { timeout: 3000 });
     expect(calls).toBe(4);
   });
 
@@ -94,15 +100,20 @@ describe("optimistic task actions", () => {
       toggleComplete: () => new Promise<Task>((_resolve, reject) => (fail = reject)),
     };
     render(<AppRoot api={api} />);
-    const row = await screen.findByTestId("task-row");
-    expect(row.dataset.status).toBe("pending");
+    await screen.findByTestId("task-card");
 
     vi.useFakeTimers({ shouldAdvanceTime: true });
     fireEvent.click(screen.getByLabelText("Complete task"));
-    expect(screen.getByTestId("task-row").dataset.status).toBe("completed");
+    // The card plays its completion, then the root shows the task done at once.
+    await act(async () => {
+      vi.advanceTimersByTime(380);
+    });
+    expect(screen.queryByTestId("task-card")).toBeNull();
+    expect(screen.getByTestId("completed-toggle").textContent).toBe("Completed Today (1)");
 
     await act(async () => fail("任务不存在"));
-    expect(screen.getByTestId("task-row").dataset.status).toBe("pending");
+    expect(screen.getByTestId("task-card")).toBeTruthy();
+    expect(screen.queryByTestId("completed-toggle")).toBeNull();
     expect(screen.getByRole("alert").textContent).toBe("任务不存在");
     expect(storedTasks()[0].status).toBe("pending");
 
@@ -120,6 +131,6 @@ describe("optimistic task actions", () => {
     await waitFor(() => expect(storedTasks()[0].status).toBe("completed"));
     fireEvent.click(await screen.findByText("Undo"));
     await waitFor(() => expect(storedTasks()[0].status).toBe("pending"));
-    await waitFor(() => expect(screen.getByTestId("task-row").dataset.status).toBe("pending"));
+    await waitFor(() => expect(screen.getByTestId("task-card")).toBeTruthy());
   });
 });

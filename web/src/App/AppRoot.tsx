@@ -159,6 +159,8 @@ export default function AppRoot({ api = BackendApi }: AppRootProps) {
 
   const panelProps: MainPanelProps = {
     ...shared,
+    api,
+    onShowError: showError,
     snapshot,
     todayFocusedSec: focusedSec,
     locale,

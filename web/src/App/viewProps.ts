@@ -1,5 +1,6 @@
 // What the root component hands its two views of the main window, by property name.
 import type { PeriodicReminder, Settings, Snapshot, Task } from "../records";
+import type { BackendApiClient } from "../lib/backendApi";
 import type { Locale } from "../lib/dates";
 import type { RecentDeletedTask } from "./recentDeleted";
 
@@ -38,6 +39,10 @@ export interface SharedTaskActions {
 }
 
 export interface MainPanelProps extends SharedTaskActions {
+  /** The command client of the panel's own commands; the root hands in its own. */
+  api?: BackendApiClient;
+  /** Shows an error text for 3 s, as the root's optimistic actions do. */
+  onShowError?: (text: string) => void;
   snapshot: Snapshot;
   todayFocusedSec: number;
   locale: Locale;

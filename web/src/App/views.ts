@@ -2,7 +2,7 @@
 // stand-in from ./placeholders takes its place; point the import at the real module then.
 import { lazy } from "react";
 
-export const MainPanel = lazy(() => import("./placeholders/PlainTaskList"));
+export const MainPanel = lazy(() => import("../MainPanel/MainPanel"));
 export const CapsuleView = lazy(() => import("./placeholders/PlainCapsule"));
 export const QuickCaptureWindow = lazy(() => import("./placeholders/PendingWindow"));
 export const ReminderPopupWindow = lazy(() => import("../ReminderPopupWindow/ReminderPopupWindow"));

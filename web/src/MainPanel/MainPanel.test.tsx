@@ -1,0 +1,204 @@
+import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { Snapshot } from "../records";
+import type { MainPanelProps } from "../App/viewProps";
+import { BackendApi, type BackendApiClient } from "../lib/backendApi";
+import { testSnapshot } from "../testing/snapshots";
+import { testTask } from "../testing/tasks";
+import MainPanel from "./MainPanel";
+
+function panelProps(snapshot: Snapshot, over: Partial<MainPanelProps> = {}): MainPanelProps {
+  const done = () => Promise.resolve();
+  return {
+    snapshot,
+    todayFocusedSec: 0,
+    locale: "en",
+    clickThrough: false,
+    activePeriodicReminder: null,
+    activeTaskAlert: null,
+    aiActivities: [],
+    activeAiRibbon: null,
+    aiHighlightedTaskIds: [],
+    presentationDnd: false,
+    recentDeletedTasks: [],
+    onDismissPeriodic: vi.fn(),
+    onSnoozePeriodic: vi.fn(),
+    onDismissTaskAlert: vi.fn(),
+    onFocusAlertTask: vi.fn(done),
+    onDeferAlertTask: vi.fn(done),
+    onToggleFocus: vi.fn(done),
+    onStopFocus: vi.fn(done),
+    onToggleSubtask: vi.fn(done),
+    onUpdateEstimate: vi.fn(),
+    onSetFocusState: vi.fn(done),
+    onJumpToSource: vi.fn(done),
+    onDismissAiRibbon: vi.fn(),
+    onPauseAiRibbon: vi.fn(),
+    onUndoAiActivity: vi.fn(done),
+    onSimulateAiActivity: vi.fn(done),
+    onPreviewPeriodic: vi.fn(done),
+    onPreviewTaskAlert: vi.fn(done),
+    onRefresh: vi.fn(done),
+    onSaveSettings: vi.fn(done),
+    onCollapseCapsule: vi.fn(done),
+    onToggleCompleteWithUndo: vi.fn(done),
+    onTogglePresentationDnd: vi.fn(done),
+    onClearOnboardingTasks: vi.fn(done),
+    onReplayOnboardingTasks: vi.fn(done),
+    onRestoreDeletedTask: vi.fn(done),
+    onSoftDeleteWithUndo: vi.fn(done),
+    onAddToFocusQueue: vi.fn(done),
+    onReorderSubtasks: vi.fn(done),
+    onShowError: vi.fn(),
+    ...over,
+  };
+}
+
+const step = (taskId: string, id: string, completed = false) => ({
+  id,
+  taskId,
+  title: id,
+  completed,
+  sortOrder: 0,
+  createdAt: "",
+});
+
+beforeEach(() => window.localStorage.clear());
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+describe("the panel's own commands", () => {
+  const failing = (command: string) =>
+    ({
+      ...BackendApi,
+      [command]: vi.fn(() => Promise.reject(`${command}: disk I/O error`)),
+    }) as unknown as BackendApiClient;
+
+  it.each([
+    ["deferTask", "Defer 1 hour"],
+    ["deferTask", "Move to tomorrow"],
+    ["deleteSubtask", "Delete subtask"],
+  ])("%s through '%s' shows the error notice", async (command, label) => {
+    const task = testTask("t1", { subtasks: [step("t1", "s1"), step("t1", "s2")] });
+    const props = panelProps(testSnapshot({ todayTasks: [task] }), { api: failing(command) });
+    render(<MainPanel {...props} />);
+    fireEvent.click(screen.getByText("t1"));
+    fireEvent.click(screen.getAllByTitle(label)[0]);
+    await waitFor(() => expect(props.onShowError).toHaveBeenCalledWith(`${command}: disk I/O error`));
+    expect(props.onRefresh).not.toHaveBeenCalled();
+  });
+
+  it("keeps the typed step when adding it fails, and the editor open when saving fails", async () => {
+    const api = { ...failing("addSubtask"), updateTask: vi.fn(() => Promise.reject("update task: locked")) };
+    const props = panelProps(testSnapshot({ todayTasks: [testTask("t1")] }), { api: api as BackendApiClient });
+    render(<MainPanel {...props} />);
+    fireEvent.click(screen.getByText("t1"));
+    const input = screen.getByLabelText("Add subtask, Enter...");
+    fireEvent.change(input, { target: { value: "Write intro" } });
+    fireEvent.keyDown(input, { key: "Enter" });
+    await waitFor(() => expect(props.onShowError).toHaveBeenCalledWith("addSubtask: disk I/O error"));
+    expect((screen.getByLabelText("Add subtask, Enter...") as HTMLInputElement).value).toBe("Write intro");
+
+    fireEvent.click(screen.getByTitle("Click to edit priority, estimate or time range"));
+    fireEvent.click(screen.getByText("Save"));
+    await waitFor(() => expect(props.onShowError).toHaveBeenCalledWith("update task: locked"));
+    expect(screen.getByTestId("task-editor")).toBeTruthy();
+  });
+
+  it("creates from the inline add and shows a failure without losing the text", async () => {
+    const api = { ...BackendApi, createTask: vi.fn(() => Promise.reject("任务标题不能为空")) };
+    const props = panelProps(testSnapshot(), { api: api as unknown as BackendApiClient });
+    render(<MainPanel {...props} />);
+    const field = screen.getByLabelText("Add task", { selector: "input" });
+    fireEvent.change(field, { target: { value: "Buy milk" } });
+    fireEvent.keyDown(field, { key: "Enter" });
+    await waitFor(() => expect(props.onShowError).toHaveBeenCalledWith("任务标题不能为空"));
+    expect((field as HTMLInputElement).value).toBe("Buy milk");
+  });
+
+  it("closes the drawer when its only step is deleted", async () => {
+    const deleteSubtask = vi.fn(() => Promise.resolve());
+    const task = testTask("t1", { subtasks: [step("t1", "only")] });
+    const props = panelProps(testSnapshot({ todayTasks: [task] }), {
+      api: { ...BackendApi, deleteSubtask } as BackendApiClient,
+    });
+    render(<MainPanel {...props} />);
+    fireEvent.click(screen.getByText("t1"));
+    expect(screen.getByTestId("subtask-drawer").dataset.open).toBe("true");
+    fireEvent.click(screen.getByLabelText("Delete subtask"));
+    await waitFor(() => expect(screen.getByTestId("subtask-drawer").dataset.open).toBe("false"));
+    expect(deleteSubtask).toHaveBeenCalledWith("only");
+  });
+});
+
+describe("the frame", () => {
+  it("saves the other sort mode with the whole settings record", () => {
+    const props = panelProps(testSnapshot({}, { sortMode: "smart", opacity: 0.8 }));
+    render(<MainPanel {...props} />);
+    fireEvent.click(screen.getByTestId("sort-switch"));
+    expect(props.onSaveSettings).toHaveBeenCalledWith(expect.objectContaining({ sortMode: "manual", opacity: 0.8 }));
+  });
+
+  it("shows five dots and +2 for seven completions, and seven sprouts on the done board", () => {
+    const done = Array.from({ length: 7 }, (_, i) => testTask(`d${i}`, { status: "completed" }));
+    render(<MainPanel {...panelProps(testSnapshot({ todayTasks: done }))} />);
+    const dots = screen.getByTestId("board-dots");
+    expect(dots.querySelectorAll(".ov-board-dot")).toHaveLength(5);
+    expect(dots.textContent).toBe("+2");
+    fireEvent.click(screen.getByTestId("focus-board-switch"));
+    expect(screen.getAllByTestId("done-sprout")).toHaveLength(7);
+  });
+
+  it("opens and closes the capture dialog with Ctrl+K, also from the add field", () => {
+    render(<MainPanel {...panelProps(testSnapshot())} />);
+    const field = screen.getByLabelText("Add task", { selector: "input" });
+    fireEvent.keyDown(field, { key: "k", ctrlKey: true });
+    return waitFor(() => expect(screen.getByTestId("pending-dialog")).toBeTruthy()).then(async () => {
+      fireEvent.keyDown(window, { key: "K", ctrlKey: true });
+      await waitFor(() => expect(screen.queryByTestId("pending-dialog")).toBeNull());
+    });
+  });
+
+  it("collapses to the capsule on a double-click of the header, not of its buttons", () => {
+    const props = panelProps(testSnapshot());
+    render(<MainPanel {...props} />);
+    fireEvent.doubleClick(screen.getByTitle("Settings"));
+    expect(props.onCollapseCapsule).not.toHaveBeenCalled();
+    fireEvent.doubleClick(screen.getByText("Velloran"));
+    expect(props.onCollapseCapsule).toHaveBeenCalledTimes(1);
+  });
+
+  it("moves the window once a press on the header moves, never from its buttons", () => {
+    const startWindowDrag = vi.fn(() => Promise.resolve());
+    const props = panelProps(testSnapshot(), { api: { ...BackendApi, startWindowDrag } as BackendApiClient });
+    render(<MainPanel {...props} />);
+    const header = screen.getByTestId("panel-header");
+    const press = (target: Element, dx: number) => {
+      fireEvent.pointerDown(target, { button: 0, buttons: 1, clientX: 10, clientY: 10 });
+      fireEvent.pointerMove(target, { buttons: 1, clientX: 10 + dx, clientY: 10 });
+      fireEvent.pointerUp(target, { button: 0 });
+    };
+    press(screen.getByTitle("Settings"), 20);
+    press(screen.getByText("Velloran"), 2);
+    expect(startWindowDrag).not.toHaveBeenCalled();
+    press(screen.getByText("Velloran"), 20);
+    expect(startWindowDrag).toHaveBeenCalledTimes(1);
+    expect(header).toBeTruthy();
+  });
+
+  it("shows the urgent banner only without a task alert", () => {
+    const overdue = testTask("late", { dueAt: new Date(Date.now() - 60_000).toISOString() });
+    const props = panelProps(testSnapshot({ todayTasks: [overdue] }));
+    const view = render(<MainPanel {...props} />);
+    expect(within(screen.getByTestId("urgent-banner")).getByText("Task Overdue")).toBeTruthy();
+    view.rerender(
+      <MainPanel
+        {...props}
+        activeTaskAlert={{ id: "a", taskId: "late", title: "late", subtitle: "Due", isPreview: false }}
+      />,
+    );
+    expect(screen.queryByTestId("urgent-banner")).toBeNull();
+  });
+});
