@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/mode.h"
+#include "desktop_loader/mode.h"
 
 int main(int argc, char** argv) {
     // The database, backups and api.json are the owner's alone.

@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "api_server/api_server_state.h"
-#include "app/db_state.h"
 #include "common/result.h"
 #include "records/ai_squad.h"
+#include "state/db_state.h"
 
 namespace orvane {
 

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "api_server/api_server_state.h"
-#include "app/db_state.h"
 #include "common/events.h"
 #include "common/result.h"
+#include "state/db_state.h"
 
 namespace orvane {
 

@@ -11,7 +11,7 @@
 #include "ai_service/ai_squad_store.h"
 #include "api_server/api_response.h"
 #include "api_server/http_exchange.h"
-#include "app/db_state.h"
+#include "state/db_state.h"
 
 namespace orvane {
 

@@ -4,8 +4,8 @@
 #include <system_error>
 #include <thread>
 
+#include "app/shell_parts.h"
 #include "platform/commands.h"
-#include "shell/app_wiring.h"
 
 namespace orvane {
 
@@ -39,9 +39,10 @@ Result<DbState> AppContext::db_for(std::string_view command) const {
     return *state;
 }
 
-std::shared_ptr<AppContext> make_app_context(Shell& shell, TaskRunner& tasks) {
+std::shared_ptr<AppContext> make_app_context(Shell& shell, TaskRunner& tasks,
+                                             const WindowFeaturesFactory& make_windows) {
     auto app = std::make_shared<AppContext>(shell, tasks);
-    app->shell_parts = std::make_shared<ShellParts>(*app);
+    app->shell_parts = std::make_shared<ShellParts>(*app, make_windows(*app));
     return app;
 }
 

@@ -10,12 +10,14 @@
 #include <string_view>
 #include <utility>
 
-#include "app/app_state.h"
-#include "app/db_state.h"
 #include "app/url_opener.h"
 #include "common/events.h"
 #include "common/result.h"
 #include "platform/shell.h"
+#include "state/away_watcher_stop.h"
+#include "state/db_state.h"
+#include "state/window_features.h"
+#include "state/window_state.h"
 
 namespace orvane {
 
@@ -94,7 +96,12 @@ struct AppContext {
     Result<DbState> db_for(std::string_view command) const;
 };
 
-// The application handle with its shell parts.
-std::shared_ptr<AppContext> make_app_context(Shell& shell, TaskRunner& tasks);
+// Makes the window features over a handle that is still being built: its desktop, events and
+// window-side state are in place, its shell parts are not.
+using WindowFeaturesFactory = std::function<std::unique_ptr<WindowFeatures>(AppContext&)>;
+
+// The application handle with its shell parts, over the window features `make_windows` makes.
+std::shared_ptr<AppContext> make_app_context(Shell& shell, TaskRunner& tasks,
+                                             const WindowFeaturesFactory& make_windows);
 
 }  // namespace orvane

@@ -13,10 +13,10 @@
 #include "app/app_events.h"
 #include "app/lifecycle.h"
 #include "app/settings_commands.h"
+#include "app/shell_parts.h"
 #include "app/task_commands.h"
 #include "app/window_commands.h"
 #include "records/records.h"
-#include "shell/app_wiring.h"
 #include "shell/presentation.h"
 #include "shell/quit.h"
 
@@ -326,7 +326,7 @@ std::vector<Row> rows() {
     row("set_click_through",
         [](AppContext& app, const CommandCall&, const CommandArgs& args) -> CommandResult {
             ORVANE_TRY(enabled, args.boolean("enabled"));
-            auto applied = app.shell_parts->windows.set_click_through(enabled);
+            auto applied = app.shell_parts->windows->set_click_through(enabled);
             if (!applied) return fail(applied.error());
             return CommandValue(*applied);
         });
@@ -343,7 +343,7 @@ std::vector<Row> rows() {
         });
     row("hide_capsule_preview",
         [](AppContext& app, const CommandCall&, const CommandArgs&) -> CommandResult {
-            app.shell_parts->windows.hide_capsule_preview();
+            app.shell_parts->windows->hide_capsule_preview();
             return CommandValue(nullptr);
         });
     row("open_sub_window",
@@ -359,11 +359,11 @@ std::vector<Row> rows() {
     // Quick capture and reminders.
     row("toggle_quick_capture",
         [](AppContext& app, const CommandCall&, const CommandArgs&) -> CommandResult {
-            return written(app.shell_parts->windows.toggle_quick_capture_window());
+            return written(app.shell_parts->windows->toggle_quick_capture_window());
         });
     row("hide_quick_capture",
         [](AppContext& app, const CommandCall&, const CommandArgs&) -> CommandResult {
-            app.shell_parts->windows.hide_quick_capture();
+            app.shell_parts->windows->hide_quick_capture();
             return CommandValue(nullptr);
         });
     row("set_quick_capture_expanded",
@@ -387,7 +387,7 @@ std::vector<Row> rows() {
         });
     row("hide_reminder_popup",
         [](AppContext& app, const CommandCall&, const CommandArgs&) -> CommandResult {
-            app.shell_parts->windows.hide_reminder_popup();
+            app.shell_parts->windows->hide_reminder_popup();
             return CommandValue(nullptr);
         });
     row("save_reminder_popup_position",

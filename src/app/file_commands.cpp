@@ -13,7 +13,7 @@
 #include "app/app_events.h"
 #include "common/unicode_text.h"
 #include "config/main_window.h"
-#include "shell/app_wiring.h"
+#include "app/shell_parts.h"
 #include "shell/tray_menu.h"
 
 namespace orvane {

@@ -9,9 +9,9 @@
 
 #include "api_server/local_api.h"
 #include "app/app_events.h"
+#include "app/shell_parts.h"
 #include "config/main_window.h"
 #include "records/settings.h"
-#include "shell/app_wiring.h"
 #include "shell/tray_menu.h"
 
 namespace orvane {
@@ -72,7 +72,7 @@ Status setup_app(AppContext& app, const SetupOptions& options) {
 
     // Sizes, places and shows the main window for the first time; the result is not needed.
     if (auto lock = db->lock()) {
-        (void)app.shell_parts->windows.apply_window_mode(**lock, settings.window_mode);
+        (void)app.shell_parts->windows->apply_window_mode(**lock, settings.window_mode);
     }
 
     // The global shortcuts are registered here (they only warn on failure).

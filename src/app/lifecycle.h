@@ -7,12 +7,12 @@
 
 #include "api_server/local_api.h"
 #include "app/app_context.h"
-#include "app/db_state.h"
 #include "common/data_dir.h"
 #include "common/result.h"
 #include "db/database.h"
 #include "shell/away_watcher.h"
 #include "shell/tray.h"
+#include "state/db_state.h"
 
 namespace orvane {
 

@@ -6,7 +6,7 @@
 
 #include "app/app_events.h"
 #include "records/records.h"
-#include "shell/app_wiring.h"
+#include "app/shell_parts.h"
 #include "shell/tray_menu.h"
 
 namespace orvane {

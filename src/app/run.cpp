@@ -14,6 +14,7 @@
 #include "app/app_context.h"
 #include "app/command_table.h"
 #include "app/lifecycle.h"
+#include "app/shell_parts.h"
 #include "config/assets.h"
 #include "config/main_window.h"
 #include "platform/gtk/gtk_shell.h"
@@ -78,7 +79,7 @@ gboolean on_end_signal(gpointer shell) {
 
 }  // namespace
 
-int run() {
+int run_desktop_app() {
     auto configuration = build_configuration_on_large_stack();
     if (!configuration) return fatal(configuration.error());
 
@@ -90,7 +91,8 @@ int run() {
     if (!shell) return fatal("error while building Orvane: " + shell.error());
     GtkShell& gtk = **shell;
 
-    auto app = make_app_context(gtk, tasks);
+    // The window features come with their backend, like the tray and the away probe below.
+    auto app = make_app_context(gtk, tasks, make_interim_window_features);
     install_command_table(commands, app);
 
     if (auto main = gtk.create_window(configuration->main_window); !main) {

@@ -6,9 +6,9 @@
 
 #include "api_server/local_api.h"
 #include "app/app_events.h"
+#include "app/shell_parts.h"
 #include "common/unicode_text.h"
 #include "common/uuid.h"
-#include "shell/app_wiring.h"
 #include "shell/tray_menu.h"
 
 namespace orvane {

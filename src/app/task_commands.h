@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "app/app_events.h"
-#include "app/db_state.h"
 #include "common/events.h"
 #include "common/result.h"
 #include "records/records.h"
+#include "state/db_state.h"
 
 namespace orvane {
 

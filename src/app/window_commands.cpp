@@ -2,15 +2,15 @@
 #include "app/window_commands.h"
 
 #include "app/app_events.h"
-#include "app/db_state.h"
+#include "app/shell_parts.h"
 #include "records/records.h"
-#include "shell/app_wiring.h"
 #include "shell/tray_menu.h"
+#include "state/db_state.h"
 
 namespace orvane {
 
 CommandResult set_window_mode(AppContext& app, DbGuard& db, const std::string& mode) {
-    WindowFeatures& windows = app.shell_parts->windows;
+    WindowFeatures& windows = *app.shell_parts->windows;
     Result<std::string> applied = [&]() -> Result<std::string> {
         auto lock = db.lock();
         if (!lock) return fail(db_lock_poisoned_error());
@@ -24,7 +24,7 @@ CommandResult set_window_mode(AppContext& app, DbGuard& db, const std::string& m
 
 CommandResult handle_reminder_popup_action(AppContext& app, DbGuard& db,
                                            const ReminderPopupActionArgs& args) {
-    app.shell_parts->windows.hide_reminder_popup();
+    app.shell_parts->windows->hide_reminder_popup();
     const bool acts_on_task = !args.is_preview && args.task_id &&
                               (args.action == "defer_1h" || args.action == "focus_task");
     if (acts_on_task) {

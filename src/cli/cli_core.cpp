@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "cli/file_text.h"
+#include "api_client/file_text.h"
 #include "cli/terminal_text.h"
 #include "common/unicode_text.h"
 #include "records/json_text.h"

@@ -5,14 +5,13 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <tl/expected.hpp>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-#include <tl/expected.hpp>
-
-#include "cli/api_client.h"
+#include "api_client/api_client.h"
 #include "common/data_dir.h"
 #include "common/result.h"
 

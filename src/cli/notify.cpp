@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "cli/decimal.h"
+#include "api_client/decimal.h"
 #include "common/unicode_text.h"
 
 namespace orvane {

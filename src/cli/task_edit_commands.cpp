@@ -1,8 +1,8 @@
 // add, batch-add and update: bodies built from flags (or read from a JSON document) and sent
 // as one request.
+#include "api_client/decimal.h"
+#include "api_client/file_text.h"
 #include "cli/cli_commands.h"
-#include "cli/decimal.h"
-#include "cli/file_text.h"
 #include "common/unicode_text.h"
 #include "records/json_text.h"
 

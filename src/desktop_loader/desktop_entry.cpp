@@ -4,4 +4,4 @@
 
 #include "app/run.h"
 
-extern "C" int orvane_desktop_main(void) { return orvane::run(); }
+extern "C" int orvane_desktop_main(void) { return orvane::run_desktop_app(); }

@@ -3,7 +3,7 @@
 
 #include <unistd.h>
 
-#include "cli/api_client.h"
+#include "api_client/api_client.h"
 #include "mcp_server/mcp_server.h"
 
 namespace orvane {

@@ -3,12 +3,11 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 #include <tl/expected.hpp>
 
-#include "cli/api_client.h"
+#include "api_client/api_client.h"
 
 namespace orvane {
 

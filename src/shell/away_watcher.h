@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/db_state.h"
 #include "common/clock.h"
 #include "common/events.h"
 #include "common/result.h"
+#include "state/away_watcher_stop.h"
+#include "state/db_state.h"
 
 namespace orvane {
 

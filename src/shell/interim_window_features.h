@@ -4,10 +4,10 @@
 // The window-mode subsystem replaces this with its own implementation of WindowFeatures.
 #pragma once
 
-#include "app/app_state.h"
 #include "common/events.h"
 #include "platform/shell.h"
 #include "shell/shell_context.h"
+#include "state/window_state.h"
 
 namespace orvane {
 

@@ -1,7 +1,7 @@
 // What the shell's page-less parts (tray, presentation do-not-disturb, quitting, the global
 // shortcuts' actions) are given: the desktop shell, the shared state objects and the window
 // features they call.
-// The desktop application builds it from its own handle: see shell/app_wiring.h.
+// The desktop application builds it from its own handle: see app/shell_parts.h.
 #pragma once
 
 #include <array>
@@ -11,39 +11,17 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_state.h"
-#include "app/db_state.h"
 #include "common/data_dir.h"
 #include "common/events.h"
 #include "common/guarded.h"
 #include "common/result.h"
 #include "platform/shell.h"
 #include "shell/tray.h"
+#include "state/db_state.h"
+#include "state/window_features.h"
+#include "state/window_state.h"
 
 namespace orvane {
-
-// The window features of the panel, the capsule, quick capture and the popups that the tray,
-// do-not-disturb, quitting and the shortcuts call. Window errors are texts; callers here ignore
-// most of them.
-class WindowFeatures {
-  public:
-    virtual ~WindowFeatures() = default;
-    // The caller holds the DbState lock across the call. Stores `windowMode`, shapes and shows
-    // the main window, sends "window-mode-changed"; returns the mode applied.
-    virtual Result<std::string> apply_window_mode(Database& db, std::string_view mode) = 0;
-    // The caller holds the DbState lock. Saves the main window's geometry for `mode`.
-    virtual Status save_main_window_geometry(Database& db, std::string_view mode) = 0;
-    // Stores click-through, applies it to the main window, sends "click-through-changed".
-    virtual Result<bool> set_click_through(bool enabled) = 0;
-    // Each forgets what it shows and hides its window when it exists; never fails.
-    virtual void hide_capsule_preview() = 0;
-    virtual void hide_reminder_popup() = 0;
-    virtual void hide_quick_capture() = 0;
-    // Hides the visible quick-capture window, else creates (first use) and shows it.
-    virtual Status toggle_quick_capture_window() = 0;
-};
-
-using ShortcutSlots = std::array<std::optional<RegisteredShortcut>, 3>;
 
 struct ShellContext {
     Shell& shell;

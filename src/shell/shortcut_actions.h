@@ -1,9 +1,9 @@
 // What each of the three global shortcuts does when it is pressed.
 #pragma once
 
-#include "app/app_state.h"
 #include "platform/global_shortcuts.h"
 #include "shell/shell_context.h"
+#include "state/window_state.h"
 
 namespace orvane {
 

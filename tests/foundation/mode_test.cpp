@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include "desktop_loader/mode.h"
 
-#include "app/mode.h"
+#include <gtest/gtest.h>
 
 namespace orvane {
 namespace {

@@ -14,6 +14,7 @@
 #include "app/app_context.h"
 #include "app/command_table.h"
 #include "app/lifecycle.h"
+#include "app/shell_parts.h"
 #include "config/main_window.h"
 #include "db/tests/store_fixture.h"
 #include "platform/fake_shell.h"
@@ -28,7 +29,8 @@ inline std::filesystem::path data_dir_below(const std::filesystem::path& xdg_dat
 }
 
 struct AppFixture {
-    AppFixture() : app(make_app_context(shell, runner)) {
+    explicit AppFixture(const WindowFeaturesFactory& make_windows = make_interim_window_features)
+        : app(make_app_context(shell, runner, make_windows)) {
         install_command_table(registry, app);
         main_window = std::dynamic_pointer_cast<FakeWindow>(
             shell.create_window(main_window_definition()).value());

@@ -6,28 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "api_client/tests/fake_api_server.h"
 #include "cli/run_cli.h"
-#include "cli/tests/fake_api_server.h"
 #include "support/env.h"
 #include "support/temp_dir.h"
 
 namespace orvane::testing {
-
-// The method and target of a raw request, and its body.
-struct SeenRequest {
-    std::string line;  // "POST /api/v1/tasks"
-    std::string body;
-};
-
-inline SeenRequest parse_request(const std::string& raw) {
-    SeenRequest seen;
-    const std::size_t line_end = raw.find("\r\n");
-    const std::string line = raw.substr(0, line_end);
-    seen.line = line.substr(0, line.rfind(" HTTP/1.1"));
-    const std::size_t head_end = raw.find("\r\n\r\n");
-    if (head_end != std::string::npos) seen.body = raw.substr(head_end + 4);
-    return seen;
-}
 
 class CliHarness {
 public:

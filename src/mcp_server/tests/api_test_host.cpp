@@ -8,9 +8,9 @@
 #include <string>
 
 #include "api_server/local_api.h"
-#include "app/db_state.h"
 #include "db/database.h"
 #include "records/settings.h"
+#include "state/db_state.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -2,13 +2,13 @@
 #include "mcp_server/mcp_server.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
-#include "cli/api_client.h"
-#include "cli/tests/fake_api_server.h"
-#include "cli/file_text.h"
+#include "api_client/api_client.h"
+#include "api_client/file_text.h"
+#include "api_client/tests/fake_api_server.h"
 #include "mcp_server/tool_catalogue.h"
 #include "records/json_text.h"
 #include "support/temp_dir.h"

@@ -4,9 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/tests/cli_test_support.h"
+#include "api_client/tests/fake_api_server.h"
 #include "mcp_server/tool_catalogue.h"
 #include "records/json_text.h"
+#include "support/temp_dir.h"
 
 namespace orvane {
 namespace {

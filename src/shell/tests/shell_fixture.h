@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/db_state.h"
 #include "config/main_window.h"
 #include "db/tests/store_fixture.h"
 #include "platform/fake_shell.h"
@@ -19,21 +17,26 @@
 #include "shell/interim_window_features.h"
 #include "shell/shell_context.h"
 #include "shell/tray_menu.h"
+#include "state/db_state.h"
+#include "state/window_state.h"
 
 namespace orvane {
 
-// The interim window features, with every call written to a log.
+// The interim window features, with every call written to a log. A call given the store (made
+// with the DbState lock held) off the main thread is a test failure.
 class LoggingWindowFeatures final : public WindowFeatures {
   public:
     LoggingWindowFeatures(Shell& shell, EventSink& events, WindowSideState& state)
-        : m_inner(shell, events, state) {}
+        : m_shell(shell), m_inner(shell, events, state) {}
 
     Result<std::string> apply_window_mode(Database& db, std::string_view mode) override {
         log.push_back("apply_window_mode " + std::string(mode));
+        expect_main_thread("apply_window_mode");
         return m_inner.apply_window_mode(db, mode);
     }
     Status save_main_window_geometry(Database& db, std::string_view mode) override {
         log.push_back("save_main_window_geometry " + std::string(mode));
+        expect_main_thread("save_main_window_geometry");
         return m_inner.save_main_window_geometry(db, mode);
     }
     Result<bool> set_click_through(bool enabled) override {
@@ -60,6 +63,10 @@ class LoggingWindowFeatures final : public WindowFeatures {
     std::vector<std::string> log;
 
   private:
+    void expect_main_thread(std::string_view call) const {
+        EXPECT_TRUE(m_shell.on_main_thread()) << call << " ran off the main thread with the store";
+    }
+    Shell& m_shell;
     InterimWindowFeatures m_inner;
 };
 

@@ -1,9 +1,9 @@
 // The shell's parts as the desktop application keeps them for the whole run, built from the
-// application handle. Header-only so that the shell's library stays below the application's.
+// application handle and the window features the application chose.
 //
 // Where each piece is called:
-// - `run`: `auto parts = std::make_shared<ShellParts>(*app);` kept beside the application handle
-//   for the whole run (the command bodies reach `parts->context`).
+// - `make_app_context`: the parts are made with the handle and kept beside it for the whole run
+//   (the command bodies reach `parts->context` and `parts->windows`).
 // - `setup_app`, after the shortcuts: `setup_tray(parts->context, <tray backend>, settings)`;
 //   on failure write "Tray setup warning: {}" and go on. The backend is `GtkTrayBackend` on the
 //   desktop (shell/gtk/gtk_tray.h) and `FakeTrayBackend` in tests.
@@ -17,42 +17,32 @@
 // - The global-shortcut service -> `global_shortcut_handler(*parts->context, shortcut, state)`.
 #pragma once
 
-#include <functional>
 #include <memory>
-#include <utility>
 
-#include "app/app_context.h"
-#include "shell/interim_window_features.h"
 #include "shell/shell_context.h"
 #include "shell/tray.h"
+#include "state/window_features.h"
 
 namespace orvane {
 
+struct AppContext;
+
 struct ShellParts {
-    // `app` must outlive these parts.
-    explicit ShellParts(AppContext& app)
-        : windows(app.shell, *app.events, app.window_state),
-          context(std::make_shared<ShellContext>(ShellContext{
-              app.shell,
-              *app.events,
-              [&app] { return app.db.get().value_or(nullptr); },
-              app.window_state.presentation_dnd,
-              app.window_state.click_through,
-              app.window_state.shortcuts,
-              tray_menu,
-              windows,
-              [&app](std::function<void()> work) { return app.tasks.spawn(std::move(work)); },
-              process_env(),
-          })) {}
+    // `app` must outlive these parts; `window_features` must not be null.
+    ShellParts(AppContext& app, std::unique_ptr<WindowFeatures> window_features);
 
     ShellParts(const ShellParts&) = delete;
     ShellParts& operator=(const ShellParts&) = delete;
 
     // The four tray items once the tray is built.
     TrayMenuState tray_menu{"tray lock poisoned"};
-    // Until the window modes, capsule and quick capture bring their own.
-    InterimWindowFeatures windows;
+    // The window features the application chose (make_app_context); never null.
+    std::unique_ptr<WindowFeatures> windows;
     std::shared_ptr<ShellContext> context;
 };
+
+// The plain window features (shell/interim_window_features.h) over the handle's desktop, events
+// and window-side state.
+std::unique_ptr<WindowFeatures> make_interim_window_features(AppContext& app);
 
 }  // namespace orvane

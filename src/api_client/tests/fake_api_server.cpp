@@ -1,5 +1,5 @@
 // The test stand-in for the local API.
-#include "cli/tests/fake_api_server.h"
+#include "api_client/tests/fake_api_server.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

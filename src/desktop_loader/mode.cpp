@@ -1,8 +1,8 @@
 // Mode choice and hand-over to the client, the MCP server or the desktop application.
-#include "app/mode.h"
+#include "desktop_loader/mode.h"
 
-#include "app/run.h"
 #include "cli/run_cli.h"
+#include "desktop_loader/desktop_launcher.h"
 #include "mcp_server/run_mcp_server.h"
 
 namespace orvane {
@@ -36,7 +36,7 @@ int run_mode(const ModeChoice& choice) {
         case Mode::Desktop:
             break;
     }
-    return run();
+    return launch_embedded_desktop();
 }
 
 }  // namespace orvane

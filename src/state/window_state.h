@@ -1,11 +1,10 @@
-// The window-side shared state objects, created once by `run` and kept for the whole run.
-// Each lock can be poisoned; users say what they do then (commands fail, handlers skip).
+// The window-side shared state objects, created once by the desktop application and kept for
+// the whole run. Each lock can be poisoned; users say what they do then (commands fail, handlers
+// skip).
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
-#include <memory>
 #include <optional>
 
 #include "common/guarded.h"
@@ -23,6 +22,9 @@ struct RegisteredShortcut {
 
 enum class ShortcutSlot { quick_capture = 0, click_through = 1, toggle_mode = 2 };
 
+// What is registered in each slot, indexed by ShortcutSlot.
+using ShortcutSlots = std::array<std::optional<RegisteredShortcut>, 3>;
+
 // The window-side mutexes of the start-up, in its order; the tray keeps its own item handles
 // (TrayMenuState, with the shell's parts).
 struct WindowSideState {
@@ -33,11 +35,7 @@ struct WindowSideState {
     Guarded<bool> passive_edge_peek{"passive edge peek lock poisoned", false};
     Guarded<std::optional<ReminderPopupPayload>> reminder_popup{"reminder popup lock poisoned"};
     Guarded<std::optional<CapsulePreviewPayload>> capsule_preview{"capsule preview lock poisoned"};
-    Guarded<std::array<std::optional<RegisteredShortcut>, 3>> shortcuts{
-        "shortcut state lock poisoned"};
+    Guarded<ShortcutSlots> shortcuts{"shortcut state lock poisoned"};
 };
-
-// Set once at exit; the away watcher reads it around each sleep.
-using AwayWatcherStop = std::shared_ptr<std::atomic<bool>>;
 
 }  // namespace orvane

@@ -1,6 +1,6 @@
 // The client of the local API: discovery, one loopback connection per request, the exact
 // request bytes, the answer's head, body and envelope.
-#include "cli/api_client.h"
+#include "api_client/api_client.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -15,8 +15,8 @@
 #include <cstring>
 #include <vector>
 
-#include "cli/decimal.h"
-#include "cli/file_text.h"
+#include "api_client/decimal.h"
+#include "api_client/file_text.h"
 #include "common/listener_owner.h"
 #include "common/socket_io.h"
 #include "common/unicode_text.h"

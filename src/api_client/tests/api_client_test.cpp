@@ -1,6 +1,6 @@
 // The client of the local API against a fake loopback server: discovery, request bytes,
 // answer parsing and the error codes.
-#include "cli/api_client.h"
+#include "api_client/api_client.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -10,8 +10,8 @@
 
 #include <fstream>
 
-#include "cli/decimal.h"
-#include "cli/tests/fake_api_server.h"
+#include "api_client/decimal.h"
+#include "api_client/tests/fake_api_server.h"
 #include "common/listener_owner.h"
 #include "common/socket_io.h"
 #include "support/env.h"

@@ -1,5 +1,5 @@
 // The strict decimal integer form of the client modes' flags, headers and variables.
-#include "cli/decimal.h"
+#include "api_client/decimal.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 // The shell's parts built from the desktop application's handle: the quit and the tray reach
 // the application's store, state and threads.
-#include "shell/app_wiring.h"
+#include "app/shell_parts.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include "shell/fake_tray.h"
 #include "shell/quit.h"
 #include "shell/shortcut_actions.h"
+#include "shell/tests/shell_fixture.h"
 #include "shell/tray_menu.h"
 
 namespace orvane {
@@ -19,7 +20,7 @@ using namespace std::chrono_literals;
 
 TEST(ShellWiringTest, PartsWorkOnTheApplicationsOwnStateAndStore) {
     AppFixture f;
-    ShellParts parts(*f.app);
+    ShellParts& parts = *f.app->shell_parts;
     quit_app(*parts.context);  // before the set-up step: nothing to pause, exits all the same
     EXPECT_EQ(f.shell.quit_code(), 0);
 
@@ -47,6 +48,30 @@ TEST(ShellWiringTest, PartsWorkOnTheApplicationsOwnStateAndStore) {
     f.clock->advance(42s);
     tray->click("quit");
     EXPECT_EQ(ops_test::read(*db->lock().value(), id).actual_sec, 42);
+}
+
+// The features the application is given are the ones its commands, set-up and tray reach; the
+// calls that hold the store come on the main thread.
+TEST(ShellWiringTest, TheInjectedWindowFeaturesServeTheCommandsAndTheSetUp) {
+    LoggingWindowFeatures* features = nullptr;
+    AppFixture f([&features](AppContext& app) -> std::unique_ptr<WindowFeatures> {
+        auto made =
+            std::make_unique<LoggingWindowFeatures>(app.shell, *app.events, app.window_state);
+        features = made.get();
+        return made;
+    });
+    ASSERT_NE(features, nullptr);
+    ASSERT_TRUE(f.setup());
+    EXPECT_EQ(features->log, std::vector<std::string>{"apply_window_mode panel"});
+
+    EXPECT_EQ(f.value("set_window_mode", {{"mode", "capsule"}}), "capsule");
+    EXPECT_EQ(f.value("hide_quick_capture"), nullptr);
+    EXPECT_EQ(f.value("set_click_through", {{"enabled", true}}), true);
+    quit_app(*f.app->shell_parts->context);
+    EXPECT_EQ(features->log, (std::vector<std::string>{
+                                 "apply_window_mode panel", "apply_window_mode capsule",
+                                 "hide_capsule_preview", "hide_quick_capture",
+                                 "set_click_through true", "save_main_window_geometry capsule"}));
 }
 
 }  // namespace

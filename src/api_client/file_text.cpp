@@ -1,5 +1,5 @@
 // Whole-file reads over POSIX descriptors.
-#include "cli/file_text.h"
+#include "api_client/file_text.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -23,6 +23,22 @@ std::string ok_answer(const nlohmann::json& data, int status = 200);
 // The API's error envelope.
 std::string error_answer(int status, const std::string& code, const std::string& message);
 
+// The method and target of a raw request, and its body.
+struct SeenRequest {
+    std::string line;  // "POST /api/v1/tasks"
+    std::string body;
+};
+
+inline SeenRequest parse_request(const std::string& raw) {
+    SeenRequest seen;
+    const std::size_t line_end = raw.find("\r\n");
+    const std::string line = raw.substr(0, line_end);
+    seen.line = line.substr(0, line.rfind(" HTTP/1.1"));
+    const std::size_t head_end = raw.find("\r\n\r\n");
+    if (head_end != std::string::npos) seen.body = raw.substr(head_end + 4);
+    return seen;
+}
+
 class FakeApiServer {
 public:
     FakeApiServer();

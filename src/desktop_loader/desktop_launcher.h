@@ -1,0 +1,11 @@
+// The executable's desktop mode: the desktop application embedded in the executable as a shared
+// object, loaded from memory and run.
+#pragma once
+
+namespace orvane {
+
+// Runs the desktop application on the calling thread and returns its exit code, or
+// kDesktopLoadFailureExitCode when the embedded object cannot be loaded.
+int launch_embedded_desktop();
+
+}  // namespace orvane
