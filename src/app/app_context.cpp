@@ -9,19 +9,19 @@
 
 namespace orvane {
 
-void ShellEvents::emit(std::string_view event, const nlohmann::json& payload) {
+void DesktopEvents::emit(std::string_view event, const nlohmann::json& payload) {
     std::lock_guard<std::mutex> guard(m_mutex);
-    if (m_shell != nullptr) m_shell->emit(event, payload);
+    if (m_desktop != nullptr) m_desktop->emit(event, payload);
 }
 
-void ShellEvents::emit_text(std::string_view event, std::string payload_json) {
+void DesktopEvents::emit_text(std::string_view event, std::string payload_json) {
     std::lock_guard<std::mutex> guard(m_mutex);
-    if (m_shell != nullptr) m_shell->emit_text(event, std::move(payload_json));
+    if (m_desktop != nullptr) m_desktop->emit_text(event, std::move(payload_json));
 }
 
-void ShellEvents::detach() {
+void DesktopEvents::detach() {
     std::lock_guard<std::mutex> guard(m_mutex);
-    m_shell = nullptr;
+    m_desktop = nullptr;
 }
 
 bool ThreadTaskRunner::spawn(std::function<void()> task) {
@@ -39,9 +39,9 @@ Result<DbState> AppContext::db_for(std::string_view command) const {
     return *state;
 }
 
-std::shared_ptr<AppContext> make_app_context(Shell& shell, TaskRunner& tasks,
+std::shared_ptr<AppContext> make_app_context(Desktop& desktop, TaskRunner& tasks,
                                              const WindowFeaturesFactory& make_windows) {
-    auto app = std::make_shared<AppContext>(shell, tasks);
+    auto app = std::make_shared<AppContext>(desktop, tasks);
     app->shell_parts = std::make_shared<ShellParts>(*app, make_windows(*app));
     return app;
 }

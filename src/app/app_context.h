@@ -1,4 +1,4 @@
-// The application handle every command body, handler and background thread is given: the shell
+// The application handle every command body, handler and background thread is given: the desktop
 // (windows, events, exit), the shared state objects and the slots the set-up step fills.
 #pragma once
 
@@ -13,7 +13,7 @@
 #include "app/url_opener.h"
 #include "common/events.h"
 #include "common/result.h"
-#include "platform/shell.h"
+#include "platform/desktop.h"
 #include "state/away_watcher_stop.h"
 #include "state/db_state.h"
 #include "state/window_features.h"
@@ -39,11 +39,11 @@ class SetOnce {
     std::optional<T> m_value;
 };
 
-// Forwards events to the shell until the shell goes away at the end of the run; threads that
+// Forwards events to the desktop until the desktop goes away at the end of the run; threads that
 // outlive the event loop (the away watcher, the local API's connections) then send into nothing.
-class ShellEvents final : public EventSink {
+class DesktopEvents final : public EventSink {
   public:
-    explicit ShellEvents(Shell& shell) : m_shell(&shell) {}
+    explicit DesktopEvents(Desktop& desktop) : m_desktop(&desktop) {}
     void emit(std::string_view event, const nlohmann::json& payload) override;
     // Sends a record already written as JSON text, so it keeps its declared key order.
     void emit_text(std::string_view event, std::string payload_json);
@@ -51,7 +51,7 @@ class ShellEvents final : public EventSink {
 
   private:
     std::mutex m_mutex;
-    Shell* m_shell;
+    Desktop* m_desktop;
 };
 
 // Runs the asynchronous commands off the main thread; nothing waits for them.
@@ -73,11 +73,13 @@ class ApiServerState;
 struct ShellParts;
 
 struct AppContext {
-    AppContext(Shell& shell_ref, TaskRunner& runner)
-        : shell(shell_ref), events(std::make_shared<ShellEvents>(shell_ref)), tasks(runner) {}
+    AppContext(Desktop& desktop_ref, TaskRunner& runner)
+        : desktop(desktop_ref),
+          events(std::make_shared<DesktopEvents>(desktop_ref)),
+          tasks(runner) {}
 
-    Shell& shell;
-    std::shared_ptr<ShellEvents> events;
+    Desktop& desktop;
+    std::shared_ptr<DesktopEvents> events;
     TaskRunner& tasks;
 
     WindowSideState window_state;
@@ -101,7 +103,7 @@ struct AppContext {
 using WindowFeaturesFactory = std::function<std::unique_ptr<WindowFeatures>(AppContext&)>;
 
 // The application handle with its shell parts, over the window features `make_windows` makes.
-std::shared_ptr<AppContext> make_app_context(Shell& shell, TaskRunner& tasks,
+std::shared_ptr<AppContext> make_app_context(Desktop& desktop, TaskRunner& tasks,
                                              const WindowFeaturesFactory& make_windows);
 
 }  // namespace orvane

@@ -10,11 +10,12 @@ namespace orvane {
 
 void emit_tasks_updated(EventSink& sink) { sink.emit(event_name::tasks_updated, nullptr); }
 
-void emit_settings_updated(ShellEvents& events, const Settings& saved) {
+void emit_settings_updated(DesktopEvents& events, const Settings& saved) {
     events.emit_text(event_name::settings_updated, settings_to_json(saved));
 }
 
-std::function<void(std::string)> make_ai_squad_updated_sender(std::shared_ptr<ShellEvents> events) {
+std::function<void(std::string)> make_ai_squad_updated_sender(
+    std::shared_ptr<DesktopEvents> events) {
     return [events = std::move(events)](std::string payload_json) {
         events->emit_text(event_name::ai_squad_updated, std::move(payload_json));
     };

@@ -50,12 +50,13 @@ inline constexpr std::string_view kAllEventNames[] = {
 // "tasks-updated" with the payload null; a failed send is dropped by the sink.
 void emit_tasks_updated(EventSink& sink);
 
-class ShellEvents;
+class DesktopEvents;
 struct Settings;
 // "settings-updated" with the record as saved, in its declared key order.
-void emit_settings_updated(ShellEvents& events, const Settings& saved);
+void emit_settings_updated(DesktopEvents& events, const Settings& saved);
 // Sends "ai-squad-updated" with a payload already written as JSON text.
-std::function<void(std::string)> make_ai_squad_updated_sender(std::shared_ptr<ShellEvents> events);
+std::function<void(std::string)> make_ai_squad_updated_sender(
+    std::shared_ptr<DesktopEvents> events);
 
 // The three senders handed to the local API, each holding its own share of the sink so they
 // stay valid for as long as the API keeps them.

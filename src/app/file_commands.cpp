@@ -121,7 +121,7 @@ CommandResult import_from_file(AppContext& app, DbGuard& db) {
     auto text =
         blocking_task("import dialog task failed", [&]() -> Result<std::optional<std::string>> {
             auto path =
-                chosen_path(app.shell.file_dialogs().open_file(request_of("JSON", "json", "")),
+                chosen_path(app.desktop.file_dialogs().open_file(request_of("JSON", "json", "")),
                             "invalid import path");
             if (!path || !*path) return path;
             auto read = read_file(**path);

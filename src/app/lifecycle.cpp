@@ -96,9 +96,9 @@ Status setup_app(AppContext& app, const SetupOptions& options) {
 
     // Closing the main window ends the application through the normal exit path. The window
     // modes add their geometry saves (move, close, focus loss) to this handler.
-    if (auto main = app.shell.window(kMainWindowLabel)) {
-        main->set_event_handler([&shell = app.shell](const WindowEvent& event) {
-            if (event.kind == WindowEventKind::Destroyed) shell.quit(0);
+    if (auto main = app.desktop.window(kMainWindowLabel)) {
+        main->set_event_handler([&desktop = app.desktop](const WindowEvent& event) {
+            if (event.kind == WindowEventKind::Destroyed) desktop.quit(0);
         });
     }
     return {};

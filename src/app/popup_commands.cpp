@@ -12,8 +12,8 @@
 namespace orvane {
 
 ReminderPopup reminder_popup_of(AppContext& app) {
-    std::shared_ptr<ShellEvents> events = app.events;
-    return ReminderPopup{app.shell,
+    std::shared_ptr<DesktopEvents> events = app.events;
+    return ReminderPopup{app.desktop,
                          [events](std::string_view event, std::string payload) {
                              events->emit_text(event, std::move(payload));
                          },
@@ -48,7 +48,7 @@ CommandResult save_reminder_popup_position(AppContext& app, DbGuard& db) {
 
 CommandResult read_clipboard_text(AppContext& app) {
     try {
-        auto text = app.shell.clipboard().read_text();
+        auto text = app.desktop.clipboard().read_text();
         if (!text) return fail(text.error());
         return CommandValue(std::move(*text));
     } catch (const std::exception& error) {

@@ -1,4 +1,4 @@
-// The desktop application: assembles the shell, the command table and the configuration, runs the
+// The desktop application: assembles the desktop, the command table and the configuration, runs the
 // set-up step when the event loop starts, and ends through the exit event.
 #include "app/run.h"
 
@@ -17,7 +17,7 @@
 #include "app/shell_parts.h"
 #include "config/assets.h"
 #include "config/main_window.h"
-#include "platform/gtk/gtk_shell.h"
+#include "platform/gtk/gtk_desktop.h"
 #include "shell/gtk/gtk_tray.h"
 #include "shell/gtk/x11_away_probe.h"
 
@@ -27,7 +27,7 @@ namespace {
 
 constexpr std::size_t kConfigurationStack = 8 * 1024 * 1024;
 
-// What the shell is built from: the packed pages and the one window of the configuration.
+// What the desktop is built from: the packed pages and the one window of the configuration.
 struct Configuration {
     const AssetTable* assets = nullptr;
     WindowDefinition main_window;
@@ -72,8 +72,8 @@ Result<Configuration> build_configuration_on_large_stack() {
 }
 
 // SIGTERM, SIGINT and SIGHUP end the application through the same exit path as the loop ending.
-gboolean on_end_signal(gpointer shell) {
-    static_cast<Shell*>(shell)->quit(0);
+gboolean on_end_signal(gpointer desktop) {
+    static_cast<Desktop*>(desktop)->quit(0);
     return G_SOURCE_CONTINUE;
 }
 
@@ -83,13 +83,14 @@ int run_desktop_app() {
     auto configuration = build_configuration_on_large_stack();
     if (!configuration) return fatal(configuration.error());
 
-    // The registry outlives the shell, which dispatches into it; its handlers hold the
+    // The registry outlives the desktop, which dispatches into it; its handlers hold the
     // application handle.
     CommandRegistry commands;
     ThreadTaskRunner tasks;
-    auto shell = GtkShell::create(GtkShellOptions{configuration->assets, &commands, "orvane"});
-    if (!shell) return fatal("error while building Orvane: " + shell.error());
-    GtkShell& gtk = **shell;
+    auto desktop =
+        GtkDesktop::create(GtkDesktopOptions{configuration->assets, &commands, "orvane"});
+    if (!desktop) return fatal("error while building Orvane: " + desktop.error());
+    GtkDesktop& gtk = **desktop;
 
     // The window features come with their backend, like the tray and the away probe below.
     auto app = make_app_context(gtk, tasks, make_interim_window_features);

@@ -12,7 +12,7 @@ namespace orvane {
 ShellParts::ShellParts(AppContext& app, std::unique_ptr<WindowFeatures> window_features)
     : windows(std::move(window_features)),
       context(std::make_shared<ShellContext>(ShellContext{
-          app.shell,
+          app.desktop,
           *app.events,
           [&app] { return app.db.get().value_or(nullptr); },
           app.window_state.presentation_dnd,
@@ -25,7 +25,7 @@ ShellParts::ShellParts(AppContext& app, std::unique_ptr<WindowFeatures> window_f
       })) {}
 
 std::unique_ptr<WindowFeatures> make_interim_window_features(AppContext& app) {
-    return std::make_unique<InterimWindowFeatures>(app.shell, *app.events, app.window_state);
+    return std::make_unique<InterimWindowFeatures>(app.desktop, *app.events, app.window_state);
 }
 
 }  // namespace orvane

@@ -2,7 +2,7 @@
 #include "platform/bridge.h"
 
 #include "platform/builtin_operations.h"
-#include "platform/shell.h"
+#include "platform/desktop.h"
 
 namespace orvane {
 
@@ -43,8 +43,8 @@ std::string window_label_taken(std::string_view label) {
     return "a window with label `" + std::string(label) + "` already exists";
 }
 
-Bridge::Bridge(Shell& shell, const CommandRegistry& commands)
-    : m_commands(commands), m_builtins(std::make_unique<BuiltinOperations>(shell)) {}
+Bridge::Bridge(Desktop& desktop, const CommandRegistry& commands)
+    : m_commands(commands), m_builtins(std::make_unique<BuiltinOperations>(desktop)) {}
 
 Bridge::~Bridge() = default;
 

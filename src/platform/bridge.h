@@ -18,7 +18,7 @@
 
 namespace orvane {
 
-class Shell;
+class Desktop;
 class BuiltinOperations;
 
 inline constexpr std::string_view kBridgeHandlerName = "orvane";
@@ -40,7 +40,7 @@ std::string encode_bridge_reply(const Result<CommandValue>& answer);
 
 class Bridge {
   public:
-    Bridge(Shell& shell, const CommandRegistry& commands);
+    Bridge(Desktop& desktop, const CommandRegistry& commands);
     ~Bridge();
     Bridge(const Bridge&) = delete;
     Bridge& operator=(const Bridge&) = delete;

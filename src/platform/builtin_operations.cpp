@@ -1,11 +1,11 @@
-// Built-in window, app, event, notification and message-box operations of the shell.
+// Built-in window, app, event, notification and message-box operations of the desktop.
 #include "platform/builtin_operations.h"
 
 #include <atomic>
 
 #include "config/capabilities.h"
 #include "config/identity.h"
-#include "platform/shell.h"
+#include "platform/desktop.h"
 
 namespace orvane {
 namespace {
@@ -77,7 +77,7 @@ std::string operation_not_supported(std::string_view operation) {
     return std::string(operation) + " is not supported on this platform";
 }
 
-BuiltinOperations::BuiltinOperations(Shell& shell) : m_shell(shell) {
+BuiltinOperations::BuiltinOperations(Desktop& desktop) : m_desktop(desktop) {
     add_window_ops();
     add_app_ops();
     add_event_ops();
@@ -108,7 +108,7 @@ void BuiltinOperations::add_window_ops() {
         auto label = CommandArgs(call).optional_text("label");
         if (!label) return fail(label.error());
         std::string target = label->value_or(call.window_label);
-        std::shared_ptr<Window> window = m_shell.window(target);
+        std::shared_ptr<Window> window = m_desktop.window(target);
         if (window == nullptr) return fail("window `" + target + "` not found");
         return window;
     };
@@ -218,7 +218,7 @@ void BuiltinOperations::add_window_ops() {
             on_window([](W&, C) { return CommandResult(CommandValue(json(false))); }));
     }
     add("window|get_all_windows",
-        [this](C, const Reply& reply) { reply(CommandValue(json(m_shell.window_labels()))); });
+        [this](C, const Reply& reply) { reply(CommandValue(json(m_desktop.window_labels()))); });
 }
 
 void BuiltinOperations::add_app_ops() {
@@ -272,8 +272,8 @@ void BuiltinOperations::add_notification_ops() {
         if (!title) return reply(fail(title.error()));
         auto body = CommandArgs(inner).optional_text("body");
         if (!body) return reply(fail(body.error()));
-        m_shell.notifications().show({*title, body->value_or("")},
-                                     [reply](Status shown) { reply(to_answer(shown)); });
+        m_desktop.notifications().show({*title, body->value_or("")},
+                                       [reply](Status shown) { reply(to_answer(shown)); });
     };
     add("notification|notify", notify);
     add("notification|show", notify);
@@ -315,7 +315,7 @@ void BuiltinOperations::add_dialog_ops() {
         } else {
             return reply(fail(invalid_args("buttons", call.name, "unknown buttons `" + b + "`")));
         }
-        m_shell.dialogs().ask(box, [reply](Result<std::string> answer) {
+        m_desktop.dialogs().ask(box, [reply](Result<std::string> answer) {
             if (!answer) return reply(fail(answer.error()));
             reply(CommandValue(json(*answer)));
         });

@@ -1,5 +1,5 @@
 // The shell's built-in operations ("plugin:module|operation") that this platform carries out,
-// over the Shell and Window interfaces. The grant is checked before they are reached.
+// over the Desktop and Window interfaces. The grant is checked before they are reached.
 #pragma once
 
 #include <functional>
@@ -11,14 +11,14 @@
 
 namespace orvane {
 
-class Shell;
+class Desktop;
 
 // "{operation} is not supported on this platform": granted, but nothing here can do it.
 std::string operation_not_supported(std::string_view operation);
 
 class BuiltinOperations {
   public:
-    explicit BuiltinOperations(Shell& shell);
+    explicit BuiltinOperations(Desktop& desktop);
 
     // Runs a granted operation for the calling window; one answer goes to `reply`. The target
     // window is the caller unless the arguments name another by `label`.
@@ -35,7 +35,7 @@ class BuiltinOperations {
     void add_notification_ops();
     void add_dialog_ops();
 
-    Shell& m_shell;
+    Desktop& m_desktop;
     std::unordered_map<std::string, Operation> m_operations;
 };
 

@@ -1,4 +1,4 @@
-// The open windows of a shell by label; labels are unique. Safe from any thread.
+// The open windows of a desktop by label; labels are unique. Safe from any thread.
 #pragma once
 
 #include <map>

@@ -14,14 +14,14 @@ namespace {
 
 constexpr std::string_view kCapsulePreviewLabel = "capsule-preview";
 
-void hide_window(Shell& shell, std::string_view label) {
-    if (auto window = shell.window(label)) (void)window->hide();
+void hide_window(Desktop& desktop, std::string_view label) {
+    if (auto window = desktop.window(label)) (void)window->hide();
 }
 
 }  // namespace
 
 Result<std::string> InterimWindowFeatures::apply_window_mode(Database& db, std::string_view mode) {
-    auto main = m_shell.window(kMainWindowLabel);
+    auto main = m_desktop.window(kMainWindowLabel);
     if (!main) return fail("main window not found");
     const std::string applied = mode == "capsule" ? "capsule" : "panel";
     auto settings = db.get_settings();
@@ -40,7 +40,7 @@ Result<std::string> InterimWindowFeatures::apply_window_mode(Database& db, std::
 Status InterimWindowFeatures::save_main_window_geometry(Database&, std::string_view) { return {}; }
 
 Result<bool> InterimWindowFeatures::set_click_through(bool enabled) {
-    auto main = m_shell.window(kMainWindowLabel);
+    auto main = m_desktop.window(kMainWindowLabel);
     if (!main) return fail("main window not found");
     bool peek = false;
     if (auto state = m_state.passive_edge_peek.lock()) peek = **state;
@@ -54,17 +54,17 @@ Result<bool> InterimWindowFeatures::set_click_through(bool enabled) {
 
 void InterimWindowFeatures::hide_capsule_preview() {
     if (auto state = m_state.capsule_preview.lock()) (*state)->reset();
-    hide_window(m_shell, kCapsulePreviewLabel);
+    hide_window(m_desktop, kCapsulePreviewLabel);
 }
 
 void InterimWindowFeatures::hide_reminder_popup() {
-    orvane::hide_reminder_popup(m_shell, m_state.reminder_popup);
+    orvane::hide_reminder_popup(m_desktop, m_state.reminder_popup);
 }
 
-void InterimWindowFeatures::hide_quick_capture() { orvane::hide_quick_capture(m_shell); }
+void InterimWindowFeatures::hide_quick_capture() { orvane::hide_quick_capture(m_desktop); }
 
 Status InterimWindowFeatures::toggle_quick_capture_window() {
-    return orvane::toggle_quick_capture_window(m_shell, m_events);
+    return orvane::toggle_quick_capture_window(m_desktop, m_events);
 }
 
 }  // namespace orvane

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "common/events.h"
-#include "platform/shell.h"
+#include "platform/desktop.h"
 #include "shell/shell_context.h"
 #include "state/window_state.h"
 
@@ -14,8 +14,8 @@ namespace orvane {
 class InterimWindowFeatures final : public WindowFeatures {
   public:
     // All three must outlive this object.
-    InterimWindowFeatures(Shell& shell, EventSink& events, WindowSideState& state)
-        : m_shell(shell), m_events(events), m_state(state) {}
+    InterimWindowFeatures(Desktop& desktop, EventSink& events, WindowSideState& state)
+        : m_desktop(desktop), m_events(events), m_state(state) {}
 
     Result<std::string> apply_window_mode(Database& db, std::string_view mode) override;
     // Nothing is saved: the geometry record belongs to the window modes.
@@ -27,7 +27,7 @@ class InterimWindowFeatures final : public WindowFeatures {
     Status toggle_quick_capture_window() override;
 
   private:
-    Shell& m_shell;
+    Desktop& m_desktop;
     EventSink& m_events;
     WindowSideState& m_state;
 };

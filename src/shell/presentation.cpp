@@ -10,7 +10,7 @@ void hide_all_windows_for_dnd(const ShellContext& context) {
     context.windows.hide_reminder_popup();
     context.windows.hide_quick_capture();
     context.windows.hide_capsule_preview();
-    if (auto main = context.shell.window(kMainWindowLabel)) (void)main->hide();
+    if (auto main = context.desktop.window(kMainWindowLabel)) (void)main->hide();
 }
 
 void set_presentation_dnd(const ShellContext& context, bool enabled) {
@@ -19,7 +19,7 @@ void set_presentation_dnd(const ShellContext& context, bool enabled) {
 
     if (enabled) {
         hide_all_windows_for_dnd(context);
-    } else if (auto main = context.shell.window(kMainWindowLabel)) {
+    } else if (auto main = context.desktop.window(kMainWindowLabel)) {
         // Back as it was: same mode, size and place, and without taking the focus.
         (void)main->show();
     }

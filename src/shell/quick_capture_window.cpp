@@ -14,15 +14,15 @@ WindowDefinition quick_capture_window_definition() {
                                       kQuickCaptureSize, TakesFocus::yes);
 }
 
-Status toggle_quick_capture_window(Shell& shell, EventSink& events) {
-    auto window = shell.window(kQuickCaptureLabel);
+Status toggle_quick_capture_window(Desktop& desktop, EventSink& events) {
+    auto window = desktop.window(kQuickCaptureLabel);
     if (!window) {
-        auto created = shell.create_window(quick_capture_window_definition());
+        auto created = desktop.create_window(quick_capture_window_definition());
         if (!created) return fail("create quick-capture window: " + created.error());
         window = std::move(*created);
         // Clicking anywhere else closes it. Installed once, with the window.
-        window->set_event_handler([&shell](const WindowEvent& event) {
-            if (event.kind == WindowEventKind::Unfocused) hide_quick_capture(shell);
+        window->set_event_handler([&desktop](const WindowEvent& event) {
+            if (event.kind == WindowEventKind::Unfocused) hide_quick_capture(desktop);
         });
     } else if (auto visible = window->is_visible(); visible && *visible) {
         (void)window->hide();
@@ -40,12 +40,12 @@ Status toggle_quick_capture_window(Shell& shell, EventSink& events) {
     return {};
 }
 
-void hide_quick_capture(Shell& shell) {
-    if (auto window = shell.window(kQuickCaptureLabel)) (void)window->hide();
+void hide_quick_capture(Desktop& desktop) {
+    if (auto window = desktop.window(kQuickCaptureLabel)) (void)window->hide();
 }
 
-void resize_quick_capture(Shell& shell, bool expanded) {
-    if (auto window = shell.window(kQuickCaptureLabel)) {
+void resize_quick_capture(Desktop& desktop, bool expanded) {
+    if (auto window = desktop.window(kQuickCaptureLabel)) {
         (void)window->set_size(expanded ? kQuickCaptureExpandedSize : kQuickCaptureSize);
     }
 }

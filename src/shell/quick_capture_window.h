@@ -9,7 +9,7 @@
 #include "common/events.h"
 #include "common/result.h"
 #include "config/main_window.h"
-#include "platform/shell.h"
+#include "platform/desktop.h"
 
 namespace orvane {
 
@@ -23,10 +23,10 @@ WindowDefinition quick_capture_window_definition();
 // collapsed, centres it horizontally with its top at a fifth of the work area's height, shows
 // and focuses it and sends "quick-capture-opened". Only building the window can fail
 // ("create quick-capture window: {}"); other window errors are ignored.
-Status toggle_quick_capture_window(Shell& shell, EventSink& events);
+Status toggle_quick_capture_window(Desktop& desktop, EventSink& events);
 
 // Nothing when the window does not exist; never fail.
-void hide_quick_capture(Shell& shell);
-void resize_quick_capture(Shell& shell, bool expanded);
+void hide_quick_capture(Desktop& desktop);
+void resize_quick_capture(Desktop& desktop, bool expanded);
 
 }  // namespace orvane

@@ -8,7 +8,7 @@ namespace orvane {
 
 void quit_app(const ShellContext& context) {
     with_locked_store(context, [&](Database& db) {
-        if (context.shell.window(kMainWindowLabel)) {
+        if (context.desktop.window(kMainWindowLabel)) {
             if (auto settings = db.get_settings()) {
                 (void)context.windows.save_main_window_geometry(db, settings->window_mode);
             }
@@ -17,7 +17,7 @@ void quit_app(const ShellContext& context) {
         // later start or by a second quit.
         (void)db.pause_all_running_focus();
     });
-    context.shell.quit(0);
+    context.desktop.quit(0);
 }
 
 }  // namespace orvane

@@ -7,7 +7,7 @@ namespace orvane {
 
 // Under the DbState lock: saves the main window's geometry for the stored window mode (when the
 // window exists and the settings can be read) and pauses every running focus timer at this
-// instant, booking its time; then asks the shell to end with code 0. Every failure before the
+// instant, booking its time; then asks the desktop to end with code 0. Every failure before the
 // exit request is ignored; a poisoned lock skips straight to it.
 void quit_app(const ShellContext& context);
 

@@ -78,9 +78,9 @@ PreviewPlace reminder_preview_place(const Settings& settings, const WorkArea& ar
 
 Status show_reminder_popup_window(const ReminderPopup& popup, const Settings& settings,
                                   ReminderPopupPayload payload) {
-    auto window = popup.shell.window(kReminderPopupLabel);
+    auto window = popup.desktop.window(kReminderPopupLabel);
     if (!window) {
-        auto created = popup.shell.create_window(reminder_popup_window_definition());
+        auto created = popup.desktop.create_window(reminder_popup_window_definition());
         if (!created) return fail("create reminder-popup window: " + created.error());
         window = std::move(*created);
         // The card's own drags become its custom place.
@@ -89,7 +89,7 @@ Status show_reminder_popup_window(const ReminderPopup& popup, const Settings& se
             bool preview = true;
             if (auto shown = popup.shown.lock(); shown && **shown) preview = (**shown)->is_preview;
             if (preview) return;
-            auto card = popup.shell.window(kReminderPopupLabel);
+            auto card = popup.desktop.window(kReminderPopupLabel);
             if (!card) return;
             if (auto visible = card->is_visible(); !visible || !*visible) return;
             DbState db = popup.db ? popup.db() : nullptr;
@@ -98,7 +98,7 @@ Status show_reminder_popup_window(const ReminderPopup& popup, const Settings& se
         });
     }
 
-    auto main = popup.shell.window(kMainWindowLabel);
+    auto main = popup.desktop.window(kMainWindowLabel);
     const WorkArea area = monitor_work_area(main ? *main : *window);
     LogicalPosition place;
     if (payload.is_preview) {
@@ -128,9 +128,9 @@ Status show_reminder_popup_window(const ReminderPopup& popup, const Settings& se
     return {};
 }
 
-void hide_reminder_popup(Shell& shell, Guarded<std::optional<ReminderPopupPayload>>& shown) {
+void hide_reminder_popup(Desktop& desktop, Guarded<std::optional<ReminderPopupPayload>>& shown) {
     if (auto payload = shown.lock()) (*payload)->reset();
-    if (auto window = shell.window(kReminderPopupLabel)) (void)window->hide();
+    if (auto window = desktop.window(kReminderPopupLabel)) (void)window->hide();
 }
 
 Result<Settings> store_reminder_popup_position(const ReminderPopup& popup, Database& db) {
@@ -138,7 +138,7 @@ Result<Settings> store_reminder_popup_position(const ReminderPopup& popup, Datab
     if (auto shown = popup.shown.lock(); shown && **shown) preview = (**shown)->is_preview;
     if (preview) return db.get_settings();
 
-    auto window = popup.shell.window(kReminderPopupLabel);
+    auto window = popup.desktop.window(kReminderPopupLabel);
     if (!window) return fail("reminder-popup window not found");
     auto settings = db.get_settings();
     if (!settings) return fail(settings.error());
@@ -164,7 +164,7 @@ Result<Settings> store_reminder_popup_position(const ReminderPopup& popup, Datab
 }
 
 void reposition_reminder_popup(const ReminderPopup& popup, const Settings& settings) {
-    auto window = popup.shell.window(kReminderPopupLabel);
+    auto window = popup.desktop.window(kReminderPopupLabel);
     if (!window) return;
     if (auto visible = window->is_visible(); !visible || !*visible) return;
     (void)window->set_position(reminder_popup_position(settings, monitor_work_area(*window)));

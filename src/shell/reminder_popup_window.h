@@ -10,7 +10,7 @@
 
 #include "common/guarded.h"
 #include "config/main_window.h"
-#include "platform/shell.h"
+#include "platform/desktop.h"
 #include "platform/work_area.h"
 #include "records/popup.h"
 #include "records/settings.h"
@@ -36,7 +36,7 @@ PreviewPlace reminder_preview_place(const Settings& settings, const WorkArea& ar
 
 // What the card's operations work with; all of it outlives the card.
 struct ReminderPopup {
-    Shell& shell;
+    Desktop& desktop;
     // Sends an event to every window with a record already written as JSON text.
     std::function<void(std::string_view event, std::string payload_json)> emit_record;
     Guarded<std::optional<ReminderPopupPayload>>& shown;
@@ -52,7 +52,7 @@ Status show_reminder_popup_window(const ReminderPopup& popup, const Settings& se
                                   ReminderPopupPayload payload);
 
 // Forgets the payload and hides the window when it exists. Never fails.
-void hide_reminder_popup(Shell& shell, Guarded<std::optional<ReminderPopupPayload>>& shown);
+void hide_reminder_popup(Desktop& desktop, Guarded<std::optional<ReminderPopupPayload>>& shown);
 
 // Under the caller's DbState lock: turns a dragged place into the custom position ("custom",
 // the logical coordinates) when it moved more than 4 px from its expected place or the

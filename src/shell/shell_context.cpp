@@ -16,7 +16,7 @@ void spawn_or_exit(const ShellContext& context, std::function<void()> work) {
 }
 
 void show_and_focus_main(const ShellContext& context) {
-    if (auto main = context.shell.window(kMainWindowLabel)) {
+    if (auto main = context.desktop.window(kMainWindowLabel)) {
         (void)main->show();
         (void)main->set_focus();
     }

@@ -1,5 +1,5 @@
 // What the shell's page-less parts (tray, presentation do-not-disturb, quitting, the global
-// shortcuts' actions) are given: the desktop shell, the shared state objects and the window
+// shortcuts' actions) are given: the desktop, the shared state objects and the window
 // features they call.
 // The desktop application builds it from its own handle: see app/shell_parts.h.
 #pragma once
@@ -15,7 +15,7 @@
 #include "common/events.h"
 #include "common/guarded.h"
 #include "common/result.h"
-#include "platform/shell.h"
+#include "platform/desktop.h"
 #include "shell/tray.h"
 #include "state/db_state.h"
 #include "state/window_features.h"
@@ -24,7 +24,7 @@
 namespace orvane {
 
 struct ShellContext {
-    Shell& shell;
+    Desktop& desktop;
     EventSink& events;
     // DbState once the set-up step has opened the store; null before.
     std::function<DbState()> db;

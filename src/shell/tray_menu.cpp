@@ -23,7 +23,7 @@ std::optional<Settings> read_settings(const ShellContext& context) {
 
 // Whether the main window is visible; none when it is missing or the query fails.
 std::optional<bool> main_window_visibility(const ShellContext& context) {
-    auto main = context.shell.window(kMainWindowLabel);
+    auto main = context.desktop.window(kMainWindowLabel);
     if (!main) return std::nullopt;
     auto visible = main->is_visible();
     if (!visible) return std::nullopt;
@@ -168,7 +168,7 @@ void tray_menu_event_handler(const ShellContext& context, std::string_view item_
 
 void tray_icon_event_handler(const ShellContext& context, TrayIconEvent event) {
     if (event != TrayIconEvent::left_click_up) return;
-    if (!context.shell.window(kMainWindowLabel)) return;
+    if (!context.desktop.window(kMainWindowLabel)) return;
     leave_presentation_dnd(context);
     // A visible window keeps its mode and only comes to the front.
     if (main_window_visibility(context) != true) apply_mode_under_lock(context, "panel");

@@ -1,4 +1,4 @@
-// A desktop application on the in-memory shell: the command table installed, the main window
+// A desktop application on the in-memory desktop: the command table installed, the main window
 // created hidden, and the set-up step run against a store in a temporary data directory.
 #pragma once
 
@@ -17,7 +17,7 @@
 #include "app/shell_parts.h"
 #include "config/main_window.h"
 #include "db/tests/store_fixture.h"
-#include "platform/fake_shell.h"
+#include "platform/fake_desktop.h"
 #include "records/settings.h"
 #include "support/env.h"
 
@@ -30,10 +30,10 @@ inline std::filesystem::path data_dir_below(const std::filesystem::path& xdg_dat
 
 struct AppFixture {
     explicit AppFixture(const WindowFeaturesFactory& make_windows = make_interim_window_features)
-        : app(make_app_context(shell, runner, make_windows)) {
+        : app(make_app_context(desktop, runner, make_windows)) {
         install_command_table(registry, app);
         main_window = std::dynamic_pointer_cast<FakeWindow>(
-            shell.create_window(main_window_definition()).value());
+            desktop.create_window(main_window_definition()).value());
     }
 
     // The environment of a user whose data lives below `xdg_data_home`.
@@ -68,7 +68,7 @@ struct AppFixture {
     }
 
     CommandResult call(std::string_view name, nlohmann::json args = nlohmann::json::object()) {
-        return shell.invoke("main", name, std::move(args));
+        return desktop.invoke("main", name, std::move(args));
     }
     // The result value of a call that must succeed.
     nlohmann::json value(std::string_view name, nlohmann::json args = nlohmann::json::object()) {
@@ -89,7 +89,7 @@ struct AppFixture {
     std::shared_ptr<FixedClock> clock =
         std::make_shared<FixedClock>(at("2025-03-10T12:00:00+00:00"));
     CommandRegistry registry;
-    FakeShell shell{registry};
+    FakeDesktop desktop{registry};
     ThreadTaskRunner runner;
     std::shared_ptr<AppContext> app;
     std::shared_ptr<FakeWindow> main_window;

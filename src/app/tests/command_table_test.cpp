@@ -1,4 +1,4 @@
-// The command table through the bridge on the in-memory shell, against a temporary store:
+// The command table through the bridge on the in-memory desktop, against a temporary store:
 // results, error texts, argument decoding and the events each command sends.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -93,10 +93,10 @@ TEST_F(CommandTableTest, TaskLifeThroughTheBridgeAnnouncesEachChangeOnce) {
 TEST_F(CommandTableTest, EveryWindowHearsTheChange) {
     WindowDefinition quick_capture;
     quick_capture.label = "quick-capture";
-    auto second = f.shell.create_window(quick_capture);
+    auto second = f.desktop.create_window(quick_capture);
     ASSERT_TRUE(second);
     create("Call Ana");
-    auto heard = f.shell.fake_window("quick-capture")->events();
+    auto heard = f.desktop.fake_window("quick-capture")->events();
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0], (ReceivedEvent{"tasks-updated", "null"}));
 }
@@ -253,7 +253,7 @@ TEST_F(CommandTableTest, PoisonedStoreLockFailsStoreCommandsButQuitStillEnds) {
     EXPECT_THAT(f.take_events(), IsEmpty());
 
     EXPECT_EQ(f.value("quit_app"), nullptr);
-    EXPECT_EQ(f.shell.quit_code(), 0);
+    EXPECT_EQ(f.desktop.quit_code(), 0);
 }
 
 TEST_F(CommandTableTest, QuitPausesRunningFocusAndEndsWithCodeZero) {
@@ -263,7 +263,7 @@ TEST_F(CommandTableTest, QuitPausesRunningFocusAndEndsWithCodeZero) {
     f.take_events();
 
     EXPECT_EQ(f.value("quit_app"), nullptr);
-    EXPECT_EQ(f.shell.quit_code(), 0);
+    EXPECT_EQ(f.desktop.quit_code(), 0);
     EXPECT_THAT(f.take_events(), IsEmpty());
 
     json snapshot = f.value("get_snapshot", {{"logicalToday", "2025-03-10"}});

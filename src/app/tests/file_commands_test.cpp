@@ -35,7 +35,7 @@ struct FileFixture : AppFixture {
         take_events();
     }
     DbGuard& db() { return **app->db.get(); }
-    FakeFileDialogs& dialogs() { return shell.fake_file_dialogs(); }
+    FakeFileDialogs& dialogs() { return desktop.fake_file_dialogs(); }
     fs::path out(const std::string& name) { return dir.path() / name; }
 };
 

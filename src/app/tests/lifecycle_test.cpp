@@ -1,4 +1,4 @@
-// The set-up step, the maintenance thread and the exit event on the in-memory shell.
+// The set-up step, the maintenance thread and the exit event on the in-memory desktop.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -210,9 +210,9 @@ TEST(SetupTest, TheAwayWatcherPausesRunningFocusWhileTheUserIsAway) {
 TEST(SetupTest, ClosingTheMainWindowEndsTheApplication) {
     AppFixture f;
     ASSERT_TRUE(f.setup());
-    EXPECT_FALSE(f.shell.quit_code().has_value());
+    EXPECT_FALSE(f.desktop.quit_code().has_value());
     ASSERT_TRUE(f.main_window->close());
-    EXPECT_EQ(f.shell.quit_code(), 0);
+    EXPECT_EQ(f.desktop.quit_code(), 0);
 }
 
 TEST(SetupTest, SendersForTheLocalApiReachEveryWindow) {

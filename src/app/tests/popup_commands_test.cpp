@@ -40,7 +40,7 @@ TEST(PopupCommands, CardOpensAtTheStoredCornerAndADragIsSaved) {
               "reminder-popup window not found");
     f.change([](Settings& s) { s.reminder_position = "bottom-right"; });
     ASSERT_TRUE(show_reminder_popup(*f.app, f.db(), card(false)));
-    auto window = f.shell.fake_window("reminder-popup");
+    auto window = f.desktop.fake_window("reminder-popup");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->state().position, (LogicalPosition{1552, 962}));
     EXPECT_THAT(f.take_events(), ElementsAre("reminder-popup-data", "reminder-popup-data"));
@@ -61,9 +61,9 @@ TEST(PopupCommands, CardOpensAtTheStoredCornerAndADragIsSaved) {
 TEST(PopupCommands, ClipboardTextIsValidUtf8OrEmpty) {
     PopupCommandsFixture f;
     EXPECT_EQ(read_clipboard_text(*f.app)->value(), "");
-    f.shell.fake_clipboard().set(std::string("买牛奶\xff\n"));
+    f.desktop.fake_clipboard().set(std::string("买牛奶\xff\n"));
     EXPECT_EQ(read_clipboard_text(*f.app)->value(), "买牛奶\xef\xbf\xbd\n");
-    f.shell.fake_clipboard().fail_with("the clipboard's owner did not answer");
+    f.desktop.fake_clipboard().fail_with("the clipboard's owner did not answer");
     EXPECT_EQ(read_clipboard_text(*f.app).error(), "the clipboard's owner did not answer");
 }
 

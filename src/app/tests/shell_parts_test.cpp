@@ -22,7 +22,7 @@ TEST(ShellWiringTest, PartsWorkOnTheApplicationsOwnStateAndStore) {
     AppFixture f;
     ShellParts& parts = *f.app->shell_parts;
     quit_app(*parts.context);  // before the set-up step: nothing to pause, exits all the same
-    EXPECT_EQ(f.shell.quit_code(), 0);
+    EXPECT_EQ(f.desktop.quit_code(), 0);
 
     ASSERT_TRUE(f.setup());
     DbState db = f.app->db.get().value();
@@ -56,7 +56,7 @@ TEST(ShellWiringTest, TheInjectedWindowFeaturesServeTheCommandsAndTheSetUp) {
     LoggingWindowFeatures* features = nullptr;
     AppFixture f([&features](AppContext& app) -> std::unique_ptr<WindowFeatures> {
         auto made =
-            std::make_unique<LoggingWindowFeatures>(app.shell, *app.events, app.window_state);
+            std::make_unique<LoggingWindowFeatures>(app.desktop, *app.events, app.window_state);
         features = made.get();
         return made;
     });

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/gtk/gobject_ptr.h"
-#include "platform/gtk/gtk_shell.h"
+#include "platform/gtk/gtk_desktop.h"
 #include "platform/gtk/gtk_window.h"
 
 namespace orvane {
@@ -111,7 +111,7 @@ void GtkMessageDialogs::ask(const MessageBox& box,
                           : box.kind == MessageKind::Warning ? GTK_MESSAGE_WARNING
                                                              : GTK_MESSAGE_INFO;
     GtkWindow* parent = nullptr;
-    if (auto window = std::dynamic_pointer_cast<GtkWebWindow>(m_shell.window(box.parent_label))) {
+    if (auto window = std::dynamic_pointer_cast<GtkWebWindow>(m_desktop.window(box.parent_label))) {
         if (window->web_view() != nullptr) {
             parent = GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(window->web_view())));
         }

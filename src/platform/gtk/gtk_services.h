@@ -12,7 +12,7 @@
 
 namespace orvane {
 
-class GtkShell;
+class GtkDesktop;
 
 // Deliveries run one after another on a worker of their own: the notification server's
 // answer never holds up the main loop.
@@ -34,11 +34,11 @@ class GtkNotifications : public Notifications {
 
 class GtkMessageDialogs : public MessageDialogs {
   public:
-    explicit GtkMessageDialogs(GtkShell& shell) : m_shell(shell) {}
+    explicit GtkMessageDialogs(GtkDesktop& desktop) : m_desktop(desktop) {}
     void ask(const MessageBox& box, std::function<void(Result<std::string>)> answer) override;
 
   private:
-    GtkShell& m_shell;
+    GtkDesktop& m_desktop;
 };
 
 }  // namespace orvane

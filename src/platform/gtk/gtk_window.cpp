@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "platform/gtk/gobject_ptr.h"
-#include "platform/gtk/gtk_shell.h"
+#include "platform/gtk/gtk_desktop.h"
 #include "platform/gtk/main_queue.h"
 
 namespace orvane {
@@ -110,8 +110,8 @@ gboolean on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminat
 
 }  // namespace
 
-GtkWebWindow::GtkWebWindow(GtkShell& shell, std::string label)
-    : m_shell(shell), m_queue(shell.queue()), m_label(std::move(label)) {}
+GtkWebWindow::GtkWebWindow(GtkDesktop& desktop, std::string label)
+    : m_desktop(desktop), m_queue(desktop.queue()), m_label(std::move(label)) {}
 
 GtkWebWindow::~GtkWebWindow() { teardown(); }
 
@@ -130,9 +130,9 @@ void GtkWebWindow::disconnect() {
     m_content = nullptr;
 }
 
-Result<std::shared_ptr<GtkWebWindow>> GtkWebWindow::build(GtkShell& shell,
+Result<std::shared_ptr<GtkWebWindow>> GtkWebWindow::build(GtkDesktop& desktop,
                                                           const WindowDefinition& d) {
-    std::shared_ptr<GtkWebWindow> self(new GtkWebWindow(shell, d.label));
+    std::shared_ptr<GtkWebWindow> self(new GtkWebWindow(desktop, d.label));
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     if (window == nullptr) return fail("gtk_window_new failed");
@@ -181,7 +181,7 @@ Result<std::shared_ptr<GtkWebWindow>> GtkWebWindow::build(GtkShell& shell,
     self->m_content = content;
 
     GtkWidget* view =
-        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context(),
+        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", desktop.web_context(),
                                 "user-content-manager", content, nullptr));
     g_object_unref(content);
     self->m_view = WEBKIT_WEB_VIEW(view);
@@ -262,10 +262,10 @@ void GtkWebWindow::connect_signals() {
 void GtkWebWindow::on_destroyed() {
     if (m_window == nullptr) return;
     disconnect();
-    // Keep this object alive until the handler and the shell are done with it.
+    // Keep this object alive until the handler and the desktop are done with it.
     std::shared_ptr<GtkWebWindow> keep = shared_from_this();
     fire({WindowEventKind::Destroyed, {}, {}});
-    m_shell.forget_window(m_label);
+    m_desktop.forget_window(m_label);
 }
 
 void GtkWebWindow::fire(const WindowEvent& event) {
@@ -292,7 +292,7 @@ void GtkWebWindow::receive_call(const char* message, std::function<void(std::str
     const char* uri = m_view != nullptr ? webkit_web_view_get_uri(m_view) : nullptr;
     PageOrigin origin = uri != nullptr && is_page_url(uri) ? PageOrigin::Local : PageOrigin::Remote;
     // The answer may come from any thread; the web view takes it on the main thread. One that
-    // comes after the shell has stopped is dropped without touching WebKit off the main thread.
+    // comes after the desktop has stopped is dropped without touching WebKit off the main thread.
     std::weak_ptr<MainQueue> queue = m_queue;
     Reply reply([queue, answer = std::move(answer)](CommandResult result) {
         std::function<void()> task = [answer, wire = encode_bridge_reply(result)] { answer(wire); };
@@ -303,7 +303,7 @@ void GtkWebWindow::receive_call(const char* message, std::function<void(std::str
             new std::function<void()>(std::move(task));  // deliberately kept: see above
         }
     });
-    m_shell.bridge().handle(std::move(*call), origin, std::move(reply));
+    m_desktop.bridge().handle(std::move(*call), origin, std::move(reply));
 }
 
 void GtkWebWindow::deliver_event(const std::string& name, const std::string& payload_json) {

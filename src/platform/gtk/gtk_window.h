@@ -17,13 +17,13 @@ typedef struct _WebKitUserContentManager WebKitUserContentManager;
 
 namespace orvane {
 
-class GtkShell;
+class GtkDesktop;
 class MainQueue;
 
 class GtkWebWindow : public Window, public std::enable_shared_from_this<GtkWebWindow> {
   public:
     // On the main thread. Builds the window hidden, then shows it when the definition says so.
-    static Result<std::shared_ptr<GtkWebWindow>> build(GtkShell& shell,
+    static Result<std::shared_ptr<GtkWebWindow>> build(GtkDesktop& desktop,
                                                        const WindowDefinition& definition);
     ~GtkWebWindow() override;
 
@@ -62,7 +62,7 @@ class GtkWebWindow : public Window, public std::enable_shared_from_this<GtkWebWi
     void deliver_event(const std::string& name, const std::string& payload_json);
     WebKitWebView* web_view() const { return m_view; }
 
-    // Main thread, at shell shutdown: destroys the window without reporting any event, also
+    // Main thread, at desktop shutdown: destroys the window without reporting any event, also
     // when others still hold this object (their calls then answer "window closed").
     void teardown();
 
@@ -70,7 +70,7 @@ class GtkWebWindow : public Window, public std::enable_shared_from_this<GtkWebWi
     void receive_call(const char* message, std::function<void(std::string)> answer);
 
   private:
-    GtkWebWindow(GtkShell& shell, std::string label);
+    GtkWebWindow(GtkDesktop& desktop, std::string label);
     // Runs `work` on the main thread with the live window; "window closed" once it is gone.
     template <typename F>
     auto with_window(F&& work) -> decltype(work());
@@ -83,8 +83,8 @@ class GtkWebWindow : public Window, public std::enable_shared_from_this<GtkWebWi
     void on_destroyed();
     void disconnect();
 
-    // Main thread only, and only while the window lives (the shell destroys its windows first).
-    GtkShell& m_shell;
+    // Main thread only, and only while the window lives (the desktop destroys its windows first).
+    GtkDesktop& m_desktop;
     // Any thread: calls from workers reach the main loop through it, or learn it has stopped.
     std::weak_ptr<MainQueue> m_queue;
     const std::string m_label;

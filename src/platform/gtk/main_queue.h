@@ -12,8 +12,8 @@
 
 namespace orvane {
 
-// Owned by the shell through a shared pointer; windows and pending replies hold it weakly, so
-// work that finishes after the shell is gone finds it stopped instead of a dangling shell.
+// Owned by the desktop through a shared pointer; windows and pending replies hold it weakly, so
+// work that finishes after the desktop is gone finds it stopped instead of a dangling desktop.
 class MainQueue {
   public:
     // On the thread that runs the main loop.

@@ -1,5 +1,5 @@
 // Driving the main loop and a page from native code: used by the real-window test and the
-// layer probe, which both run the loop themselves instead of `GtkShell::run`.
+// layer probe, which both run the loop themselves instead of `GtkDesktop::run`.
 #pragma once
 
 #include <chrono>

@@ -1,9 +1,9 @@
-// The main window's definition and how the fake shell creates it.
+// The main window's definition and how the fake desktop creates it.
 #include "config/main_window.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/fake_shell.h"
+#include "platform/fake_desktop.h"
 
 namespace orvane {
 namespace {
@@ -36,9 +36,9 @@ TEST(MainWindow, DiffersFromTheDefaultsInSixFlags) {
 
 TEST(MainWindow, StartsHiddenWithinItsLimits) {
     CommandRegistry commands;
-    FakeShell shell(commands);
-    ASSERT_TRUE(shell.create_window(main_window_definition()));
-    auto main = shell.fake_window("main");
+    FakeDesktop desktop(commands);
+    ASSERT_TRUE(desktop.create_window(main_window_definition()));
+    auto main = desktop.fake_window("main");
     EXPECT_FALSE(main->state().visible);
     EXPECT_EQ(main->state().size, (LogicalSize{460, 680}));
     ASSERT_TRUE(main->set_size({100, 100}));

@@ -1,4 +1,4 @@
-// Work areas, the clamp into them and the popup helpers, on the fake shell.
+// Work areas, the clamp into them and the popup helpers, on the fake desktop.
 #include "platform/work_area.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/commands.h"
-#include "platform/fake_shell.h"
+#include "platform/fake_desktop.h"
 
 namespace orvane {
 namespace {
@@ -52,12 +52,12 @@ Monitor monitor(PhysicalRect bounds, PhysicalRect work_area, double scale) {
 class MonitorWorkArea : public ::testing::Test {
   protected:
     CommandRegistry commands;
-    FakeShell shell{commands};
+    FakeDesktop desktop{commands};
     std::shared_ptr<FakeWindow> window() {
         WindowDefinition definition;
         definition.label = "probe";
-        if (!shell.window("probe")) (void)shell.create_window(definition);
-        return shell.fake_window("probe");
+        if (!desktop.window("probe")) (void)desktop.create_window(definition);
+        return desktop.fake_window("probe");
     }
 };
 
@@ -76,13 +76,13 @@ TEST_F(MonitorWorkArea, IsTheWindowsMonitorInLogicalPixels) {
         {monitor({-1920, 0, 1920, 1080}, {-1920, 0, 1920, 0}, 1), {-1920, 0, 1920, 1080}},
     };
     for (const Case& c : cases) {
-        shell.set_monitors(monitor({0, 0, 640, 480}, {0, 0, 640, 480}, 1), c.current);
+        desktop.set_monitors(monitor({0, 0, 640, 480}, {0, 0, 640, 480}, 1), c.current);
         EXPECT_EQ(monitor_work_area(*window()), c.expected) << c.current.work_area.width;
     }
 }
 
 TEST_F(MonitorWorkArea, FallsBackToThePrimaryThenToAPlainScreen) {
-    shell.set_monitors(monitor({0, 0, 1366, 768}, {0, 0, 1366, 728}, 1));
+    desktop.set_monitors(monitor({0, 0, 1366, 768}, {0, 0, 1366, 728}, 1));
     auto probe = window();
     probe->fail_operation("current_monitor", "no such monitor");
     EXPECT_EQ(monitor_work_area(*probe), (WorkArea{0, 0, 1366, 728}));

@@ -18,7 +18,7 @@
 
 #include "config/main_window.h"
 #include "platform/commands.h"
-#include "platform/gtk/gtk_shell.h"
+#include "platform/gtk/gtk_desktop.h"
 #include "platform/gtk/gtk_window.h"
 #include "platform/gtk/page_driver.h"
 
@@ -95,14 +95,14 @@ int main(int argc, char** argv) {
     const double main_entered = now_epoch_ms();
     const int idle_seconds = argc > 1 ? std::atoi(argv[1]) : 5;
     orvane::CommandRegistry commands;
-    auto created = orvane::GtkShell::create({nullptr, &commands, "orvane-probe"});
+    auto created = orvane::GtkDesktop::create({nullptr, &commands, "orvane-probe"});
     if (!created) {
         std::fprintf(stderr, "%s\n", created.error().c_str());
         return 1;
     }
-    auto& shell = **created;
+    auto& desktop = **created;
     const double shell_ready = now_epoch_ms();
-    auto window = shell.create_window(orvane::main_window_definition());
+    auto window = desktop.create_window(orvane::main_window_definition());
     if (!window) {
         std::fprintf(stderr, "%s\n", window.error().c_str());
         return 1;

@@ -104,7 +104,7 @@ TEST(GtkTrayTest, StartsWithoutATrayHostAndTheLoopRunsOn) {
     const std::filesystem::path icon = app_indicator_get_icon(backend->indicator());
     EXPECT_EQ(icon, runtime_dir() / "orvane" / "orvane-tray.png");
     EXPECT_GT(std::filesystem::file_size(icon), 100u);
-    EXPECT_FALSE(f.shell.quit_code().has_value()) << "the application keeps running";
+    EXPECT_FALSE(f.desktop.quit_code().has_value()) << "the application keeps running";
 }
 
 TEST(GtkTrayDeathTest, WithoutASessionBusTheTrayDoesNotStartAndPrintsNothing) {

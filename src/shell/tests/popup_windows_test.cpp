@@ -85,9 +85,9 @@ TEST(ReminderPopupPlace, PreviewStandsBesideTheCapsule) {
 }
 
 struct PopupFixture : ShellFixture {
-    ReminderPopup popup{shell,
+    ReminderPopup popup{desktop,
                         [this](std::string_view event, std::string payload) {
-                            shell.emit_text(event, std::move(payload));
+                            desktop.emit_text(event, std::move(payload));
                         },
                         state.reminder_popup, [this] { return db; }};
 
@@ -95,7 +95,7 @@ struct PopupFixture : ShellFixture {
         return ReminderPopupPayload{"task", "alert-1", "Write report", "Due soon",
                                     std::string("task-1"), preview, std::string("stale")};
     }
-    std::shared_ptr<FakeWindow> card() { return shell.fake_window(kReminderPopupLabel); }
+    std::shared_ptr<FakeWindow> card() { return desktop.fake_window(kReminderPopupLabel); }
     std::optional<ReminderPopupPayload> shown() { return **state.reminder_popup.lock(); }
     // A drag that leaves the card at (x, y), as the window system reports it.
     void drag_to(double x, double y) {
@@ -123,7 +123,7 @@ TEST(ReminderPopupWindow, CardIsShownAtItsCornerAndAnnouncedTwice) {
     const std::string data = "reminder-popup-data " + reminder_popup_payload_to_json(expected);
     EXPECT_THAT(f.take_events(), ElementsAre(data, data));
 
-    hide_reminder_popup(f.shell, f.state.reminder_popup);
+    hide_reminder_popup(f.desktop, f.state.reminder_popup);
     EXPECT_FALSE(f.card()->state().visible);
     EXPECT_EQ(f.shown(), std::nullopt);
 }
@@ -180,7 +180,7 @@ TEST(ReminderPopupWindow, DraggedCardKeepsItsCornerUntilItReallyMoved) {
     EXPECT_EQ(f.settings().reminder_y, 49);
 
     // A hidden card's moves are not the user's.
-    hide_reminder_popup(f.shell, f.state.reminder_popup);
+    hide_reminder_popup(f.desktop, f.state.reminder_popup);
     f.drag_to(300, 300);
     EXPECT_EQ(f.settings().reminder_x, 1548);
 }
@@ -191,7 +191,7 @@ TEST(ReminderPopupWindow, DraggedPlaceIsReadInLogicalPixels) {
     hidpi.bounds = {0, 0, 3840, 2160};
     hidpi.work_area = {0, 0, 3840, 2080};
     hidpi.scale_factor = 2;
-    f.shell.set_monitors(hidpi);
+    f.desktop.set_monitors(hidpi);
     ASSERT_TRUE(show_reminder_popup_window(f.popup, f.settings(), f.payload(false)));
     ASSERT_TRUE(f.card()->set_position({400.75, 300.25}));  // physical (801.5, 600.5)
     auto stored = store_reminder_popup_position(f.popup, f.store());
@@ -216,8 +216,8 @@ TEST(ReminderPopupWindow, VisibleCardFollowsNewSettings) {
 TEST(QuickCaptureWindow, OpensCentredAtAFifthAndTogglesClosed) {
     ShellFixture f;
     f.take_events();
-    ASSERT_TRUE(toggle_quick_capture_window(f.shell, f.shell));
-    auto window = f.shell.fake_window(kQuickCaptureLabel);
+    ASSERT_TRUE(toggle_quick_capture_window(f.desktop, f.desktop));
+    auto window = f.desktop.fake_window(kQuickCaptureLabel);
     ASSERT_NE(window, nullptr);
     FakeWindowState state = window->state();
     EXPECT_EQ(state.definition.url, "index.html?view=quick-capture");
@@ -232,13 +232,13 @@ TEST(QuickCaptureWindow, OpensCentredAtAFifthAndTogglesClosed) {
     EXPECT_THAT(f.take_events(), ElementsAre("quick-capture-opened null"));
 
     // The page's time picker grows it; the next opening is collapsed and centred again.
-    resize_quick_capture(f.shell, true);
+    resize_quick_capture(f.desktop, true);
     EXPECT_EQ(window->state().size, kQuickCaptureExpandedSize);
     ASSERT_TRUE(window->set_position({10, 10}));  // the user dragged it
-    ASSERT_TRUE(toggle_quick_capture_window(f.shell, f.shell));
+    ASSERT_TRUE(toggle_quick_capture_window(f.desktop, f.desktop));
     EXPECT_FALSE(window->state().visible);
     EXPECT_THAT(f.take_events(), IsEmpty());
-    ASSERT_TRUE(toggle_quick_capture_window(f.shell, f.shell));
+    ASSERT_TRUE(toggle_quick_capture_window(f.desktop, f.desktop));
     EXPECT_EQ(window->state().size, kQuickCaptureSize);
     EXPECT_EQ(window->state().position, (LogicalPosition{700, 208}));
     EXPECT_THAT(f.take_events(), ElementsAre("quick-capture-opened null"));
@@ -246,8 +246,8 @@ TEST(QuickCaptureWindow, OpensCentredAtAFifthAndTogglesClosed) {
 
 TEST(QuickCaptureWindow, LosingTheFocusHidesIt) {
     ShellFixture f;
-    ASSERT_TRUE(toggle_quick_capture_window(f.shell, f.shell));
-    auto window = f.shell.fake_window(kQuickCaptureLabel);
+    ASSERT_TRUE(toggle_quick_capture_window(f.desktop, f.desktop));
+    auto window = f.desktop.fake_window(kQuickCaptureLabel);
     window->fire({WindowEventKind::Focused, {}, {}});
     EXPECT_TRUE(window->state().visible);
     window->fire({WindowEventKind::Unfocused, {}, {}});
@@ -255,7 +255,7 @@ TEST(QuickCaptureWindow, LosingTheFocusHidesIt) {
     // Failed window operations never fail the toggle.
     window->fail_operation("set_position", "gone wrong");
     window->fail_operation("is_visible", "gone wrong");
-    EXPECT_TRUE(toggle_quick_capture_window(f.shell, f.shell));
+    EXPECT_TRUE(toggle_quick_capture_window(f.desktop, f.desktop));
     EXPECT_TRUE(window->state().visible);
 }
 

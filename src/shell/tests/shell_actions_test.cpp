@@ -1,5 +1,5 @@
 // Presentation do-not-disturb, the orderly quit (command and tray item) and the actions of the
-// three global shortcuts, on the in-memory shell.
+// three global shortcuts, on the in-memory desktop.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -102,7 +102,7 @@ TEST(QuitTest, SavesTheGeometryPausesEveryTimerOnceAndExitsWithZero) {
     f.clock->advance(90s);
 
     quit_app(*f.context);
-    EXPECT_EQ(f.shell.quit_code(), 0);
+    EXPECT_EQ(f.desktop.quit_code(), 0);
     EXPECT_THAT(f.windows.log, ElementsAre("save_main_window_geometry capsule"));
     for (const auto& id : {a, b}) {
         EXPECT_EQ(task(f, id).actual_sec, 90);
@@ -125,7 +125,7 @@ TEST(QuitTest, TheTrayItemQuitsTheSameWay) {
     const std::string a = start_timer(f, "write");
     f.clock->advance(30s);
     f.tray->click("quit");
-    EXPECT_EQ(f.shell.quit_code(), 0);
+    EXPECT_EQ(f.desktop.quit_code(), 0);
     EXPECT_EQ(task(f, a).actual_sec, 30);
     EXPECT_THAT(f.windows.log, ElementsAre("save_main_window_geometry panel"));
 }
@@ -140,7 +140,7 @@ TEST(QuitTest, WithoutWindowOrSettingsTheTimersArePausedAllTheSame) {
         quit_app(*f.context);
         EXPECT_THAT(f.windows.log, IsEmpty());
         EXPECT_EQ(task(f, a).actual_sec, 5);
-        EXPECT_EQ(f.shell.quit_code(), 0);
+        EXPECT_EQ(f.desktop.quit_code(), 0);
     }
     // Settings that cannot be read: no geometry either.
     {
@@ -151,7 +151,7 @@ TEST(QuitTest, WithoutWindowOrSettingsTheTimersArePausedAllTheSame) {
         quit_app(*f.context);
         EXPECT_THAT(f.windows.log, IsEmpty());
         EXPECT_EQ(task(f, a).actual_sec, 5);
-        EXPECT_EQ(f.shell.quit_code(), 0);
+        EXPECT_EQ(f.desktop.quit_code(), 0);
     }
 }
 
@@ -160,14 +160,14 @@ TEST(QuitTest, APoisonedOrMissingStoreStillExits) {
         ShellFixture f;
         f.db->poison();
         quit_app(*f.context);
-        EXPECT_EQ(f.shell.quit_code(), 0);
+        EXPECT_EQ(f.desktop.quit_code(), 0);
         EXPECT_THAT(f.windows.log, IsEmpty());
     }
     {
         ShellFixture f;
         f.db = nullptr;  // before the set-up step
         quit_app(*f.context);
-        EXPECT_EQ(f.shell.quit_code(), 0);
+        EXPECT_EQ(f.desktop.quit_code(), 0);
     }
 }
 
@@ -264,7 +264,7 @@ TEST(ShortcutTest, QuickCaptureTogglesItsWindowAlsoUnderDoNotDisturb) {
     set_presentation_dnd(*f.context, true);
     f.take_events();
     press(f, kAltSpace);
-    auto capture = f.shell.fake_window("quick-capture");
+    auto capture = f.desktop.fake_window("quick-capture");
     ASSERT_TRUE(capture);
     EXPECT_TRUE(capture->state().visible);
     EXPECT_THAT(f.take_events(), ElementsAre("quick-capture-opened null"));

@@ -1,4 +1,4 @@
-// The shell's page-less parts on the in-memory shell: a main window, a store on a fixed clock,
+// The shell's page-less parts on the in-memory desktop: a main window, a store on a fixed clock,
 // the shared state objects, a fake tray and window features that log what they were asked.
 #pragma once
 
@@ -11,7 +11,7 @@
 
 #include "config/main_window.h"
 #include "db/tests/store_fixture.h"
-#include "platform/fake_shell.h"
+#include "platform/fake_desktop.h"
 #include "records/settings.h"
 #include "shell/fake_tray.h"
 #include "shell/interim_window_features.h"
@@ -26,8 +26,8 @@ namespace orvane {
 // with the DbState lock held) off the main thread is a test failure.
 class LoggingWindowFeatures final : public WindowFeatures {
   public:
-    LoggingWindowFeatures(Shell& shell, EventSink& events, WindowSideState& state)
-        : m_shell(shell), m_inner(shell, events, state) {}
+    LoggingWindowFeatures(Desktop& desktop, EventSink& events, WindowSideState& state)
+        : m_desktop(desktop), m_inner(desktop, events, state) {}
 
     Result<std::string> apply_window_mode(Database& db, std::string_view mode) override {
         log.push_back("apply_window_mode " + std::string(mode));
@@ -64,9 +64,10 @@ class LoggingWindowFeatures final : public WindowFeatures {
 
   private:
     void expect_main_thread(std::string_view call) const {
-        EXPECT_TRUE(m_shell.on_main_thread()) << call << " ran off the main thread with the store";
+        EXPECT_TRUE(m_desktop.on_main_thread())
+            << call << " ran off the main thread with the store";
     }
-    Shell& m_shell;
+    Desktop& m_desktop;
     InterimWindowFeatures m_inner;
 };
 
@@ -75,9 +76,9 @@ struct ShellFixture {
     explicit ShellFixture(Env env_values = {}) : env(std::move(env_values)) {
         WindowDefinition main = main_window_definition();
         main.visible = true;
-        main_window = std::dynamic_pointer_cast<FakeWindow>(shell.create_window(main).value());
+        main_window = std::dynamic_pointer_cast<FakeWindow>(desktop.create_window(main).value());
         context = std::shared_ptr<ShellContext>(
-            new ShellContext{shell, shell, [this] { return db; }, state.presentation_dnd,
+            new ShellContext{desktop, desktop, [this] { return db; }, state.presentation_dnd,
                              state.click_through, state.shortcuts, tray_state, windows,
                              [](std::function<void()> work) {
                                  work();
@@ -117,7 +118,7 @@ struct ShellFixture {
         WindowDefinition definition;
         definition.label = label;
         definition.visible = true;
-        return std::dynamic_pointer_cast<FakeWindow>(shell.create_window(definition).value());
+        return std::dynamic_pointer_cast<FakeWindow>(desktop.create_window(definition).value());
     }
 
     Env env;
@@ -127,11 +128,11 @@ struct ShellFixture {
     DbState db = make_db_state(
         Database::open(dir.path(), StoreTime{clock, zone_named("Europe/Berlin")}).value());
     CommandRegistry registry;
-    FakeShell shell{registry};
+    FakeDesktop desktop{registry};
     std::shared_ptr<FakeWindow> main_window;
     WindowSideState state;
     TrayMenuState tray_state{"tray lock poisoned"};
-    LoggingWindowFeatures windows{shell, shell, state};
+    LoggingWindowFeatures windows{desktop, desktop, state};
     std::shared_ptr<FakeTrayBackend> tray = std::make_shared<FakeTrayBackend>();
     std::shared_ptr<ShellContext> context;
 };

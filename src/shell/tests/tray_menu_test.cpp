@@ -275,7 +275,7 @@ TEST(TrayMenuTest, QuickCaptureItemOpensAndClosesTheCaptureWindow) {
     ShellFixture f;
     ASSERT_TRUE(f.build_tray());
     f.tray->click("quick_capture");
-    auto capture = f.shell.fake_window("quick-capture");
+    auto capture = f.desktop.fake_window("quick-capture");
     ASSERT_TRUE(capture);
     EXPECT_TRUE(capture->state().visible);
     EXPECT_EQ(capture->state().definition.url, "index.html?view=quick-capture");

@@ -1,4 +1,4 @@
-// The desktop shell: windows by label, events to every page, the main loop, and the services
+// The desktop: windows by label, events to every page, the main loop, and the services
 // behind the built-in operations. One implementation per backend (GTK, in-memory fake).
 #pragma once
 
@@ -17,7 +17,7 @@
 
 namespace orvane {
 
-class Shell : public EventSink {
+class Desktop : public EventSink {
   public:
     // Creates the window and its web view, which loads `definition.url` from the packed pages.
     // Any thread (off the main thread it waits for the main loop). A label already in use fails

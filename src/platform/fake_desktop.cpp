@@ -1,5 +1,5 @@
-// In-memory shell and windows for tests of the application and the bridge.
-#include "platform/fake_shell.h"
+// In-memory desktop and windows for tests of the application and the bridge.
+#include "platform/fake_desktop.h"
 
 #include <condition_variable>
 
@@ -11,8 +11,8 @@ const char* const kClosed = "window closed";
 
 // ---- FakeWindow ----
 
-FakeWindow::FakeWindow(FakeShell& shell, const WindowDefinition& definition)
-    : m_shell(shell), m_label(definition.label) {
+FakeWindow::FakeWindow(FakeDesktop& desktop, const WindowDefinition& definition)
+    : m_desktop(desktop), m_label(definition.label) {
     m_state.definition = definition;
     m_state.visible = definition.visible;
     m_state.focused = definition.visible && definition.focus && definition.focusable;
@@ -58,7 +58,7 @@ Status FakeWindow::close() {
         m_state.visible = false;
         handler = m_handler;
     }
-    m_shell.forget(m_label);
+    m_desktop.forget(m_label);
     if (handler) handler(WindowEvent{WindowEventKind::Destroyed, {}, {}});
     return {};
 }
@@ -140,8 +140,8 @@ Result<std::optional<Monitor>> FakeWindow::current_monitor() {
         m_operations.emplace_back("current_monitor");
         if (auto ok = check("current_monitor"); !ok) return fail(ok.error());
     }
-    std::lock_guard<std::mutex> guard(m_shell.m_mutex);
-    return m_shell.m_current ? m_shell.m_current : std::optional<Monitor>(m_shell.m_primary);
+    std::lock_guard<std::mutex> guard(m_desktop.m_mutex);
+    return m_desktop.m_current ? m_desktop.m_current : std::optional<Monitor>(m_desktop.m_primary);
 }
 
 Result<std::optional<Monitor>> FakeWindow::primary_monitor() {
@@ -150,8 +150,8 @@ Result<std::optional<Monitor>> FakeWindow::primary_monitor() {
         m_operations.emplace_back("primary_monitor");
         if (auto ok = check("primary_monitor"); !ok) return fail(ok.error());
     }
-    std::lock_guard<std::mutex> guard(m_shell.m_mutex);
-    return std::optional<Monitor>(m_shell.m_primary);
+    std::lock_guard<std::mutex> guard(m_desktop.m_mutex);
+    return std::optional<Monitor>(m_desktop.m_primary);
 }
 
 Status FakeWindow::set_resizable(bool resizable) {
@@ -274,9 +274,9 @@ std::vector<MessageBox> FakeMessageDialogs::asked() const {
     return m_asked;
 }
 
-// ---- FakeShell ----
+// ---- FakeDesktop ----
 
-FakeShell::FakeShell(const CommandRegistry& commands)
+FakeDesktop::FakeDesktop(const CommandRegistry& commands)
     : m_bridge(*this, commands), m_main_thread(std::this_thread::get_id()) {
     m_primary.name = "FAKE-1";
     m_primary.bounds = {0, 0, 1920, 1080};
@@ -284,50 +284,52 @@ FakeShell::FakeShell(const CommandRegistry& commands)
     m_primary.scale_factor = 1;
 }
 
-FakeShell::~FakeShell() = default;
+FakeDesktop::~FakeDesktop() = default;
 
-Result<std::shared_ptr<Window>> FakeShell::create_window(const WindowDefinition& definition) {
+Result<std::shared_ptr<Window>> FakeDesktop::create_window(const WindowDefinition& definition) {
     auto window = std::make_shared<FakeWindow>(*this, definition);
     if (auto added = m_windows.add(window); !added) return fail(added.error());
     return std::shared_ptr<Window>(window);
 }
 
-std::shared_ptr<Window> FakeShell::window(std::string_view label) { return m_windows.find(label); }
-
-std::shared_ptr<FakeWindow> FakeShell::fake_window(std::string_view label) {
+std::shared_ptr<Window> FakeDesktop::window(std::string_view label) {
     return m_windows.find(label);
 }
 
-std::vector<std::string> FakeShell::window_labels() { return m_windows.labels(); }
+std::shared_ptr<FakeWindow> FakeDesktop::fake_window(std::string_view label) {
+    return m_windows.find(label);
+}
 
-void FakeShell::forget(const std::string& label) { m_windows.remove(label); }
+std::vector<std::string> FakeDesktop::window_labels() { return m_windows.labels(); }
 
-void FakeShell::emit(std::string_view event, const nlohmann::json& payload) {
+void FakeDesktop::forget(const std::string& label) { m_windows.remove(label); }
+
+void FakeDesktop::emit(std::string_view event, const nlohmann::json& payload) {
     emit_text(event, compact_json(payload));
 }
 
-void FakeShell::emit_text(std::string_view event, std::string payload_json) {
+void FakeDesktop::emit_text(std::string_view event, std::string payload_json) {
     for (const auto& window : m_windows.all()) window->deliver({std::string(event), payload_json});
 }
 
-void FakeShell::post(std::function<void()> task) {
+void FakeDesktop::post(std::function<void()> task) {
     std::lock_guard<std::mutex> guard(m_mutex);
     m_posted.push_back(std::move(task));
 }
 
-bool FakeShell::on_main_thread() const { return std::this_thread::get_id() == m_main_thread; }
+bool FakeDesktop::on_main_thread() const { return std::this_thread::get_id() == m_main_thread; }
 
-void FakeShell::quit(int exit_code) {
+void FakeDesktop::quit(int exit_code) {
     std::lock_guard<std::mutex> guard(m_mutex);
     if (!m_quit_code) m_quit_code = exit_code;
 }
 
-std::optional<int> FakeShell::quit_code() const {
+std::optional<int> FakeDesktop::quit_code() const {
     std::lock_guard<std::mutex> guard(m_mutex);
     return m_quit_code;
 }
 
-void FakeShell::run_posted() {
+void FakeDesktop::run_posted() {
     for (;;) {
         std::function<void()> task;
         {
@@ -340,15 +342,15 @@ void FakeShell::run_posted() {
     }
 }
 
-void FakeShell::set_monitors(Monitor primary, std::optional<Monitor> current) {
+void FakeDesktop::set_monitors(Monitor primary, std::optional<Monitor> current) {
     std::lock_guard<std::mutex> guard(m_mutex);
     m_primary = std::move(primary);
     m_current = std::move(current);
 }
 
-CommandResult FakeShell::invoke(std::string_view window_label, std::string_view name,
-                                nlohmann::json args, PageOrigin origin,
-                                std::chrono::milliseconds timeout) {
+CommandResult FakeDesktop::invoke(std::string_view window_label, std::string_view name,
+                                  nlohmann::json args, PageOrigin origin,
+                                  std::chrono::milliseconds timeout) {
     struct Slot {
         std::mutex mutex;
         std::condition_variable ready;

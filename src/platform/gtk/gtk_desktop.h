@@ -1,4 +1,4 @@
-// The GTK 3 / WebKitGTK shell: the main loop, one shared web context serving the packed pages,
+// The GTK 3 / WebKitGTK desktop: the main loop, one shared web context serving the packed pages,
 // windows hosting web views, and the bridge between them and the native commands.
 #pragma once
 
@@ -15,8 +15,8 @@
 
 #include "config/assets.h"
 #include "platform/bridge.h"
+#include "platform/desktop.h"
 #include "platform/gtk/main_queue.h"
-#include "platform/shell.h"
 #include "platform/window_registry.h"
 
 typedef struct _WebKitWebContext WebKitWebContext;
@@ -28,19 +28,19 @@ class GtkWebWindow;
 class GtkNotifications;
 class GtkMessageDialogs;
 
-struct GtkShellOptions {
+struct GtkDesktopOptions {
     const AssetTable* assets = nullptr;         // the build's packed pages when null
-    const CommandRegistry* commands = nullptr;  // required; outlives the shell
+    const CommandRegistry* commands = nullptr;  // required; outlives the desktop
     std::string application_name = "orvane";    // for the notification server
 };
 
-class GtkShell : public Shell {
+class GtkDesktop : public Desktop {
   public:
     // On the thread that will run the main loop. Fails when no X display can be opened.
-    static Result<std::unique_ptr<GtkShell>> create(GtkShellOptions options);
-    ~GtkShell() override;
-    GtkShell(const GtkShell&) = delete;
-    GtkShell& operator=(const GtkShell&) = delete;
+    static Result<std::unique_ptr<GtkDesktop>> create(GtkDesktopOptions options);
+    ~GtkDesktop() override;
+    GtkDesktop(const GtkDesktop&) = delete;
+    GtkDesktop& operator=(const GtkDesktop&) = delete;
 
     // Runs the main loop until `quit`; returns its exit code.
     int run();
@@ -71,11 +71,11 @@ class GtkShell : public Shell {
 
   private:
     friend class GtkWebWindow;
-    explicit GtkShell(GtkShellOptions options);
+    explicit GtkDesktop(GtkDesktopOptions options);
     static void serve_page_request(WebKitURISchemeRequest* request, void* self);
     void forget_window(const std::string& label);
 
-    GtkShellOptions m_options;
+    GtkDesktopOptions m_options;
     std::shared_ptr<MainQueue> m_queue;
     WebKitWebContext* m_context = nullptr;
     std::unique_ptr<Bridge> m_bridge;

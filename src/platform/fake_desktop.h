@@ -1,4 +1,4 @@
-// In-memory shell for tests: windows that record every operation, events kept per window,
+// In-memory desktop for tests: windows that record every operation, events kept per window,
 // notifications and message boxes recorded, posted tasks run on demand.
 #pragma once
 
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/bridge.h"
+#include "platform/desktop.h"
 #include "platform/fake_services.h"
-#include "platform/shell.h"
 #include "platform/window_registry.h"
 
 namespace orvane {
@@ -45,11 +45,11 @@ struct FakeWindowState {
     int drag_count = 0;
 };
 
-class FakeShell;
+class FakeDesktop;
 
 class FakeWindow : public Window {
   public:
-    FakeWindow(FakeShell& shell, const WindowDefinition& definition);
+    FakeWindow(FakeDesktop& desktop, const WindowDefinition& definition);
 
     const std::string& label() const override { return m_label; }
     Status show() override;
@@ -95,13 +95,13 @@ class FakeWindow : public Window {
     void fire(const WindowEvent& event);
 
   private:
-    friend class FakeShell;
+    friend class FakeDesktop;
     Status check(std::string_view operation) const;  // m_mutex held
     Result<PhysicalPosition> physical_position(std::string_view operation);
     Result<PhysicalSize> physical_size(std::string_view operation);
     void deliver(ReceivedEvent event);
 
-    FakeShell& m_shell;
+    FakeDesktop& m_desktop;
     const std::string m_label;
     mutable std::mutex m_mutex;
     FakeWindowState m_state;
@@ -134,11 +134,11 @@ class FakeMessageDialogs : public MessageDialogs {
     std::vector<MessageBox> m_asked;
 };
 
-class FakeShell : public Shell {
+class FakeDesktop : public Desktop {
   public:
-    // `commands` must outlive the shell.
-    explicit FakeShell(const CommandRegistry& commands);
-    ~FakeShell() override;
+    // `commands` must outlive the desktop.
+    explicit FakeDesktop(const CommandRegistry& commands);
+    ~FakeDesktop() override;
 
     Result<std::shared_ptr<Window>> create_window(const WindowDefinition& definition) override;
     std::shared_ptr<Window> window(std::string_view label) override;

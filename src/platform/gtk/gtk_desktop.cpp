@@ -1,6 +1,6 @@
-// The GTK shell: X11 display, the main-loop task queue, the shared web context with the page
+// The GTK desktop: X11 display, the main-loop task queue, the shared web context with the page
 // scheme, the window registry and event fan-out.
-#include "platform/gtk/gtk_shell.h"
+#include "platform/gtk/gtk_desktop.h"
 
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
@@ -16,46 +16,47 @@
 
 namespace orvane {
 
-GtkShell::GtkShell(GtkShellOptions options)
+GtkDesktop::GtkDesktop(GtkDesktopOptions options)
     : m_options(std::move(options)), m_queue(MainQueue::create()) {}
 
-Result<std::unique_ptr<GtkShell>> GtkShell::create(GtkShellOptions options) {
+Result<std::unique_ptr<GtkDesktop>> GtkDesktop::create(GtkDesktopOptions options) {
     if (options.commands == nullptr) return fail("shell needs the command registry");
     if (options.assets == nullptr) options.assets = &packed_asset_table();
     // The layer speaks X11 (input shapes, key grabs, window activation).
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open the X display");
 
-    std::unique_ptr<GtkShell> shell(new GtkShell(std::move(options)));
-    shell->m_bridge = std::make_unique<Bridge>(*shell, *shell->m_options.commands);
-    shell->m_notifications = std::make_unique<GtkNotifications>(shell->m_options.application_name);
-    shell->m_dialogs = std::make_unique<GtkMessageDialogs>(*shell);
-    shell->m_clipboard = std::make_unique<GtkClipboardReader>(shell->m_queue);
-    shell->m_file_dialogs = std::make_unique<GtkFileDialogs>(
-        shell->m_queue, [raw = shell.get()](std::string_view label) -> GtkWindow* {
+    std::unique_ptr<GtkDesktop> desktop(new GtkDesktop(std::move(options)));
+    desktop->m_bridge = std::make_unique<Bridge>(*desktop, *desktop->m_options.commands);
+    desktop->m_notifications =
+        std::make_unique<GtkNotifications>(desktop->m_options.application_name);
+    desktop->m_dialogs = std::make_unique<GtkMessageDialogs>(*desktop);
+    desktop->m_clipboard = std::make_unique<GtkClipboardReader>(desktop->m_queue);
+    desktop->m_file_dialogs = std::make_unique<GtkFileDialogs>(
+        desktop->m_queue, [raw = desktop.get()](std::string_view label) -> GtkWindow* {
             auto window = raw->m_windows.find(label);
             if (!window || window->web_view() == nullptr) return nullptr;
             return GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(window->web_view())));
         });
 
-    shell->m_context = webkit_web_context_new();
-    WebKitSecurityManager* security = webkit_web_context_get_security_manager(shell->m_context);
+    desktop->m_context = webkit_web_context_new();
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(desktop->m_context);
     const std::string scheme(kPageScheme);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
-    webkit_web_context_register_uri_scheme(shell->m_context, scheme.c_str(),
-                                           &GtkShell::serve_page_request, shell.get(), nullptr);
-    return shell;
+    webkit_web_context_register_uri_scheme(desktop->m_context, scheme.c_str(),
+                                           &GtkDesktop::serve_page_request, desktop.get(), nullptr);
+    return desktop;
 }
 
-GtkShell::~GtkShell() {
+GtkDesktop::~GtkDesktop() {
     m_queue->stop();  // waiting callers learn "shell stopped"
     for (const auto& window : m_windows.remove_all()) window->teardown();
     m_notifications.reset();
     if (m_context != nullptr) g_object_unref(m_context);
 }
 
-int GtkShell::run() {
+int GtkDesktop::run() {
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         if (m_exit_code) return *m_exit_code;
@@ -66,7 +67,7 @@ int GtkShell::run() {
     return m_exit_code.value_or(0);
 }
 
-void GtkShell::quit(int exit_code) {
+void GtkDesktop::quit(int exit_code) {
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         if (m_exit_code) return;
@@ -77,14 +78,14 @@ void GtkShell::quit(int exit_code) {
     });
 }
 
-bool GtkShell::on_main_thread() const { return m_queue->on_owner_thread(); }
+bool GtkDesktop::on_main_thread() const { return m_queue->on_owner_thread(); }
 
-void GtkShell::post(std::function<void()> task) {
+void GtkDesktop::post(std::function<void()> task) {
     m_queue->post(task);  // after the loop has ended the task is dropped
 }
 
-void GtkShell::serve_page_request(WebKitURISchemeRequest* request, void* data) {
-    auto* self = static_cast<GtkShell*>(data);
+void GtkDesktop::serve_page_request(WebKitURISchemeRequest* request, void* data) {
+    auto* self = static_cast<GtkDesktop*>(data);
     const char* uri = webkit_uri_scheme_request_get_uri(request);
     const char* path = webkit_uri_scheme_request_get_path(request);
     std::optional<ServedAsset> served;
@@ -117,7 +118,7 @@ void GtkShell::serve_page_request(WebKitURISchemeRequest* request, void* data) {
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-Result<std::shared_ptr<Window>> GtkShell::create_window(const WindowDefinition& definition) {
+Result<std::shared_ptr<Window>> GtkDesktop::create_window(const WindowDefinition& definition) {
     return on_main([this, definition]() -> Result<std::shared_ptr<Window>> {
         if (auto free = m_windows.check_free(definition.label); !free) return fail(free.error());
         auto built = GtkWebWindow::build(*this, definition);
@@ -127,26 +128,26 @@ Result<std::shared_ptr<Window>> GtkShell::create_window(const WindowDefinition& 
     });
 }
 
-std::shared_ptr<Window> GtkShell::window(std::string_view label) { return m_windows.find(label); }
+std::shared_ptr<Window> GtkDesktop::window(std::string_view label) { return m_windows.find(label); }
 
-std::vector<std::string> GtkShell::window_labels() { return m_windows.labels(); }
+std::vector<std::string> GtkDesktop::window_labels() { return m_windows.labels(); }
 
-void GtkShell::forget_window(const std::string& label) { m_windows.remove(label); }
+void GtkDesktop::forget_window(const std::string& label) { m_windows.remove(label); }
 
-void GtkShell::emit(std::string_view event, const nlohmann::json& payload) {
+void GtkDesktop::emit(std::string_view event, const nlohmann::json& payload) {
     emit_text(event, compact_json(payload));
 }
 
-void GtkShell::emit_text(std::string_view event, std::string payload_json) {
+void GtkDesktop::emit_text(std::string_view event, std::string payload_json) {
     // Queued, never run inline: the sender may hold locks, and events keep their order.
     post([this, name = std::string(event), payload = std::move(payload_json)] {
         for (const auto& window : m_windows.all()) window->deliver_event(name, payload);
     });
 }
 
-Notifications& GtkShell::notifications() { return *m_notifications; }
-MessageDialogs& GtkShell::dialogs() { return *m_dialogs; }
-FileDialogs& GtkShell::file_dialogs() { return *m_file_dialogs; }
-Clipboard& GtkShell::clipboard() { return *m_clipboard; }
+Notifications& GtkDesktop::notifications() { return *m_notifications; }
+MessageDialogs& GtkDesktop::dialogs() { return *m_dialogs; }
+FileDialogs& GtkDesktop::file_dialogs() { return *m_file_dialogs; }
+Clipboard& GtkDesktop::clipboard() { return *m_clipboard; }
 
 }  // namespace orvane

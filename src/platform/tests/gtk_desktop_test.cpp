@@ -1,6 +1,6 @@
 // Real windows under an X server: the main window on packed pages, the bridge in both
 // directions, the page policy, navigation limits, click-through and window geometry.
-#include "platform/gtk/gtk_shell.h"
+#include "platform/gtk/gtk_desktop.h"
 
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
@@ -128,7 +128,7 @@ bool input_shape_is_empty(GtkWidget* widget) {
     return count == 0;
 }
 
-class GtkShellTest : public ::testing::Test {
+class GtkDesktopTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         commands = new CommandRegistry();
@@ -156,33 +156,33 @@ class GtkShellTest : public ::testing::Test {
             events.push_back(call.args);
             return CommandResult(CommandValue(json(nullptr)));
         });
-        auto created = GtkShell::create({&pages().table(), commands, "orvane-test"});
+        auto created = GtkDesktop::create({&pages().table(), commands, "orvane-test"});
         ASSERT_TRUE(created) << created.error();
-        shell = created->release();
+        desktop = created->release();
     }
     static void TearDownTestSuite() {
-        delete shell;
+        delete desktop;
         delete commands;
     }
     void SetUp() override {
         report = nullptr;
         events.clear();
-        ASSERT_NE(shell, nullptr);
+        ASSERT_NE(desktop, nullptr);
     }
     static const CheckPages& pages() { return check_pages(); }
     static std::shared_ptr<GtkWebWindow> open(const WindowDefinition& definition) {
-        auto window = shell->create_window(definition);
+        auto window = desktop->create_window(definition);
         EXPECT_TRUE(window) << window.error();
         return window ? std::dynamic_pointer_cast<GtkWebWindow>(*window) : nullptr;
     }
 
     static inline CommandRegistry* commands = nullptr;
-    static inline GtkShell* shell = nullptr;
+    static inline GtkDesktop* desktop = nullptr;
     static inline json report;
     static inline std::vector<json> events;
 };
 
-TEST_F(GtkShellTest, MainWindowPageCallsCommandsAndHearsEvents) {
+TEST_F(GtkDesktopTest, MainWindowPageCallsCommandsAndHearsEvents) {
     auto window = open(check_window(main_window_definition()));
     ASSERT_NE(window, nullptr);
     // Hidden until the application shows it; first shape from the definition.
@@ -218,7 +218,7 @@ TEST_F(GtkShellTest, MainWindowPageCallsCommandsAndHearsEvents) {
 
     // From a worker thread, with a payload that would break any script it were pasted into.
     const json payload = {{"text", "</script>\"'`${x}\\\u2028"}, {"n", 1}};
-    std::thread sender([&] { shell->emit("check-event", payload); });
+    std::thread sender([&] { desktop->emit("check-event", payload); });
     sender.join();
     ASSERT_TRUE(spin_until([] { return !events.empty(); }, std::chrono::seconds(10)));
     EXPECT_EQ(events[0]["name"], "check-event");
@@ -233,11 +233,11 @@ TEST_F(GtkShellTest, MainWindowPageCallsCommandsAndHearsEvents) {
     EXPECT_EQ(evaluate(window->web_view(), "location.href"), "\"orvane://localhost/check.html\"");
 
     ASSERT_TRUE(window->close());
-    EXPECT_EQ(shell->window("main"), nullptr);
+    EXPECT_EQ(desktop->window("main"), nullptr);
     EXPECT_EQ(window->show().error(), "window closed");
 }
 
-TEST_F(GtkShellTest, CallsFromOtherWindowsAndOtherOrigins) {
+TEST_F(GtkDesktopTest, CallsFromOtherWindowsAndOtherOrigins) {
     WindowDefinition scratch;
     scratch.label = "scratch";
     scratch.size = {300, 200};
@@ -257,7 +257,7 @@ TEST_F(GtkShellTest, CallsFromOtherWindowsAndOtherOrigins) {
     ASSERT_TRUE(window->close());
 }
 
-TEST_F(GtkShellTest, BuiltMainPageRunsUnderItsPolicy) {
+TEST_F(GtkDesktopTest, BuiltMainPageRunsUnderItsPolicy) {
     WindowDefinition definition = main_window_definition();
     auto window = open(definition);
     ASSERT_NE(window, nullptr);
@@ -287,7 +287,7 @@ TEST_F(GtkShellTest, BuiltMainPageRunsUnderItsPolicy) {
     ASSERT_TRUE(window->close());
 }
 
-TEST_F(GtkShellTest, GeometryClickThroughAndMonitors) {
+TEST_F(GtkDesktopTest, GeometryClickThroughAndMonitors) {
     WindowDefinition definition = main_window_definition();
     definition.label = "capsule-preview";
     definition.visible = true;
@@ -440,7 +440,7 @@ Status switch_to(const WindowTarget& target) {
 
 std::string error_text(const Status& status) { return status ? "" : status.error(); }
 
-TEST_F(GtkShellTest, WindowManagerKeepsAboveSkipsTheTaskbarAndReportsFocusLoss) {
+TEST_F(GtkDesktopTest, WindowManagerKeepsAboveSkipsTheTaskbarAndReportsFocusLoss) {
     if (!window_manager_running()) GTEST_SKIP() << "needs a window manager (with_openbox.sh)";
     WindowDefinition definition = check_window(main_window_definition());
     definition.label = "wm-states";
@@ -495,7 +495,7 @@ TEST_F(GtkShellTest, WindowManagerKeepsAboveSkipsTheTaskbarAndReportsFocusLoss) 
     gtk_widget_destroy(other);
 }
 
-TEST_F(GtkShellTest, SourceWindowSwitchBringsAWindowForwardAndRefusesAClosedOne) {
+TEST_F(GtkDesktopTest, SourceWindowSwitchBringsAWindowForwardAndRefusesAClosedOne) {
     if (!window_manager_running()) GTEST_SKIP() << "needs a window manager (with_openbox.sh)";
     GtkWidget* alpha = plain_window("Switch target Alpha", 100);
     GtkWidget* beta = plain_window("Switch target Beta", 400);
@@ -526,7 +526,7 @@ TEST_F(GtkShellTest, SourceWindowSwitchBringsAWindowForwardAndRefusesAClosedOne)
     gtk_widget_destroy(alpha);
 }
 
-TEST_F(GtkShellTest, SourceWindowSwitchThatNobodyCarriesOutFails) {
+TEST_F(GtkDesktopTest, SourceWindowSwitchThatNobodyCarriesOutFails) {
     if (window_manager_running()) GTEST_SKIP() << "runs on a display without a window manager";
     // A client list as a window manager would keep it, but no manager to act on the request.
     GtkWidget* target = plain_window("Unmanaged target", 100);
@@ -554,7 +554,7 @@ GtkWidget* open_message_box() {
     return found;
 }
 
-TEST_F(GtkShellTest, MessageBoxesAnswerWithoutBlockingTheLoop) {
+TEST_F(GtkDesktopTest, MessageBoxesAnswerWithoutBlockingTheLoop) {
     struct Case {
         MessageButtons buttons;
         int response;  // GTK_RESPONSE_NONE: the box is destroyed without an answer
@@ -572,7 +572,7 @@ TEST_F(GtkShellTest, MessageBoxesAnswerWithoutBlockingTheLoop) {
         MessageBox box;
         box.message = "Delete 100% of <b>%s</b>?";  // shown as written, never as a format
         box.buttons = c.buttons;
-        shell->dialogs().ask(box, [&](Result<std::string> a) { answer = std::move(a); });
+        desktop->dialogs().ask(box, [&](Result<std::string> a) { answer = std::move(a); });
         GtkWidget* dialog = nullptr;
         ASSERT_TRUE(spin_until([&] { return (dialog = open_message_box()) != nullptr; },
                                std::chrono::seconds(5)));
@@ -588,11 +588,11 @@ TEST_F(GtkShellTest, MessageBoxesAnswerWithoutBlockingTheLoop) {
     }
 }
 
-TEST_F(GtkShellTest, NotificationWithoutAServerReportsAndNeverBlocks) {
+TEST_F(GtkDesktopTest, NotificationWithoutAServerReportsAndNeverBlocks) {
     std::atomic<bool> done{false};
     Status shown;
     auto before = std::chrono::steady_clock::now();
-    shell->notifications().show({"Due", "<b>写周报</b>"}, [&](Status s) {
+    desktop->notifications().show({"Due", "<b>写周报</b>"}, [&](Status s) {
         shown = s;
         done = true;
     });
@@ -602,13 +602,13 @@ TEST_F(GtkShellTest, NotificationWithoutAServerReportsAndNeverBlocks) {
     EXPECT_FALSE(shown);
 }
 
-TEST_F(GtkShellTest, LabelsAreUnique) {
+TEST_F(GtkDesktopTest, LabelsAreUnique) {
     WindowDefinition definition;
     definition.label = "quick-capture";
     definition.visible = false;
     auto first = open(definition);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(shell->create_window(definition).error(),
+    EXPECT_EQ(desktop->create_window(definition).error(),
               "a window with label `quick-capture` already exists");
     ASSERT_TRUE(first->close());
     // A closed label can be used again.
@@ -662,22 +662,22 @@ TEST(MainQueue, WorkersWaitForTheLoopAndLearnWhenItStopped) {
 namespace orvane {
 namespace {
 
-TEST(GtkShellShutdown, WindowsAndRepliesOutlivingTheShellAreHarmless) {
+TEST(GtkDesktopShutdown, WindowsAndRepliesOutlivingTheShellAreHarmless) {
     CommandRegistry commands;
-    Reply kept;  // an answer still owed when the shell goes
+    Reply kept;  // an answer still owed when the desktop goes
     std::mutex mutex;
     commands.add_async("check_report", [&](CommandCall, Reply reply) {
         std::lock_guard<std::mutex> guard(mutex);
         kept = reply;
     });
-    auto created = GtkShell::create({&check_pages().table(), &commands, "orvane-test"});
+    auto created = GtkDesktop::create({&check_pages().table(), &commands, "orvane-test"});
     ASSERT_TRUE(created) << created.error();
-    std::unique_ptr<GtkShell> shell = std::move(*created);
+    std::unique_ptr<GtkDesktop> desktop = std::move(*created);
     WindowDefinition definition;
     definition.label = "scratch";
     definition.url = "check.html";
     definition.visible = false;
-    auto window = shell->create_window(definition);
+    auto window = desktop->create_window(definition);
     ASSERT_TRUE(window);
     ASSERT_TRUE(spin_until(
         [&] {
@@ -687,12 +687,12 @@ TEST(GtkShellShutdown, WindowsAndRepliesOutlivingTheShellAreHarmless) {
         std::chrono::seconds(20)));
     std::vector<WindowEventKind> seen;
     (*window)->set_event_handler([&](const WindowEvent& e) { seen.push_back(e.kind); });
-    shell.reset();
+    desktop.reset();
     EXPECT_TRUE(seen.empty());  // shutdown reports nothing
     EXPECT_EQ((*window)->show().error(), "shell stopped");
     std::thread late([&] { EXPECT_EQ((*window)->is_visible().error(), "shell stopped"); });
     late.join();
-    // From a worker, after the shell is gone: kept back, never handed to WebKit.
+    // From a worker, after the desktop is gone: kept back, never handed to WebKit.
     std::thread replier([&] { kept(CommandValue(json("late"))); });
     replier.join();
 }
