@@ -56,7 +56,7 @@ describe("AmbientSoundPopover", () => {
     fireEvent.mouseDown(screen.getByRole("button", { name: "Rain" }));
     expect(props.onClose).not.toHaveBeenCalled();
     fireEvent.mouseDown(document.body);
-    fireEvent.keyDown(document, { key: "Escape" });
+    fireEvent.keyDown(window, { key: "Escape" });
     expect(props.onClose).toHaveBeenCalledTimes(2);
   });
 

@@ -2,6 +2,7 @@
 // do-not-disturb switch and the way to the quick guide.
 import { BookOpen, CloudRain, MonitorOff, TreePine, VolumeX, Waves, type LucideIcon } from "lucide-react";
 import { useEffect, useRef } from "react";
+import { useEscapeKey } from "../lib/useEscapeKey";
 import type { AmbientKind, AmbientState } from "../ambient";
 import "./AmbientSoundPopover.css";
 
@@ -56,16 +57,12 @@ export default function AmbientSoundPopover(props: AmbientSoundPopoverProps) {
       if (card.current && event.target instanceof Node && card.current.contains(event.target)) return;
       closeRef.current();
     };
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") closeRef.current();
-    };
     document.addEventListener("mousedown", onPointer);
-    document.addEventListener("keydown", onKey);
     return () => {
       document.removeEventListener("mousedown", onPointer);
-      document.removeEventListener("keydown", onKey);
     };
   }, [open]);
+  useEscapeKey(open, onClose);
 
   if (!open) return null;
   const t = texts(locale);

@@ -4,6 +4,7 @@ import { Coffee, TriangleAlert, X } from "lucide-react";
 import { useCallback, useEffect, type MouseEvent } from "react";
 import type { ReminderPopupPayload } from "../records";
 import { BackendApi } from "../lib/backendApi";
+import { useEscapeKey } from "../lib/useEscapeKey";
 import { useNativeEvent } from "../lib/useNativeEvent";
 import { getStrings } from "../i18n/strings";
 import { useReminderCard, type ReminderAction } from "./useReminderCard";
@@ -36,16 +37,12 @@ export default function ReminderPopupWindow() {
       void load();
       void pull();
     };
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") close("dismiss");
-    };
     document.addEventListener("visibilitychange", onVisible);
-    window.addEventListener("keydown", onKey);
     return () => {
       document.removeEventListener("visibilitychange", onVisible);
-      window.removeEventListener("keydown", onKey);
     };
-  }, [load, pull, close]);
+  }, [load, pull]);
+  useEscapeKey(true, () => close("dismiss"));
 
   useNativeEvent<ReminderPopupPayload | null>("reminder-popup-data", take);
   useNativeEvent("settings-updated", () => void load());
