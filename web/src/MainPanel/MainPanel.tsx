@@ -35,6 +35,7 @@ import {
   TrajectoryView,
 } from "./hostedParts";
 import { setAmbientKind, setAmbientVolume } from "../ambient";
+import { runQuitSequence } from "../ExitRitualModal/quitSequence";
 import { AlertBanners, ModeBanners } from "./PanelBanners";
 import { PanelHeader } from "./PanelHeader";
 import { applyMuteChoice, mergeById, withOtherDayTask, type MuteChoice } from "./panelLogic";
@@ -167,18 +168,12 @@ export default function MainPanel(props: MainPanelProps) {
     void props.onSaveSettings(next).catch((e: unknown) => showError(errorText(e)));
   const onMute = (choice: MuteChoice) => save(applyMuteChoice(settings, choice, new Date()));
 
-  const onConfirmQuit = async () => {
-    setAmbientKind("off");
-    for (const task of focused) {
-      if (!task.focusStartedAt) continue;
-      try {
-        await api.toggleFocus(task.id);
-      } catch {
-        // Quitting goes on; the next timer is paused all the same.
-      }
-    }
-    await api.quitApp();
-  };
+  const onConfirmQuit = () =>
+    runQuitSequence(focused, {
+      stopAmbient: () => setAmbientKind("off"),
+      pauseFocus: (id) => api.toggleFocus(id),
+      quitApp: () => api.quitApp(),
+    });
 
   const createElsewhere = async (input: Parameters<typeof api.createTask>[0]) => {
     const created = await api.createTask(input);

@@ -9,8 +9,8 @@ type Loader = () => Promise<{ default: ComponentType<any> }>;
 export const hostedLoaders = {
   quickCapture: (() => import("./placeholders/PendingDialog")) as Loader,
   settingsDrawer: (() => import("./placeholders/PendingDialog")) as Loader,
-  quickGuide: (() => import("./placeholders/PendingDialog")) as Loader,
-  exitRitual: (() => import("./placeholders/PendingDialog")) as Loader,
+  quickGuide: (() => import("../QuickGuideModal/QuickGuideModal")) as Loader,
+  exitRitual: (() => import("../ExitRitualModal/ExitRitualModal")) as Loader,
   calendar: (() => import("./placeholders/PendingView")) as Loader,
   trajectory: (() => import("./placeholders/PendingView")) as Loader,
 };
