@@ -9,17 +9,22 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/app_context.h"
 #include "app/command_table.h"
 #include "app/lifecycle.h"
 #include "app/shell_parts.h"
+#include "app/single_instance.h"
+#include "common/data_dir.h"
 #include "config/assets.h"
 #include "config/main_window.h"
+#include "platform/gtk/display_loss.h"
 #include "platform/gtk/gtk_desktop.h"
 #include "shell/gtk/gtk_tray.h"
 #include "shell/gtk/x11_away_probe.h"
+#include "shell/shell_context.h"
 
 namespace orvane {
 
@@ -77,9 +82,49 @@ gboolean on_end_signal(gpointer desktop) {
     return G_SOURCE_CONTINUE;
 }
 
+// A second start on the same data directory asks this one to bring its main window forward.
+// The handler is installed before the instance lock is taken and does nothing until the
+// application is assembled.
+struct ShowRequests {
+    std::weak_ptr<AppContext> app;
+};
+
+gboolean on_show_request(gpointer raw) {
+    const auto* requests = static_cast<ShowRequests*>(raw);
+    if (auto app = requests->app.lock()) show_and_focus_main(*app->shell_parts->context);
+    return G_SOURCE_CONTINUE;
+}
+
+// One desktop process per data directory. Returns the exit code of a start that must end here: a
+// second start, once the running instance has been asked to show its window.
+std::optional<int> claim_or_hand_over(InstanceClaim& claim) {
+    const auto data_dir = app_data_dir(process_env());
+    // Without a data directory the set-up step fails and says why.
+    if (!data_dir) return std::nullopt;
+    claim = claim_instance(*data_dir);
+    if (claim.role == InstanceRole::unavailable) {
+        std::fprintf(stderr, "Instance lock warning: %s\n", claim.error.c_str());
+    }
+    if (claim.role != InstanceRole::already_running) return std::nullopt;
+    if (auto failed = ask_to_show_main_window(claim.holder)) {
+        std::fprintf(
+            stderr,
+            "Orvane is already running (process %d) and could not be asked to show itself: %s\n",
+            static_cast<int>(claim.holder), failed->c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int run_desktop_app() {
+    // Kept for the process's life; the lock ends with it.
+    static ShowRequests show_requests;
+    g_unix_signal_add(kShowMainWindowSignal, on_show_request, &show_requests);
+    InstanceClaim instance;
+    if (auto handed_over = claim_or_hand_over(instance)) return *handed_over;
+
     auto configuration = build_configuration_on_large_stack();
     if (!configuration) return fatal(configuration.error());
 
@@ -95,6 +140,7 @@ int run_desktop_app() {
     // The window features come with their backend, like the tray and the away probe below.
     auto app = make_app_context(gtk, tasks, make_interim_window_features);
     install_command_table(commands, app);
+    show_requests.app = app;
 
     if (auto main = gtk.create_window(configuration->main_window); !main) {
         return fatal("error while building Orvane: " + main.error());
@@ -103,6 +149,11 @@ int run_desktop_app() {
     for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
         g_unix_signal_add(signal_number, on_end_signal, &gtk);
     }
+    // As at logout: no main loop can go on without the display, but the exit steps still run,
+    // so api.json does not outlive the process.
+    end_on_display_loss([weak = std::weak_ptr<AppContext>(app)] {
+        if (auto running = weak.lock()) on_run_exit(*running);
+    });
 
     gtk.post([app, &gtk] {
         SetupOptions options;

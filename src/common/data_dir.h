@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "common/result.h"
+
 namespace orvane {
 
 // Reads one environment variable; an empty value counts as unset.
@@ -20,5 +22,9 @@ std::optional<std::filesystem::path> app_data_dir(const EnvLookup& env);
 
 // The clients' directory: ORVANE_DATA_DIR first, then the application's own.
 std::optional<std::filesystem::path> client_data_dir(const EnvLookup& env);
+
+// Creates the directory with its missing parents, the directory itself the owner's alone; an
+// existing one of this user is narrowed to the owner, one of another user is left as it is.
+Status create_private_dir(const std::filesystem::path& dir);
 
 }  // namespace orvane

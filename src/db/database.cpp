@@ -2,13 +2,13 @@
 #include "db/database.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 
+#include "common/data_dir.h"
 #include "common/time_format.h"
 
 namespace orvane {
@@ -114,30 +114,6 @@ bool is_plain_identifier(std::string_view name) {
         if (!ok) return false;
     }
     return true;
-}
-
-// Creates the directory with its missing parents; the directory itself is the owner's alone. An
-// existing one that belongs to this user is narrowed to the owner (an older build or a copy may
-// have left it open to others); one that belongs to someone else is left as it is.
-Status create_private_dir(const fs::path& dir) {
-    std::error_code error;
-    if (fs::is_directory(dir, error)) {
-        struct stat info {};
-        if (::stat(dir.c_str(), &info) == 0 && info.st_uid == ::geteuid() &&
-            (info.st_mode & 077) != 0 && ::chmod(dir.c_str(), info.st_mode & 0700) != 0) {
-            return fail(std::string("restrict to owner: ") + std::strerror(errno));
-        }
-        return {};
-    }
-    if (dir.has_parent_path() && dir.parent_path() != dir) {
-        fs::create_directories(dir.parent_path(), error);
-        if (error) return fail(error.message());
-    }
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return fail(std::strerror(errno));
-    if (!fs::is_directory(dir, error)) {
-        return fail(std::make_error_code(std::errc::not_a_directory).message());
-    }
-    return {};
 }
 
 }  // namespace

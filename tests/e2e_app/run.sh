@@ -88,6 +88,22 @@ check "a task added through the command-line client is stored" \
     bash -c "ORVANE_DATA_DIR='$data_dir' '$binary' cli add 'Ship the release' >/dev/null && \
              sqlite3 'file:$data_dir/velloran.db?mode=ro' \"select count(*) from tasks where title = 'Ship the release'\" | grep -qx 1"
 
+# A second start on the same data directory leaves the first serving: it brings the running
+# one's main window forward and ends with 0.
+window=$(xdotool search --onlyvisible --pid "$app_pid" --name Velloran | head -1)
+xdotool windowunmap "${window:-0}" 2>/dev/null
+main_window_hidden() { ! main_window_visible; }
+check "the main window can be hidden from outside" wait_for 10 main_window_hidden
+timeout 30 "$binary" > "$work/second.out" 2> "$work/second.err"
+second_status=$?
+check "a second start ends with exit code 0 (got $second_status)" test "$second_status" -eq 0
+check "the second start brings the running one's main window forward" wait_for 10 main_window_visible
+check "the first instance still runs after the second start" kill -0 "$app_pid"
+check "the discovery file still names the first instance" \
+    bash -c "grep -q '\"pid\": $app_pid,' '$data_dir/api.json'"
+check "the first instance still serves the command-line client" \
+    bash -c "ORVANE_DATA_DIR='$data_dir' '$binary' cli status >/dev/null"
+
 children=$(descendants "$app_pid")
 
 # Idle for a while: timers of the web engine and the background threads fire meanwhile.
@@ -95,14 +111,17 @@ while (( ($(date +%s%N) - started) / 1000000000 < 15 )); do sleep 0.5; done
 check "the application is still running after 15 s" kill -0 "$app_pid"
 
 # --- 3. The end: SIGTERM goes through the normal exit path.
-kill -TERM "$app_pid"
 exited() { ! kill -0 "$app_pid" 2>/dev/null; }
-check "the application ends on SIGTERM" wait_for 15 exited
-wait "$app_pid"
-status=$?
-app_pid=
-check "the exit status is 0 (got $status)" test "$status" -eq 0
-check "api.json is gone" test ! -e "$data_dir/api.json"
+check_clean_end() {  # check_clean_end <how it ended> <data dir>: status 0, api.json removed
+    check "the application ends $1" wait_for 15 exited
+    wait "$app_pid"
+    local status=$?
+    app_pid=
+    check "the exit status $1 is 0 (got $status)" test "$status" -eq 0
+    check "api.json is gone $1" test ! -e "$2/api.json"
+}
+kill -TERM "$app_pid"
+check_clean_end "on SIGTERM" "$data_dir"
 all_gone() {
     local pid
     for pid in $children; do kill -0 "$pid" 2>/dev/null && return 1; done
@@ -124,16 +143,29 @@ check "the main window is shown again" wait_for 30 main_window_visible
 window=$(xdotool search --onlyvisible --pid "$app_pid" --name Velloran | head -1)
 closed_after=$(( ($(date +%s%N) - started) / 1000000 ))
 check "the window manager's close request is delivered" "$wm_close" "${window:-0}"
-check "the application ends when its main window closes" wait_for 15 exited
-wait "$app_pid"
-status=$?
-app_pid=
-check "the exit status after the close is 0 (got $status)" test "$status" -eq 0
-check "api.json is gone after the close" test ! -e "$close_dir/api.json"
+check_clean_end "when its main window closes" "$close_dir"
 if (( closed_after < 2000 )); then
     check "an end before the start-up pause makes no backup (closed ${closed_after} ms after start)" \
         bash -c "sleep 3; test -z \"\$(ls -A '$close_dir/backups')\""
 fi
+
+# --- 5. Losing the X display, as at logout, still ends through the exit path: api.json goes.
+export XDG_DATA_HOME="$work/data-display"
+lost_dir="$XDG_DATA_HOME/com.velloran.desktop"
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 3> "$work/display" 2> /dev/null &
+xvfb_pid=$!
+display_named() { [[ -s "$work/display" ]]; }
+if wait_for 10 display_named; then
+    DISPLAY=":$(head -1 "$work/display")" "$binary" > /dev/null 2> "$work/display.err" &
+    app_pid=$!
+    discovery_written() { grep -q "\"pid\": $app_pid," "$lost_dir/api.json" 2>/dev/null; }
+    check "the application on its own display writes api.json" wait_for 30 discovery_written
+    kill -KILL "$xvfb_pid"
+    check_clean_end "when its display is lost" "$lost_dir"
+else
+    check "a private X display for the display-loss run" false
+fi
+kill -KILL "$xvfb_pid" 2>/dev/null
 
 if (( failures > 0 )); then
     echo "--- standard error of the run:"; cat "$work/stderr"
