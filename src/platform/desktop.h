@@ -2,6 +2,7 @@
 // behind the built-in operations. One implementation per backend (GTK, in-memory fake).
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,6 +37,8 @@ class Desktop : public EventSink {
 
     // Runs `task` on the main loop, after the tasks posted before it. Any thread; never blocks.
     virtual void post(std::function<void()> task) = 0;
+    // Runs `task` on the main loop once `delay` has passed. Any thread; never blocks.
+    virtual void post_delayed(std::chrono::milliseconds delay, std::function<void()> task) = 0;
     virtual bool on_main_thread() const = 0;
 
     // Ends the main loop; `run` then returns `exit_code`. Any thread.

@@ -317,6 +317,26 @@ void FakeDesktop::post(std::function<void()> task) {
     m_posted.push_back(std::move(task));
 }
 
+void FakeDesktop::post_delayed(std::chrono::milliseconds delay, std::function<void()> task) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_delayed.emplace_back(delay, std::move(task));
+}
+
+std::vector<std::chrono::milliseconds> FakeDesktop::run_delayed() {
+    std::deque<std::pair<std::chrono::milliseconds, std::function<void()>>> due;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        due.swap(m_delayed);
+    }
+    std::vector<std::chrono::milliseconds> delays;
+    for (auto& [delay, task] : due) {
+        delays.push_back(delay);
+        task();
+    }
+    run_posted();
+    return delays;
+}
+
 bool FakeDesktop::on_main_thread() const { return std::this_thread::get_id() == m_main_thread; }
 
 void FakeDesktop::quit(int exit_code) {

@@ -146,6 +146,8 @@ class FakeDesktop : public Desktop {
     void emit(std::string_view event, const nlohmann::json& payload) override;
     void emit_text(std::string_view event, std::string payload_json) override;
     void post(std::function<void()> task) override;
+    // Kept until the test runs it with run_delayed(); the delay is recorded.
+    void post_delayed(std::chrono::milliseconds delay, std::function<void()> task) override;
     bool on_main_thread() const override;
     void quit(int exit_code) override;
     Notifications& notifications() override { return m_notifications; }
@@ -163,6 +165,9 @@ class FakeDesktop : public Desktop {
     std::shared_ptr<FakeWindow> fake_window(std::string_view label);
     // Runs the posted tasks (including those they post) on the calling thread.
     void run_posted();
+    // Runs the delayed tasks posted so far, in the order they were posted, then the posted ones;
+    // returns their delays.
+    std::vector<std::chrono::milliseconds> run_delayed();
     std::optional<int> quit_code() const;
     void set_monitors(Monitor primary, std::optional<Monitor> current = std::nullopt);
     FakeNotifications& fake_notifications() { return m_notifications; }
@@ -179,6 +184,7 @@ class FakeDesktop : public Desktop {
     mutable std::mutex m_mutex;
     WindowRegistry<FakeWindow> m_windows;
     std::deque<std::function<void()>> m_posted;
+    std::deque<std::pair<std::chrono::milliseconds, std::function<void()>>> m_delayed;
     std::optional<int> m_quit_code;
     Monitor m_primary;
     std::optional<Monitor> m_current;

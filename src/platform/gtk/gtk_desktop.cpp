@@ -84,6 +84,20 @@ void GtkDesktop::post(std::function<void()> task) {
     m_queue->post(task);  // after the loop has ended the task is dropped
 }
 
+void GtkDesktop::post_delayed(std::chrono::milliseconds delay, std::function<void()> task) {
+    // The timer is made on the main loop, whose context owns it; it runs the task once.
+    m_queue->post([delay, task = std::move(task)]() mutable {
+        auto* held = new std::function<void()>(std::move(task));
+        g_timeout_add_full(
+            G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
+            +[](gpointer data) -> gboolean {
+                (*static_cast<std::function<void()>*>(data))();
+                return G_SOURCE_REMOVE;
+            },
+            held, +[](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    });
+}
+
 void GtkDesktop::serve_page_request(WebKitURISchemeRequest* request, void* data) {
     auto* self = static_cast<GtkDesktop*>(data);
     const char* uri = webkit_uri_scheme_request_get_uri(request);

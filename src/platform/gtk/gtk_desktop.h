@@ -51,6 +51,7 @@ class GtkDesktop : public Desktop {
     void emit(std::string_view event, const nlohmann::json& payload) override;
     void emit_text(std::string_view event, std::string payload_json) override;
     void post(std::function<void()> task) override;
+    void post_delayed(std::chrono::milliseconds delay, std::function<void()> task) override;
     bool on_main_thread() const override;
     void quit(int exit_code) override;
     Notifications& notifications() override;
