@@ -4,6 +4,6 @@ import { lazy } from "react";
 
 export const MainPanel = lazy(() => import("../MainPanel/MainPanel"));
 export const CapsuleView = lazy(() => import("./placeholders/PlainCapsule"));
-export const QuickCaptureWindow = lazy(() => import("./placeholders/PendingWindow"));
+export const QuickCaptureWindow = lazy(() => import("../QuickCaptureWindow/QuickCaptureWindow"));
 export const ReminderPopupWindow = lazy(() => import("../ReminderPopupWindow/ReminderPopupWindow"));
 export const CapsulePreviewWindow = lazy(() => import("./placeholders/PendingWindow"));

@@ -1,0 +1,51 @@
+// The four priority buttons of the capture forms; the effective one is drawn in its colour.
+import { priorityOptions } from "../lib/dates";
+import { priorityChipClassName } from "../TaskVisuals";
+
+export interface PriorityButtonsProps {
+  locale: string;
+  value: string;
+  onChoose: (code: string) => void;
+}
+
+export function PriorityButtons({ locale, value, onChoose }: PriorityButtonsProps) {
+  return (
+    <div className="ov-qc-priorities" role="group">
+      {priorityOptions("code", locale).map((option) => (
+        <button
+          key={option.value}
+          type="button"
+          className={`ov-qc-btn ov-qc-priority${option.value === value ? ` is-on ${priorityChipClassName(option.value)}` : ""}`}
+          title={option.label}
+          aria-pressed={option.value === value}
+          onClick={() => onChoose(option.value)}
+        >
+          {option.short}
+        </button>
+      ))}
+    </div>
+  );
+}
+
+export interface FocusNowSwitchProps {
+  locale: string;
+  on: boolean;
+  onChange: (on: boolean) => void;
+}
+
+export function FocusNowSwitch({ locale, on, onChange }: FocusNowSwitchProps) {
+  const zh = locale === "zh-CN";
+  return (
+    <button
+      type="button"
+      role="switch"
+      aria-checked={on}
+      className={`ov-qc-btn ov-qc-focus${on ? " is-on" : ""}`}
+      title={zh ? "录入后立即进入专注（自动暂停其他任务）" : "Start focusing immediately"}
+      onClick={() => onChange(!on)}
+    >
+      <span className="ov-qc-switch" aria-hidden="true" />
+      {zh ? "立即专注" : "Focus"}
+    </button>
+  );
+}
