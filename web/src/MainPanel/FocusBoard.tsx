@@ -4,6 +4,7 @@ import { ChevronDown } from "lucide-react";
 import { useState } from "react";
 import type { Task } from "../records";
 import { pick } from "../lib/localeText";
+import { useAccordion } from "../lib/useAccordion";
 import { formatDuration, SproutIcon } from "../TaskVisuals";
 import { focusFigures, LARGE_RING, SMALL_RING } from "./panelLogic";
 
@@ -90,11 +91,12 @@ export function FocusBoard(props: {
 }) {
   const { locale, completedToday } = props;
   const [chosenId, setChosenId] = useState<string | null>(null);
+  const fold = useAccordion(props.open);
   const figures = focusFigures(props.todayFocusedSec);
   const chosen = completedToday.find((t) => t.id === chosenId) ?? completedToday[0] ?? null;
   return (
-    <div className="ov-accordion ov-focus-board" data-open={props.open ? "true" : "false"} data-testid="focus-board">
-      {props.open && (
+    <div className="ov-accordion ov-focus-board" data-open={fold.expanded ? "true" : "false"} data-testid="focus-board">
+      {fold.mounted && (
         <div className="ov-focus-board-inner">
           <div className="ov-bento-card" title={pick(locale, "今日已专注时长", "Focused time today")}>
             <span className="ov-bento-label">{pick(locale, "已专注时长", "Focused Time")}</span>

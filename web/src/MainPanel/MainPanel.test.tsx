@@ -126,7 +126,7 @@ describe("the panel's own commands", () => {
     });
     render(<MainPanel {...props} />);
     fireEvent.click(screen.getByText("t1"));
-    expect(screen.getByTestId("subtask-drawer").dataset.open).toBe("true");
+    await waitFor(() => expect(screen.getByTestId("subtask-drawer").dataset.open).toBe("true"));
     fireEvent.click(screen.getByLabelText("Delete subtask"));
     await waitFor(() => expect(screen.getByTestId("subtask-drawer").dataset.open).toBe("false"));
     expect(deleteSubtask).toHaveBeenCalledWith("only");

@@ -4,6 +4,7 @@ import { Check, ChevronDown, ChevronUp, Copy, GripVertical, Trash2, X } from "lu
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import type { Task } from "../records";
 import { pick } from "../lib/localeText";
+import { useAccordion } from "../lib/useAccordion";
 import { useImeGuard } from "../lib/useImeGuard";
 import { getStrings } from "../i18n/strings";
 import { SparkBurst, SproutIcon } from "../TaskVisuals";
@@ -43,6 +44,7 @@ export function SubtaskDrawer(props: SubtaskDrawerProps) {
   const strings = getStrings(locale);
   const ime = useImeGuard();
   const input = useRef<HTMLInputElement>(null);
+  const fold = useAccordion(open);
   const [draggingId, setDraggingId] = useState<string | null>(null);
   const [overId, setOverId] = useState<string | null>(null);
   const steps = task.subtasks;
@@ -82,8 +84,12 @@ export function SubtaskDrawer(props: SubtaskDrawerProps) {
   };
 
   return (
-    <div className="ov-accordion ov-card-drawer" data-open={open ? "true" : "false"} data-testid="subtask-drawer">
-      {open && (
+    <div
+      className="ov-accordion ov-card-drawer"
+      data-open={fold.expanded ? "true" : "false"}
+      data-testid="subtask-drawer"
+    >
+      {fold.mounted && (
         <div className="ov-card-drawer-inner" onDoubleClick={(e) => e.stopPropagation()}>
           <div className="ov-card-drawer-toolbar">
             <button type="button" className="ov-chip" onClick={props.onSchedule}>
