@@ -13,6 +13,9 @@ import { TaskNotes } from "./TaskNotes";
 
 const FOCUS_DELAY_MS = 60;
 
+/** A pending request to put the cursor into the new-step field. */
+export type FocusRequest = "now" | "later" | null;
+
 export interface SubtaskDrawerProps {
   task: Task;
   locale: string;
@@ -22,7 +25,7 @@ export interface SubtaskDrawerProps {
   message: Encouragement | null;
   poppedId: string | null;
   litId: string | null;
-  focusRequested: boolean;
+  focusRequested: FocusRequest;
   onFocusHandled: () => void;
   onSchedule: () => void;
   onDefer1h: () => void;
@@ -54,10 +57,15 @@ export function SubtaskDrawer(props: SubtaskDrawerProps) {
   const { focusRequested, onFocusHandled } = props;
   useEffect(() => {
     if (!open || !focusRequested) return;
-    const timer = setTimeout(() => {
+    const take = () => {
       input.current?.focus();
       onFocusHandled();
-    }, FOCUS_DELAY_MS);
+    };
+    if (focusRequested === "now" && input.current) {
+      take();
+      return;
+    }
+    const timer = setTimeout(take, FOCUS_DELAY_MS);
     return () => clearTimeout(timer);
   }, [open, focusRequested, onFocusHandled]);
 

@@ -205,6 +205,23 @@ describe("card gestures", () => {
     expect(props.onToggleSubtaskDrawer).toHaveBeenCalledWith("t1");
   });
 
+  it("puts the cursor into the new-step field on 'Break into steps'", () => {
+    vi.useFakeTimers();
+    const { props, view } = renderCard(testTask("t1"));
+    fireEvent.contextMenu(screen.getByTestId("task-card"));
+    fireEvent.click(screen.getByRole("menuitem", { name: "Break into steps" }));
+    expect(props.onToggleSubtaskDrawer).toHaveBeenCalledWith("t1");
+    // The panel opens the drawer; the field takes the cursor once it is drawn.
+    view.rerender(<TaskCard {...props} isSubtasksExpanded />);
+    act(() => vi.advanceTimersByTime(60));
+    expect(document.activeElement).toBe(screen.getByLabelText("Add subtask, Enter..."));
+
+    (document.activeElement as HTMLElement).blur();
+    fireEvent.contextMenu(screen.getByTestId("task-card"));
+    fireEvent.click(screen.getByRole("menuitem", { name: "Break into steps" }));
+    expect(document.activeElement).toBe(screen.getByLabelText("Add subtask, Enter..."));
+  });
+
   it("shows notes that are one address as a link and other notes as text", () => {
     const { view } = renderCard(testTask("t1", { notes: "  https://example.com/doc  " }));
     expect(screen.getByRole("link").textContent).toBe("https://example.com/doc");

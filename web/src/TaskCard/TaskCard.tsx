@@ -20,7 +20,7 @@ import { useImeGuard } from "../lib/useImeGuard";
 import { formatTaskTime, isOverdue } from "../lib/taskOrder";
 import { getStrings } from "../i18n/strings";
 import { priorityBarColor, priorityChipClassName, SparkBurst } from "../TaskVisuals";
-import { SubtaskDrawer } from "./SubtaskDrawer";
+import { SubtaskDrawer, type FocusRequest } from "./SubtaskDrawer";
 import { TaskContextMenu } from "./TaskContextMenu";
 import { TaskEditor } from "./TaskEditor";
 import { TaskNotes } from "./TaskNotes";
@@ -78,7 +78,7 @@ function TaskCardImpl(props: TaskCardProps) {
   const sequence = useCompletionSequence(() => props.onToggleComplete(task));
   const lighting = useStepLighting();
   const [menuAt, setMenuAt] = useState<{ x: number; y: number } | null>(null);
-  const [focusRequest, setFocusRequest] = useState(false);
+  const [focusRequest, setFocusRequest] = useState<FocusRequest>(null);
   const [renaming, setRenaming] = useState(false);
   const [renameText, setRenameText] = useState(task.title);
   const renameInput = useRef<HTMLInputElement>(null);
@@ -108,7 +108,7 @@ function TaskCardImpl(props: TaskCardProps) {
     ? pick(locale, `由 ${task.sourceApp} 同步`, `Synced from ${task.sourceApp}`)
     : pick(locale, "刚刚由 AI 助手更新", "Recently updated by AI");
   const closeMenu = useCallback(() => setMenuAt(null), []);
-  const onFocusHandled = useCallback(() => setFocusRequest(false), []);
+  const onFocusHandled = useCallback(() => setFocusRequest(null), []);
 
   const commitRename = () => {
     if (!renaming) return;
@@ -140,7 +140,8 @@ function TaskCardImpl(props: TaskCardProps) {
     setRenaming(true);
   };
   const breakIntoSteps = () => {
-    setFocusRequest(true);
+    // An open drawer takes the focus at once; one that opens first, once it is drawn.
+    setFocusRequest(props.isSubtasksExpanded ? "now" : "later");
     if (!props.isSubtasksExpanded) props.onToggleSubtaskDrawer(task.id);
   };
   const lightStep = (subtaskId: string) => {
