@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "shell/quick_capture_window.h"
 #include "shell/reminder_popup_window.h"
 #include "shell/tests/shell_fixture.h"
@@ -92,8 +95,9 @@ struct PopupFixture : ShellFixture {
                         state.reminder_popup, [this] { return db; }};
 
     ReminderPopupPayload payload(bool preview) {
-        return ReminderPopupPayload{"task", "alert-1", "Write report", "Due soon",
-                                    std::string("task-1"), preview, std::string("stale")};
+        return ReminderPopupPayload{
+            "task",  "alert-1",           "Write report", "Due soon", std::string("task-1"),
+            preview, std::string("stale")};
     }
     std::shared_ptr<FakeWindow> card() { return desktop.fake_window(kReminderPopupLabel); }
     std::optional<ReminderPopupPayload> shown() { return **state.reminder_popup.lock(); }
@@ -252,7 +256,21 @@ TEST(QuickCaptureWindow, LosingTheFocusHidesIt) {
     EXPECT_TRUE(window->state().visible);
     window->fire({WindowEventKind::Unfocused, {}, {}});
     EXPECT_FALSE(window->state().visible);
+    // The shortcut's own key grab took the focus: the press right behind it is the one that
+    // closes the window, so it stays closed; the next press opens it.
+    ASSERT_TRUE(toggle_quick_capture_window(f.desktop, f.desktop));
+    EXPECT_FALSE(window->state().visible);
+    ASSERT_TRUE(toggle_quick_capture_window(f.desktop, f.desktop));
+    EXPECT_TRUE(window->state().visible);
+
+    // A focus loss long before the press is not that press.
+    window->fire({WindowEventKind::Unfocused, {}, {}});
+    std::this_thread::sleep_for(std::chrono::milliseconds(350));
+    ASSERT_TRUE(toggle_quick_capture_window(f.desktop, f.desktop));
+    EXPECT_TRUE(window->state().visible);
+
     // Failed window operations never fail the toggle.
+    ASSERT_TRUE(window->hide());
     window->fail_operation("set_position", "gone wrong");
     window->fail_operation("is_visible", "gone wrong");
     EXPECT_TRUE(toggle_quick_capture_window(f.desktop, f.desktop));
