@@ -155,11 +155,36 @@ describe("the frame", () => {
     render(<MainPanel {...panelProps(testSnapshot())} />);
     const field = screen.getByLabelText("Add task", { selector: "input" });
     fireEvent.keyDown(field, { key: "k", ctrlKey: true });
-    return waitFor(() => expect(screen.getByTestId("pending-dialog")).toBeTruthy()).then(async () => {
+    return waitFor(() => expect(screen.getByRole("dialog", { name: "Quick capture" })).toBeTruthy()).then(async () => {
       fireEvent.keyDown(window, { key: "K", ctrlKey: true });
-      await waitFor(() => expect(screen.queryByTestId("pending-dialog")).toBeNull());
+      await waitFor(() => expect(screen.queryByRole("dialog", { name: "Quick capture" })).toBeNull());
     });
   });
+
+  it("creates what the capture dialog hands over and focuses it; a refused creation keeps the typed line", async () => {
+    vi.useFakeTimers({ now: new Date(2025, 2, 7, 10), toFake: ["Date"] });
+    let refuse = true;
+    const createTask = vi.fn(async (input: Parameters<BackendApiClient["createTask"]>[0]) => {
+      if (refuse) throw new Error("任务标题不能为空");
+      return testTask("made", { title: input.title, scheduledDate: input.scheduledDate });
+    });
+    const props = panelProps(testSnapshot(), { api: { ...BackendApi, createTask } as BackendApiClient });
+    render(<MainPanel {...props} />);
+    fireEvent.keyDown(window, { key: "k", ctrlKey: true });
+    const field = (await screen.findByRole("textbox", { name: "Quick capture" })) as HTMLInputElement;
+    fireEvent.change(field, { target: { value: "call the bank p1" } });
+    fireEvent.click(screen.getByRole("switch", { name: "Focus" }));
+    fireEvent.keyDown(field, { key: "Enter" });
+    await waitFor(() => expect(props.onShowError).toHaveBeenCalledWith("任务标题不能为空"));
+    expect(field.value).toBe("call the bank p1");
+    refuse = false;
+    fireEvent.keyDown(field, { key: "Enter" });
+    await waitFor(() => expect(props.onToggleFocus).toHaveBeenCalledWith("made"));
+    expect(createTask).toHaveBeenLastCalledWith(
+      expect.objectContaining({ title: "call the bank", priority: "P1", scheduledDate: "2025-03-07" }),
+    );
+    await waitFor(() => expect(screen.queryByRole("dialog", { name: "Quick capture" })).toBeNull());
+  }, 15000);
 
   it("collapses to the capsule on a double-click of the header, not of its buttons", () => {
     const props = panelProps(testSnapshot());

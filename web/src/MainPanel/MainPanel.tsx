@@ -58,7 +58,7 @@ export interface CaptureResult {
   dueAt?: string | null;
   scheduledDate: string;
   recurrence?: string | null;
-  focusNow?: boolean;
+  focusImmediately?: boolean;
 }
 
 const ignore = () => {};
@@ -182,8 +182,9 @@ export default function MainPanel(props: MainPanelProps) {
     return created;
   };
   const onCapture = async (result: CaptureResult) => {
+    let created;
     try {
-      const created = await createElsewhere({
+      created = await createElsewhere({
         title: result.title,
         priority: result.priority,
         estimatedMin: result.estimatedMin,
@@ -192,10 +193,12 @@ export default function MainPanel(props: MainPanelProps) {
         scheduledDate: result.scheduledDate,
         recurrence: result.recurrence ?? null,
       });
-      if (result.focusNow && created.scheduledDate === logicalToday) await props.onToggleFocus(created.id);
     } catch (error) {
       showError(errorText(error));
+      // The dialog keeps the typed line when nothing was created.
+      throw error;
     }
+    if (result.focusImmediately && created.scheduledDate === logicalToday) await props.onToggleFocus(created.id);
   };
   const onQuickAddForDate = async (date: string, title: string, kind: string) => {
     try {

@@ -7,7 +7,7 @@ import { lazy, type ComponentType } from "react";
 type Loader = () => Promise<{ default: ComponentType<any> }>;
 
 export const hostedLoaders = {
-  quickCapture: (() => import("./placeholders/PendingDialog")) as Loader,
+  quickCapture: (() => import("../QuickCaptureModal/QuickCaptureModal")) as Loader,
   settingsDrawer: (() => import("./placeholders/PendingDialog")) as Loader,
   quickGuide: (() => import("../QuickGuideModal/QuickGuideModal")) as Loader,
   exitRitual: (() => import("../ExitRitualModal/ExitRitualModal")) as Loader,
