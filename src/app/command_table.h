@@ -1,30 +1,20 @@
-// The native command table: the 53 commands the pages call by name, their argument decoding,
-// the state each is given, and whether it answers at once on the main thread or as a task.
+// The native command table: the 53 commands the pages call by name, what each is given and
+// decodes, where it runs, and its body.
 #pragma once
 
 #include <memory>
-#include <string>
-#include <string_view>
+#include <vector>
 
 #include "app/app_context.h"
+#include "app/command_rows.h"
 #include "platform/commands.h"
 
 namespace orvane {
 
-enum class CommandRuns { main_thread, task };
+// Every row of the table, in the table's order.
+const std::vector<CommandRow>& command_table();
 
-struct CommandInfo {
-    std::string_view name;
-    CommandRuns runs;
-};
-
-// Every command of the table, in the table's order.
-extern const CommandInfo kCommandTable[53];
-
-// The answer of a command whose body is not part of this build yet.
-std::string command_not_available(std::string_view command);
-
-// Installs every command of the table into `registry`; the handlers keep `app` alive.
+// Installs every row into `registry`; the handlers keep `app` alive.
 void install_command_table(CommandRegistry& registry, std::shared_ptr<AppContext> app);
 
 }  // namespace orvane

@@ -35,8 +35,9 @@ class CommandTableTest : public ::testing::Test {
 TEST(CommandTableShape, HoldsTheFiftyThreeCommandsByExactName) {
     AppFixture f;
     std::set<std::string> names;
-    for (const CommandInfo& info : kCommandTable) names.insert(std::string(info.name));
-    EXPECT_EQ(names.size(), 53u);
+    for (const CommandRow& row : command_table()) names.insert(std::string(row.name));
+    EXPECT_EQ(command_table().size(), 53u);
+    EXPECT_EQ(names.size(), 53u) << "a name is in the table twice";
     auto registered = f.registry.names();
     EXPECT_EQ(std::set<std::string>(registered.begin(), registered.end()), names);
 
@@ -458,7 +459,7 @@ TEST_F(CommandTableTest, TasksUpdatedIsSentWhileTheStoreIsStillLocked) {
     CreateTaskInput input;
     input.title = "Probe";
     input.scheduled_date = "2025-03-10";
-    auto task = task_commands::create_task(probe, db, input);
+    auto task = with_store(db, &probe, [&](Database& store) { return store.create_task(input); });
     ASSERT_TRUE(task);
     for (auto& other : probe.pending) EXPECT_TRUE(other.get());
     ASSERT_EQ(probe.sent.size(), 1u);
