@@ -1,6 +1,15 @@
 // The four priority buttons of the capture forms; the effective one is drawn in its colour.
 import { priorityOptions } from "../lib/dates";
-import { priorityChipClassName } from "../TaskVisuals";
+import { priorityColor } from "../TaskVisuals";
+import type { CSSProperties } from "react";
+
+/** The effective priority's button in its colour: P0 rose, P1 amber, P2 accent, P3 neutral. */
+function onStyle(priority: string): CSSProperties {
+  if (priority === "P3")
+    return { background: "var(--ov-card)", borderColor: "var(--ov-border-strong)", color: "var(--ov-text)" };
+  const { color, soft, border } = priorityColor(priority);
+  return { background: soft, borderColor: border, color };
+}
 
 export interface PriorityButtonsProps {
   locale: string;
@@ -15,7 +24,8 @@ export function PriorityButtons({ locale, value, onChoose }: PriorityButtonsProp
         <button
           key={option.value}
           type="button"
-          className={`ov-qc-btn ov-qc-priority${option.value === value ? ` is-on ${priorityChipClassName(option.value)}` : ""}`}
+          className={`ov-qc-btn ov-qc-priority${option.value === value ? " is-on" : ""}`}
+          style={option.value === value ? onStyle(option.value) : undefined}
           title={option.label}
           aria-pressed={option.value === value}
           onClick={() => onChoose(option.value)}
