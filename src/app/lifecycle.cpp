@@ -94,13 +94,11 @@ Status setup_app(AppContext& app, const SetupOptions& options) {
         if (!started) die(started.error());
     }
 
-    // Closing the main window ends the application through the normal exit path. The window
-    // modes add their geometry saves (move, close, focus loss) to this handler.
-    if (auto main = app.desktop.window(kMainWindowLabel)) {
-        main->set_event_handler([&desktop = app.desktop](const WindowEvent& event) {
-            if (event.kind == WindowEventKind::Destroyed) desktop.quit(0);
-        });
-    }
+    // Moves, close and focus loss save the main window's geometry; closing it ends the
+    // application through the normal exit path.
+    app.shell_parts->windows->install_main_window_events(
+        [&app] { return app.db.get().value_or(nullptr); },
+        [&desktop = app.desktop] { desktop.quit(0); });
     return {};
 }
 

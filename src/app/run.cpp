@@ -138,7 +138,7 @@ int run_desktop_app() {
     GtkDesktop& gtk = **desktop;
 
     // The window features come with their backend, like the tray and the away probe below.
-    auto app = make_app_context(gtk, tasks, make_interim_window_features);
+    auto app = make_app_context(gtk, tasks, make_main_window_features);
     install_command_table(commands, app);
     show_requests.app = app;
 

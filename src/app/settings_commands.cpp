@@ -9,6 +9,7 @@
 #include "app/shell_parts.h"
 #include "common/unicode_text.h"
 #include "common/uuid.h"
+#include "shell/main_window_features.h"
 #include "shell/tray_menu.h"
 
 namespace orvane {
@@ -31,6 +32,8 @@ CommandResult save_settings(AppContext& app, DbGuard& db, Settings settings) {
         auto lock = db.lock();
         if (!lock) return fail(db_lock_poisoned_error());
         fill_token(**lock, settings);
+        // The page's record may be older than the window's last move or mode switch.
+        if (auto stored = (*lock)->get_settings()) keep_native_window_keys(settings, *stored);
         return (*lock)->save_settings(std::move(settings));
     }();
     if (!saved) return fail(saved.error());

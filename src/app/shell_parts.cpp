@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/app_context.h"
-#include "shell/interim_window_features.h"
+#include "shell/main_window_features.h"
 
 namespace orvane {
 
@@ -24,8 +24,8 @@ ShellParts::ShellParts(AppContext& app, std::unique_ptr<WindowFeatures> window_f
           process_env(),
       })) {}
 
-std::unique_ptr<WindowFeatures> make_interim_window_features(AppContext& app) {
-    return std::make_unique<InterimWindowFeatures>(app.desktop, *app.events, app.window_state);
+std::unique_ptr<WindowFeatures> make_main_window_features(AppContext& app) {
+    return std::make_unique<MainWindowFeatures>(app.desktop, app.window_state);
 }
 
 }  // namespace orvane

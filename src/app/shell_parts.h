@@ -41,8 +41,8 @@ struct ShellParts {
     std::shared_ptr<ShellContext> context;
 };
 
-// The plain window features (shell/interim_window_features.h) over the handle's desktop, events
+// The main window's features (shell/main_window_features.h) over the handle's desktop and
 // and window-side state.
-std::unique_ptr<WindowFeatures> make_interim_window_features(AppContext& app);
+std::unique_ptr<WindowFeatures> make_main_window_features(AppContext& app);
 
 }  // namespace orvane

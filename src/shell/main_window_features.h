@@ -62,32 +62,32 @@ class MainWindowFeatures final : public WindowFeatures {
     // ---- the panel ----
     // Under the DbState lock: forgets the panel's saved size, gives a panel window its default
     // size inside the work area, sends "settings-updated"; answers the saved settings.
-    Result<Settings> restore_default_panel_size(Database& db);
+    Result<Settings> restore_default_panel_size(Database& db) override;
 
     // ---- the capsule (under the DbState lock; outside capsule mode they change nothing) ----
     // Room above and below the capsule for the page's strips and panels: answers "top" or
     // "bottom", the side the room above went to.
-    Result<std::string> apply_capsule_layout(Database& db, double top_extra, double bottom_extra);
+    Result<std::string> apply_capsule_layout(Database& db, double top_extra,
+                                             double bottom_extra) override;
     // Into the nearest edge as a small tab, or back out (passively peeking: neither focusable
     // nor taking the mouse, with room below for the peek's card). Answers the collapsed state.
-    Result<bool> apply_capsule_collapsed(Database& db, bool collapsed, bool passive_peek);
+    Result<bool> apply_capsule_collapsed(Database& db, bool collapsed, bool passive_peek) override;
     // Docks the capsule to an edge within reach and saves its place; answers the settings.
-    Result<Settings> snap_capsule_to_dock(Database& db);
+    Result<Settings> snap_capsule_to_dock(Database& db) override;
 
     // ---- the preview window and sub-windows (off the main loop; they wait for it) ----
-    Result<CapsulePreviewPayload> show_capsule_preview_window(const Settings& settings,
-                                                              CapsulePreviewPayload payload);
+    Result<CapsulePreviewPayload> show_capsule_preview_window(
+        const Settings& settings, CapsulePreviewPayload payload) override;
     std::optional<CapsulePreviewPayload> capsule_preview() const;
     Status open_sub_window(const std::string& label, const std::string& route,
                            const std::string& title, std::optional<double> width,
-                           std::optional<double> height);
+                           std::optional<double> height) override;
 
     // ---- the main window's events ----
     // Installs the handler of moves (saved 220 ms after the last one), close and focus loss
-    // (saved at once) on the main window; `db` gives DbState once the store is open. `also` runs
-    // after each event (the application's own use of them).
+    // (saved at once) on the main window; `db` gives DbState once the store is open.
     void install_main_window_events(std::function<DbState()> db,
-                                    std::function<void(const WindowEvent&)> also = {});
+                                    std::function<void()> on_destroyed = {}) override;
     void on_main_window_event(const WindowEvent& event);
 
     const MoveBookkeeping& moves() const { return m_moves; }
@@ -107,7 +107,7 @@ class MainWindowFeatures final : public WindowFeatures {
     std::shared_ptr<const Clock> m_clock;
     MoveBookkeeping m_moves;
     std::function<DbState()> m_db;
-    std::function<void(const WindowEvent&)> m_also;
+    std::function<void()> m_on_destroyed;
 };
 
 // The geometry keys the native side owns: a settings record coming from a page keeps the stored

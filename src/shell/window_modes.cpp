@@ -194,9 +194,9 @@ void MainWindowFeatures::save_geometry(Database& db, std::string_view mode, Anno
 }
 
 void MainWindowFeatures::install_main_window_events(std::function<DbState()> db,
-                                                    std::function<void(const WindowEvent&)> also) {
+                                                    std::function<void()> on_destroyed) {
     m_db = std::move(db);
-    m_also = std::move(also);
+    m_on_destroyed = std::move(on_destroyed);
     if (auto main = m_desktop.window(kMainWindowLabel)) {
         main->set_event_handler([this](const WindowEvent& event) { on_main_window_event(event); });
     }
@@ -217,10 +217,12 @@ void MainWindowFeatures::on_main_window_event(const WindowEvent& event) {
         case WindowEventKind::Unfocused:
             save_with_stored_mode();
             break;
+        case WindowEventKind::Destroyed:
+            if (m_on_destroyed) m_on_destroyed();
+            break;
         default:
             break;
     }
-    if (m_also) m_also(event);
 }
 
 void MainWindowFeatures::save_after_move(std::uint64_t generation) {

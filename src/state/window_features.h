@@ -3,11 +3,16 @@
 // application picks the implementation where it chooses its other backends.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/result.h"
 #include "db/database.h"
+#include "records/popup.h"
+#include "records/settings.h"
+#include "state/db_state.h"
 
 namespace orvane {
 
@@ -30,6 +35,34 @@ class WindowFeatures {
     virtual void hide_quick_capture() = 0;
     // Hides the visible quick-capture window, else creates (first use) and shows it.
     virtual Status toggle_quick_capture_window() = 0;
+
+    // The caller holds the DbState lock. Forgets the panel's saved size and gives a panel window
+    // its default size; sends "settings-updated" and answers the saved settings.
+    virtual Result<Settings> restore_default_panel_size(Database& db) = 0;
+    // The caller holds the DbState lock; outside capsule mode nothing changes. Room above and
+    // below the capsule: answers "top" or "bottom", where the room above went.
+    virtual Result<std::string> apply_capsule_layout(Database& db, double top_extra,
+                                                     double bottom_extra) = 0;
+    // The caller holds the DbState lock. Collapses the capsule into an edge tab or brings it
+    // back (passively peeking or not); answers the collapsed state applied.
+    virtual Result<bool> apply_capsule_collapsed(Database& db, bool collapsed,
+                                                 bool passive_peek) = 0;
+    // The caller holds the DbState lock. Docks the capsule within reach of an edge and saves
+    // its place; answers the settings.
+    virtual Result<Settings> snap_capsule_to_dock(Database& db) = 0;
+    // Off the main thread, without the DbState lock: shows the capsule preview window for the
+    // payload and answers it as shown (its dock edge set).
+    virtual Result<CapsulePreviewPayload> show_capsule_preview_window(
+        const Settings& settings, CapsulePreviewPayload payload) = 0;
+    // Off the main thread: brings the window of that label forward, else makes it hidden on
+    // the route of the packed pages.
+    virtual Status open_sub_window(const std::string& label, const std::string& route,
+                                   const std::string& title, std::optional<double> width,
+                                   std::optional<double> height) = 0;
+    // Once, at the end of the set-up: the main window's moves, close and focus loss save its
+    // geometry (under the lock `db` gives); `on_destroyed` runs when the window is gone.
+    virtual void install_main_window_events(std::function<DbState()> db,
+                                            std::function<void()> on_destroyed) = 0;
 };
 
 }  // namespace orvane

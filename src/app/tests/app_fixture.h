@@ -29,7 +29,7 @@ inline std::filesystem::path data_dir_below(const std::filesystem::path& xdg_dat
 }
 
 struct AppFixture {
-    explicit AppFixture(const WindowFeaturesFactory& make_windows = make_interim_window_features)
+    explicit AppFixture(const WindowFeaturesFactory& make_windows = make_main_window_features)
         : app(make_app_context(desktop, runner, make_windows)) {
         install_command_table(registry, app);
         main_window = std::dynamic_pointer_cast<FakeWindow>(

@@ -265,7 +265,8 @@ TEST_F(CommandTableTest, QuitPausesRunningFocusAndEndsWithCodeZero) {
 
     EXPECT_EQ(f.value("quit_app"), nullptr);
     EXPECT_EQ(f.desktop.quit_code(), 0);
-    EXPECT_THAT(f.take_events(), IsEmpty());
+    // Only the saved window place is announced.
+    EXPECT_THAT(f.take_events(), ElementsAre("settings-updated"));
 
     json snapshot = f.value("get_snapshot", {{"logicalToday", "2025-03-10"}});
     const json& task = snapshot["todayTasks"][0];
@@ -365,6 +366,23 @@ TEST_F(CommandTableTest, SavingSettingsKeepsOrMakesTheTokenNormalisesAndTellsEve
 
     sent["aiApiToken"] = " spaced ";
     EXPECT_EQ(f.value("save_settings", {{"settings", sent}})["aiApiToken"], " spaced ");
+}
+
+TEST_F(CommandTableTest, APagesOlderRecordDoesNotPutTheWindowBack) {
+    json loaded = f.value("get_settings");  // what the page holds
+    ASSERT_TRUE(f.main_window->set_position({321, 123}));
+    f.main_window->fire({WindowEventKind::Unfocused, {}, {}});  // saves the place
+    EXPECT_EQ(f.value("set_window_mode", {{"mode", "capsule"}}), "capsule");
+
+    loaded["sortMode"] = "manual";
+    loaded["windowMode"] = "panel";
+    loaded["capsuleDockEdge"] = "right";
+    json saved = f.value("save_settings", {{"settings", loaded}});
+    EXPECT_EQ(saved["sortMode"], "manual");
+    EXPECT_EQ(saved["windowMode"], "capsule");
+    EXPECT_EQ(saved["panelX"], 321);
+    EXPECT_EQ(saved["panelY"], 123);
+    EXPECT_EQ(saved["capsuleDockEdge"], "none");
 }
 
 TEST_F(CommandTableTest, OnlyWebAddressesAreOpenedAndThenTrimmed) {

@@ -55,23 +55,24 @@ TEST(ShellWiringTest, PartsWorkOnTheApplicationsOwnStateAndStore) {
 TEST(ShellWiringTest, TheInjectedWindowFeaturesServeTheCommandsAndTheSetUp) {
     LoggingWindowFeatures* features = nullptr;
     AppFixture f([&features](AppContext& app) -> std::unique_ptr<WindowFeatures> {
-        auto made =
-            std::make_unique<LoggingWindowFeatures>(app.desktop, *app.events, app.window_state);
+        auto made = std::make_unique<LoggingWindowFeatures>(app.desktop, app.window_state);
         features = made.get();
         return made;
     });
     ASSERT_NE(features, nullptr);
     ASSERT_TRUE(f.setup());
-    EXPECT_EQ(features->log, std::vector<std::string>{"apply_window_mode panel"});
+    EXPECT_EQ(features->log,
+              (std::vector<std::string>{"apply_window_mode panel", "install_main_window_events"}));
 
     EXPECT_EQ(f.value("set_window_mode", {{"mode", "capsule"}}), "capsule");
     EXPECT_EQ(f.value("hide_quick_capture"), nullptr);
     EXPECT_EQ(f.value("set_click_through", {{"enabled", true}}), true);
     quit_app(*f.app->shell_parts->context);
-    EXPECT_EQ(features->log, (std::vector<std::string>{
-                                 "apply_window_mode panel", "apply_window_mode capsule",
-                                 "hide_capsule_preview", "hide_quick_capture",
-                                 "set_click_through true", "save_main_window_geometry capsule"}));
+    EXPECT_EQ(features->log,
+              (std::vector<std::string>{"apply_window_mode panel", "install_main_window_events",
+                                        "apply_window_mode capsule", "hide_capsule_preview",
+                                        "hide_quick_capture", "set_click_through true",
+                                        "save_main_window_geometry capsule"}));
 }
 
 }  // namespace

@@ -110,7 +110,8 @@ TEST(QuitTest, SavesTheGeometryPausesEveryTimerOnceAndExitsWithZero) {
         EXPECT_TRUE(task(f, id).is_focused) << "paused, still in focus for the next start";
     }
     EXPECT_EQ(ops_test::focus_logs(*f.db->lock().value()), (ops_test::Logs{{"2025-03-10", 180}}));
-    EXPECT_THAT(f.take_events(), IsEmpty()) << "quitting announces nothing";
+    EXPECT_THAT(f.take_events(), ElementsAre(::testing::StartsWith("settings-updated ")))
+        << "quitting announces only the saved window place";
 
     // A second quit before the loop has ended books nothing more.
     f.clock->advance(60s);

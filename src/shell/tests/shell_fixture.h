@@ -14,7 +14,7 @@
 #include "platform/fake_desktop.h"
 #include "records/settings.h"
 #include "shell/fake_tray.h"
-#include "shell/interim_window_features.h"
+#include "shell/main_window_features.h"
 #include "shell/shell_context.h"
 #include "shell/tray_menu.h"
 #include "state/db_state.h"
@@ -22,12 +22,13 @@
 
 namespace orvane {
 
-// The interim window features, with every call written to a log. A call given the store (made
+// The main window's features, with every call written to a log. A call given the store (made
 // with the DbState lock held) off the main thread is a test failure.
 class LoggingWindowFeatures final : public WindowFeatures {
   public:
-    LoggingWindowFeatures(Desktop& desktop, EventSink& events, WindowSideState& state)
-        : m_desktop(desktop), m_inner(desktop, events, state) {}
+    LoggingWindowFeatures(Desktop& desktop, WindowSideState& state,
+                          std::shared_ptr<const Clock> clock = system_clock())
+        : m_desktop(desktop), m_inner(desktop, state, std::move(clock)) {}
 
     Result<std::string> apply_window_mode(Database& db, std::string_view mode) override {
         log.push_back("apply_window_mode " + std::string(mode));
@@ -59,6 +60,42 @@ class LoggingWindowFeatures final : public WindowFeatures {
         log.push_back("toggle_quick_capture_window");
         return m_inner.toggle_quick_capture_window();
     }
+    Result<Settings> restore_default_panel_size(Database& db) override {
+        log.push_back("restore_default_panel_size");
+        expect_main_thread("restore_default_panel_size");
+        return m_inner.restore_default_panel_size(db);
+    }
+    Result<std::string> apply_capsule_layout(Database& db, double top, double bottom) override {
+        log.push_back("apply_capsule_layout");
+        expect_main_thread("apply_capsule_layout");
+        return m_inner.apply_capsule_layout(db, top, bottom);
+    }
+    Result<bool> apply_capsule_collapsed(Database& db, bool collapsed, bool peek) override {
+        log.push_back(std::string("apply_capsule_collapsed ") + (collapsed ? "true" : "false"));
+        expect_main_thread("apply_capsule_collapsed");
+        return m_inner.apply_capsule_collapsed(db, collapsed, peek);
+    }
+    Result<Settings> snap_capsule_to_dock(Database& db) override {
+        log.push_back("snap_capsule_to_dock");
+        expect_main_thread("snap_capsule_to_dock");
+        return m_inner.snap_capsule_to_dock(db);
+    }
+    Result<CapsulePreviewPayload> show_capsule_preview_window(
+        const Settings& settings, CapsulePreviewPayload payload) override {
+        log.push_back("show_capsule_preview_window");
+        return m_inner.show_capsule_preview_window(settings, std::move(payload));
+    }
+    Status open_sub_window(const std::string& label, const std::string& route,
+                           const std::string& title, std::optional<double> width,
+                           std::optional<double> height) override {
+        log.push_back("open_sub_window " + label);
+        return m_inner.open_sub_window(label, route, title, width, height);
+    }
+    void install_main_window_events(std::function<DbState()> db,
+                                    std::function<void()> on_destroyed) override {
+        log.push_back("install_main_window_events");
+        m_inner.install_main_window_events(std::move(db), std::move(on_destroyed));
+    }
 
     std::vector<std::string> log;
 
@@ -68,7 +105,7 @@ class LoggingWindowFeatures final : public WindowFeatures {
             << call << " ran off the main thread with the store";
     }
     Desktop& m_desktop;
-    InterimWindowFeatures m_inner;
+    MainWindowFeatures m_inner;
 };
 
 struct ShellFixture {
@@ -76,6 +113,7 @@ struct ShellFixture {
     explicit ShellFixture(Env env_values = {}) : env(std::move(env_values)) {
         WindowDefinition main = main_window_definition();
         main.visible = true;
+        main.position = LogicalPosition{800, 300};  // away from every edge
         main_window = std::dynamic_pointer_cast<FakeWindow>(desktop.create_window(main).value());
         context = std::shared_ptr<ShellContext>(
             new ShellContext{desktop, desktop, [this] { return db; }, state.presentation_dnd,
@@ -132,7 +170,7 @@ struct ShellFixture {
     std::shared_ptr<FakeWindow> main_window;
     WindowSideState state;
     TrayMenuState tray_state{"tray lock poisoned"};
-    LoggingWindowFeatures windows{desktop, desktop, state};
+    LoggingWindowFeatures windows{desktop, state, clock};
     std::shared_ptr<FakeTrayBackend> tray = std::make_shared<FakeTrayBackend>();
     std::shared_ptr<ShellContext> context;
 };
