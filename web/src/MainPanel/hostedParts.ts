@@ -1,7 +1,7 @@
 // The dialogs and views the panel hosts, each fetched on first use (and preloaded when the page
 // is idle). Until a part's own module lands, a stand-in from ./placeholders takes its place;
 // point its loader at the real module then.
-import { lazy, type ComponentType } from "react";
+import { createElement, lazy, useState, type ComponentType } from "react";
 
 /* eslint-disable @typescript-eslint/no-explicit-any -- each part declares its own props */
 type Loader = () => Promise<{ default: ComponentType<any> }>;
@@ -15,14 +15,44 @@ export const hostedLoaders = {
   trajectory: (() => import("./placeholders/PendingView")) as Loader,
 };
 
-export const allHostedLoaders = Object.values(hostedLoaders);
+/**
+ * A hosted part that renders at once when its module has arrived (after the idle preload or a
+ * first use), and suspends only while it is still on its way.
+ */
+export function hostedPart(loader: Loader): { Part: ComponentType<any>; preload: () => Promise<unknown> } {
+  let loaded: ComponentType<any> | null = null;
+  const load = () =>
+    loader().then((module) => {
+      loaded = module.default;
+      return module;
+    });
+  const Pending = lazy(load);
+  // Chosen once per mount, so that a part in use is never swapped for another instance.
+  const Part = (props: any) => {
+    const [component] = useState(() => loaded ?? Pending);
+    return createElement(component, props);
+  };
+  return { Part, preload: load };
+}
 
-export const QuickCaptureModal = lazy(hostedLoaders.quickCapture);
-export const SettingsDrawer = lazy(hostedLoaders.settingsDrawer);
-export const QuickGuideModal = lazy(hostedLoaders.quickGuide);
-export const ExitRitualModal = lazy(hostedLoaders.exitRitual);
-export const CalendarView = lazy(hostedLoaders.calendar);
-export const TrajectoryView = lazy(hostedLoaders.trajectory);
+const quickCapture = hostedPart(hostedLoaders.quickCapture);
+const settingsDrawer = hostedPart(hostedLoaders.settingsDrawer);
+const quickGuide = hostedPart(hostedLoaders.quickGuide);
+const exitRitual = hostedPart(hostedLoaders.exitRitual);
+const calendar = hostedPart(hostedLoaders.calendar);
+const trajectory = hostedPart(hostedLoaders.trajectory);
+
+export const QuickCaptureModal = quickCapture.Part;
+export const SettingsDrawer = settingsDrawer.Part;
+export const QuickGuideModal = quickGuide.Part;
+export const ExitRitualModal = exitRitual.Part;
+export const CalendarView = calendar.Part;
+export const TrajectoryView = trajectory.Part;
+
+/** Fetches every hosted part; the panel calls it when the page is idle. */
+export const allHostedLoaders = [quickCapture, settingsDrawer, quickGuide, exitRitual, calendar, trajectory].map(
+  (part) => part.preload,
+);
 
 // The ambient popover is small and shown with the header; it is not fetched apart.
 export { default as AmbientSoundPopover } from "../AmbientPopover/AmbientSoundPopover";
