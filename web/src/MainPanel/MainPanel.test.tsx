@@ -213,6 +213,52 @@ describe("the frame", () => {
     expect(header).toBeTruthy();
   });
 
+  it("offers 'Resume reminders' only while muted and saves the chosen mute", () => {
+    const props = panelProps(testSnapshot());
+    const view = render(<MainPanel {...props} />);
+    fireEvent.click(screen.getByTitle("Mute reminders"));
+    expect(within(screen.getByTestId("mute-menu")).queryByText("Resume reminders")).toBeNull();
+    fireEvent.click(screen.getByText("Mute indefinitely"));
+    expect(props.onSaveSettings).toHaveBeenCalledWith(
+      expect.objectContaining({ remindersMuted: true, remindersMutedUntil: null }),
+    );
+    expect(screen.queryByTestId("mute-menu")).toBeNull();
+
+    view.rerender(<MainPanel {...props} snapshot={testSnapshot({}, { remindersMuted: true })} />);
+    fireEvent.click(screen.getByTitle("Reminders muted"));
+    fireEvent.click(screen.getByText("Resume reminders"));
+    expect(props.onSaveSettings).toHaveBeenLastCalledWith(
+      expect.objectContaining({ remindersMuted: false, remindersMutedUntil: null }),
+    );
+  });
+
+  it("wires the alert banners' buttons", () => {
+    const props = panelProps(testSnapshot(), {
+      activePeriodicReminder: {
+        id: "r",
+        title: "Stretch",
+        intervalMin: 45,
+        startTime: "09:00",
+        endTime: "18:00",
+        weekdaysOnly: false,
+        enabled: true,
+        quietRanges: [],
+      },
+      activeTaskAlert: { id: "a", taskId: "t9", title: "Ship", subtitle: "Due in 10 minutes", isPreview: true },
+    });
+    render(<MainPanel {...props} />);
+    expect(within(screen.getByTestId("periodic-banner")).getByText("Periodic · Every 45m")).toBeTruthy();
+    fireEvent.click(screen.getByText("Snooze 10m"));
+    expect(props.onSnoozePeriodic).toHaveBeenCalled();
+    const alert = screen.getByTestId("task-alert-banner");
+    fireEvent.click(within(alert).getByText("Focus Now"));
+    fireEvent.click(within(alert).getByText("Defer 1h"));
+    fireEvent.click(within(alert).getByText("Close Preview"));
+    expect(props.onFocusAlertTask).toHaveBeenCalledWith("t9");
+    expect(props.onDeferAlertTask).toHaveBeenCalledWith("t9");
+    expect(props.onDismissTaskAlert).toHaveBeenCalled();
+  });
+
   it("shows the urgent banner only without a task alert", () => {
     const overdue = testTask("late", { dueAt: new Date(Date.now() - 60_000).toISOString() });
     const props = panelProps(testSnapshot({ todayTasks: [overdue] }));
