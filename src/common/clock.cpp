@@ -4,7 +4,7 @@
 namespace orvane {
 
 SysTime SystemClock::now() const {
-    return std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());
+    return std::chrono::time_point_cast<WideNanoseconds>(std::chrono::system_clock::now());
 }
 
 FixedClock::FixedClock(SysTime start) : m_now(start) {}
@@ -19,7 +19,7 @@ void FixedClock::set(SysTime instant) {
     m_now = instant;
 }
 
-void FixedClock::advance(std::chrono::nanoseconds by) {
+void FixedClock::advance(WideNanoseconds by) {
     std::lock_guard lock(m_mutex);
     m_now += by;
 }

@@ -8,8 +8,13 @@
 
 namespace orvane {
 
+// Nanoseconds counted in 128 bits. A 64-bit count ends in 1677 and 2262; this one holds every
+// instant the RFC 3339 text form can write (years 1 to 9999, nine fraction digits) with room to
+// spare for arithmetic on them, so no date is ever rewritten by a wrap-around.
+using WideNanoseconds = std::chrono::duration<__int128, std::nano>;
+
 // An instant in UTC with nanosecond resolution.
-using SysTime = std::chrono::sys_time<std::chrono::nanoseconds>;
+using SysTime = std::chrono::sys_time<WideNanoseconds>;
 
 class Clock {
   public:
@@ -29,7 +34,7 @@ class FixedClock final : public Clock {
     explicit FixedClock(SysTime start);
     SysTime now() const override;
     void set(SysTime instant);
-    void advance(std::chrono::nanoseconds by);
+    void advance(WideNanoseconds by);
 
   private:
     mutable std::mutex m_mutex;

@@ -10,7 +10,7 @@
 
 namespace orvane {
 
-using LocalTime = std::chrono::local_time<std::chrono::nanoseconds>;
+using LocalTime = std::chrono::local_time<WideNanoseconds>;
 
 class LocalZone {
   public:

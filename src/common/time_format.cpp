@@ -85,7 +85,7 @@ std::optional<Rfc3339> parse_rfc3339(std::string_view text) {
     if (pos != text.size()) return std::nullopt;
 
     auto local = sys_days{*date}.time_since_epoch() + hours{*hh} + minutes{*mm} + seconds{*ss};
-    SysTime instant{duration_cast<nanoseconds>(local - offset) + nanoseconds{nanos}};
+    SysTime instant{duration_cast<WideNanoseconds>(local - offset) + nanoseconds{nanos}};
     return Rfc3339{instant, offset};
 }
 
@@ -99,7 +99,7 @@ std::string format_rfc3339(SysTime instant, seconds offset) {
     SysTime shifted = instant + offset;
     auto day_point = floor<days>(shifted);
     auto since_midnight = shifted - day_point;
-    hh_mm_ss<nanoseconds> clock{since_midnight};
+    hh_mm_ss<nanoseconds> clock{duration_cast<nanoseconds>(since_midnight)};
 
     std::string text = format_date(year_month_day{day_point});
     text += 'T';

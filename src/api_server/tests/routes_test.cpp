@@ -293,6 +293,9 @@ TEST_F(Routes, SummaryOfTheDay) {
     create(R"({"title":"c","estimatedMin":-5})");
     create(R"({"title":"d","estimatedMin":220,"dueAt":"2025-03-10T00:59:00Z"})");
     create(R"({"title":"e","dueAt":"not a time"})");
+    // Far off in either direction: only the past one is overdue.
+    create(R"({"title":"far","dueAt":"2999-01-01T00:00:00Z"})");
+    create(R"({"title":"long ago","dueAt":"1600-01-01T00:00:00Z"})");
     create(R"({"title":"old","scheduledDate":"2025-03-08"})");
     const std::string done = create(R"({"title":"f","dueAt":"2025-03-10T00:00:00Z"})");
     call("POST", "/api/v1/tasks/" + done + "/complete");
@@ -302,14 +305,15 @@ TEST_F(Routes, SummaryOfTheDay) {
     EXPECT_FALSE(summary.changed);
     EXPECT_EQ(write_json_compact(data(summary)),
               R"({"capacityRatio":0.521,"completedTasks":1,"dailyCapacityMin":480,)"
-              R"("estimatedTotalMin":250,"logicalToday":"2025-03-09","overdueCount":1,)"
-              R"("pendingTasks":5,"remainingCapacityMin":230,"rolloverTasks":1,"totalTasks":6})");
+              R"("estimatedTotalMin":250,"logicalToday":"2025-03-09","overdueCount":2,)"
+              R"("pendingTasks":7,"remainingCapacityMin":230,"rolloverTasks":1,"totalTasks":8})");
 
-    // Later, every pending task has rolled over, the one due on the 10th included.
+    // Later, every pending task has rolled over, the one due on the 10th included; the one due
+    // in 2999 is still ahead, so it stays on the day.
     const json padded = data(call("GET", "/api/v1/summary?date=+2025-03-12+"));
     EXPECT_EQ(padded["logicalToday"], "2025-03-12");
-    EXPECT_EQ(padded["rolloverTasks"], 6);
-    EXPECT_EQ(padded["totalTasks"], 0);
+    EXPECT_EQ(padded["rolloverTasks"], 7);
+    EXPECT_EQ(padded["totalTasks"], 1);
     EXPECT_EQ(write_json_compact(padded["capacityRatio"]), "0.0");
     EXPECT_EQ(data(call("GET", "/api/v1/summary?date=someday"))["logicalToday"], "someday");
 }

@@ -131,6 +131,60 @@ TEST(PlanOps, DeferToTomorrowMovesTimesByADayAndEndsFocus) {
               std::nullopt);
 }
 
+// Every date the text form can write keeps its value, however far it lies from now.
+TEST(PlanOps, FarOffDatesKeepTheirValueThroughDeferralAndTheDayLists) {
+    StoreFixture store;
+    struct Case {
+        const char* start;
+        const char* due;
+        const char* deferred_start;
+        const char* deferred_due;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"2500-01-01T09:00:00+08:00", "1600-01-01T10:00:00Z", "2500-01-02T09:00:00+08:00",
+              "1600-01-02T10:00:00+00:00"},
+             {"0001-01-01T00:00:00Z", "9999-12-30T23:59:59.123456789-12:00",
+              "0001-01-02T00:00:00+00:00", "9999-12-31T23:59:59.123456789-12:00"},
+         }) {
+        Task task = make_task(store.db, "t", "2025-03-10");
+        set_columns(store.db, task.id,
+                    std::string("start_at = '") + c.start + "', due_at = '" + c.due + "'");
+        Task deferred = store.db.defer_task(task.id, "tomorrow", "2025-03-10").value();
+        EXPECT_EQ(deferred.start_at, c.deferred_start);
+        EXPECT_EQ(deferred.due_at, c.deferred_due);
+    }
+
+    // An hour later than a due time in 2500, not an hour from now.
+    Task later = make_task(store.db, "t", "2025-03-08");
+    set_columns(store.db, later.id, "due_at = '2500-06-01T10:00:00Z'");
+    EXPECT_EQ(store.db.defer_task(later.id, "+1h", "2025-03-10").value().due_at,
+              "2500-06-01T11:00:00+00:00");
+
+    // A task of an earlier day that is due in 2500 is still today's; one due in 1600 rolls over.
+    StoreFixture lists;
+    Task future = make_task(lists.db, "due in 2500", "2025-03-09");
+    set_columns(lists.db, future.id, "due_at = '2500-01-01T00:00:00Z'");
+    Task past = make_task(lists.db, "due in 1600", "2025-03-09");
+    set_columns(lists.db, past.id, "due_at = '1600-01-01T00:00:00Z'");
+    auto snapshot = lists.db.get_snapshot("2025-03-10");
+    ASSERT_TRUE(snapshot) << snapshot.error();
+    EXPECT_EQ(titles(snapshot->today_tasks), (V{"due in 2500"}));
+    EXPECT_EQ(titles(snapshot->rollover_tasks), (V{"due in 1600"}));
+}
+
+// A clock far in the future books focus time and makes recurrence copies like any other day.
+TEST(PlanOps, FarOffClockBooksFocusAndCopiesRecurringTasks) {
+    StoreFixture store("2500-01-01T10:00:00Z");
+    Task task = make_task(store.db, "t", "2500-01-01");
+    set_columns(store.db, task.id, "recurrence = 'daily', start_at = '2500-01-01T09:00:00+01:00'");
+    run_focus(store.db, task.id, "2500-01-01T09:00:00Z");
+    Task done = store.db.toggle_complete(task.id).value();
+    EXPECT_EQ(done.actual_sec, 3600);
+    EXPECT_EQ(focus_logs(store.db), (Logs{{"2500-01-01", 3600}}));
+    EXPECT_EQ(value_of(store.db, "SELECT start_at FROM tasks WHERE id <> '" + task.id + "'"),
+              "2500-01-02T08:00:00+00:00");
+}
+
 TEST(PlanOps, DeferToTomorrowNeedsARealLogicalToday) {
     StoreFixture store;
     Task task = make_task(store.db, "t");
