@@ -132,8 +132,12 @@ int run_desktop_app() {
     // application handle.
     CommandRegistry commands;
     ThreadTaskRunner tasks;
+    // The pages' local storage lives beside the database; without a data directory the set-up
+    // step fails anyway and says why.
+    const auto data_dir = app_data_dir(process_env());
     auto desktop =
-        GtkDesktop::create(GtkDesktopOptions{configuration->assets, &commands, "orvane"});
+        GtkDesktop::create(GtkDesktopOptions{configuration->assets, &commands, "orvane",
+                                             data_dir ? (*data_dir / "webview").string() : ""});
     if (!desktop) return fatal("error while building Orvane: " + desktop.error());
     GtkDesktop& gtk = **desktop;
 

@@ -16,6 +16,22 @@
 
 namespace orvane {
 
+namespace {
+
+// One context for every window: pages share local storage, so a change made in one window reaches
+// the others as a `storage` event, and with a data directory it survives a restart.
+WebKitWebContext* new_web_context(const std::string& website_data_dir) {
+    if (website_data_dir.empty()) return webkit_web_context_new();
+    const std::string cache_dir = website_data_dir + "/cache";
+    GObjectPtr<WebKitWebsiteDataManager> data(
+        webkit_website_data_manager_new("base-data-directory", website_data_dir.c_str(),
+                                        "base-cache-directory", cache_dir.c_str(), nullptr));
+    return WEBKIT_WEB_CONTEXT(
+        g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data.get(), nullptr));
+}
+
+}  // namespace
+
 GtkDesktop::GtkDesktop(GtkDesktopOptions options)
     : m_options(std::move(options)), m_queue(MainQueue::create()) {}
 
@@ -39,7 +55,7 @@ Result<std::unique_ptr<GtkDesktop>> GtkDesktop::create(GtkDesktopOptions options
             return GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(window->web_view())));
         });
 
-    desktop->m_context = webkit_web_context_new();
+    desktop->m_context = new_web_context(desktop->m_options.website_data_dir);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(desktop->m_context);
     const std::string scheme(kPageScheme);
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());

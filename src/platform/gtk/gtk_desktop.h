@@ -32,6 +32,9 @@ struct GtkDesktopOptions {
     const AssetTable* assets = nullptr;         // the build's packed pages when null
     const CommandRegistry* commands = nullptr;  // required; outlives the desktop
     std::string application_name = "orvane";    // for the notification server
+    // Where the web views keep their website data (local storage and the rest), shared by every
+    // window and kept across runs; empty leaves WebKit's own default place.
+    std::string website_data_dir;
 };
 
 class GtkDesktop : public Desktop {

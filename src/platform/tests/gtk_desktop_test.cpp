@@ -2,7 +2,6 @@
 // directions, the page policy, navigation limits, click-through and window geometry.
 #include "platform/gtk/gtk_desktop.h"
 
-#include <brotli/encode.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -25,6 +24,7 @@
 #include "platform/gtk/main_queue.h"
 #include "platform/gtk/page_driver.h"
 #include "platform/gtk/x11_window_activation.h"
+#include "tests/support/brotli_stream.h"
 
 // Xlib last: it defines macros (Status, ...) that would clash with our names.
 #include <X11/Xatom.h>
@@ -45,16 +45,7 @@ std::string read_file(const fs::path& path) {
     return out.str();
 }
 
-std::string brotli(const std::string& bytes) {
-    std::size_t size = BrotliEncoderMaxCompressedSize(bytes.size());
-    std::string out(size, '\0');
-    EXPECT_TRUE(BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW,
-                                      BROTLI_MODE_GENERIC, bytes.size(),
-                                      reinterpret_cast<const std::uint8_t*>(bytes.data()), &size,
-                                      reinterpret_cast<std::uint8_t*>(out.data())));
-    out.resize(size);
-    return out;
-}
+using testing::brotli;
 
 // The build's packed pages plus the check page ("/check.html" and its script), each check
 // file an in-memory Brotli stream; entries and hashes kept sorted as the lookups expect.
@@ -156,7 +147,7 @@ class GtkDesktopTest : public ::testing::Test {
             events.push_back(call.args);
             return CommandResult(CommandValue(json(nullptr)));
         });
-        auto created = GtkDesktop::create({&pages().table(), commands, "orvane-test"});
+        auto created = GtkDesktop::create({&pages().table(), commands, "orvane-test", {}});
         ASSERT_TRUE(created) << created.error();
         desktop = created->release();
     }
@@ -670,7 +661,7 @@ TEST(GtkDesktopShutdown, WindowsAndRepliesOutlivingTheShellAreHarmless) {
         std::lock_guard<std::mutex> guard(mutex);
         kept = reply;
     });
-    auto created = GtkDesktop::create({&check_pages().table(), &commands, "orvane-test"});
+    auto created = GtkDesktop::create({&check_pages().table(), &commands, "orvane-test", {}});
     ASSERT_TRUE(created) << created.error();
     std::unique_ptr<GtkDesktop> desktop = std::move(*created);
     WindowDefinition definition;

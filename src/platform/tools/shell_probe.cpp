@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     const double main_entered = now_epoch_ms();
     const int idle_seconds = argc > 1 ? std::atoi(argv[1]) : 5;
     orvane::CommandRegistry commands;
-    auto created = orvane::GtkDesktop::create({nullptr, &commands, "orvane-probe"});
+    auto created = orvane::GtkDesktop::create({nullptr, &commands, "orvane-probe", {}});
     if (!created) {
         std::fprintf(stderr, "%s\n", created.error().c_str());
         return 1;
