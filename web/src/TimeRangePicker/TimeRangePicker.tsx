@@ -1,7 +1,7 @@
 // The editor of a task's time range: presets, a start and an end each with a date and a time,
 // a month calendar, half-hour slots and end offsets. The four texts belong to the caller; every
 // change goes out through `onChangeRange`, with an estimate only when the editor decided one.
-import { useCallback, useRef, useState } from "react";
+import { useCallback, useMemo, useRef, useState } from "react";
 import { Calendar, ChevronLeft, ChevronRight, X } from "lucide-react";
 import { getStrings, type Locale } from "../i18n/strings";
 import {
@@ -35,6 +35,7 @@ import {
   type RangeTexts,
   type TimeRangeChange,
 } from "./rangeRules";
+import { FloatingPopover } from "./FloatingPopover";
 import { SlotGrid } from "./SlotGrid";
 import { useDismiss } from "./useDismiss";
 import "./TimeRangePicker.css";
@@ -85,8 +86,11 @@ export function TimeRangePicker({
   const [popover, setPopover] = useState<Popover>("none");
   const [shownMonth, setShownMonth] = useState(() => monthOf(today));
   const container = useRef<HTMLDivElement>(null);
+  const fields = useRef<HTMLDivElement>(null);
+  const floating = useRef<HTMLDivElement | null>(null);
+  const parts = useMemo(() => [container, floating], []);
   const close = useCallback(() => setPopover("none"), []);
-  useDismiss(popover !== "none", container, close);
+  useDismiss(popover !== "none", parts, close);
 
   const ctx = (): RangeContext => ({ today, estimate: estimatedMin, now: new Date() });
   const send = (change: TimeRangeChange | null, next: Popover | "keep" = "none") => {
@@ -128,14 +132,20 @@ export function TimeRangePicker({
     ];
     const multiDay = view.daySpan > 1;
     return (
-      <div className="ov-range-popover ov-range-date-popover ov-spring-enter" role="dialog">
-        <div className="ov-range-popover-head">
+      <FloatingPopover
+        key={which}
+        anchor={fields}
+        popoverRef={floating}
+        width={264}
+        className="ov-time-range-popover ov-time-range-date-popover ov-spring-enter"
+      >
+        <div className="ov-time-range-popover-head">
           {which === "startDate" ? strings.startDateHeader : strings.endDateHeader}
-          <span className="ov-range-popover-date tabular-nums">
+          <span className="ov-time-range-popover-date tabular-nums">
             {shown} · {weekdayLabel(shown, locale)}
           </span>
         </div>
-        <div className="ov-range-quick-dates">
+        <div className="ov-time-range-quick-dates">
           {quick.map(([label, date]) => (
             <button
               type="button"
@@ -147,7 +157,7 @@ export function TimeRangePicker({
             </button>
           ))}
         </div>
-        <div className="ov-range-month-bar">
+        <div className="ov-time-range-month-bar">
           <button
             type="button"
             title={en ? "Previous month" : "上个月"}
@@ -158,7 +168,9 @@ export function TimeRangePicker({
           >
             <ChevronLeft size={13} aria-hidden="true" />
           </button>
-          <span className="ov-range-month-title">{formatMonthTitle(shownMonth.year, shownMonth.month, locale)}</span>
+          <span className="ov-time-range-month-title">
+            {formatMonthTitle(shownMonth.year, shownMonth.month, locale)}
+          </span>
           <button
             type="button"
             title={en ? "Next month" : "下个月"}
@@ -170,9 +182,9 @@ export function TimeRangePicker({
             <ChevronRight size={13} aria-hidden="true" />
           </button>
         </div>
-        <div className="ov-range-grid">
+        <div className="ov-time-range-grid">
           {(en ? WEEKDAY_HEADS.en : WEEKDAY_HEADS.zh).map((head, i) => (
-            <span key={i} className="ov-range-weekday">
+            <span key={i} className="ov-time-range-weekday">
               {head}
             </span>
           ))}
@@ -186,7 +198,7 @@ export function TimeRangePicker({
                 key={cell.dateStr}
                 title={cell.dateStr}
                 disabled={disabled}
-                className="ov-range-day tabular-nums"
+                className="ov-time-range-day tabular-nums"
                 data-selected={cell.dateStr === shown ? "true" : "false"}
                 data-range-end={isEnd ? "true" : "false"}
                 data-in-range={between ? "true" : "false"}
@@ -199,7 +211,7 @@ export function TimeRangePicker({
             );
           })}
         </div>
-      </div>
+      </FloatingPopover>
     );
   };
 
@@ -210,8 +222,14 @@ export function TimeRangePicker({
         ? send(pickStartTime(time, range, ctx()), "endTime")
         : send(pickEndTime(time, range, ctx()));
     return (
-      <div className="ov-range-popover ov-range-time-popover ov-spring-enter" role="dialog">
-        <div className="ov-range-time-switch">
+      <FloatingPopover
+        key={which}
+        anchor={fields}
+        popoverRef={floating}
+        width={256}
+        className="ov-time-range-popover ov-time-range-time-popover ov-spring-enter"
+      >
+        <div className="ov-time-range-time-switch">
           <button
             type="button"
             data-active={which === "startTime" ? "true" : "false"}
@@ -226,12 +244,12 @@ export function TimeRangePicker({
           >
             {strings.endPlaceholder} <span className="tabular-nums">{dueTime || "--:--"}</span>
           </button>
-          <button type="button" className="ov-range-now" onClick={() => pick(toTimeText(new Date()))}>
+          <button type="button" className="ov-time-range-now" onClick={() => pick(toTimeText(new Date()))}>
             {strings.nowBtn}
           </button>
         </div>
         {which === "endTime" ? (
-          <div className="ov-range-offsets">
+          <div className="ov-time-range-offsets">
             {quickOffsets.map((minutes) => (
               <button
                 type="button"
@@ -245,19 +263,19 @@ export function TimeRangePicker({
           </div>
         ) : null}
         <SlotGrid key={which} value={value} marked={currentHalfHour()} columns={4} onPick={pick} />
-      </div>
+      </FloatingPopover>
     );
   };
 
   return (
-    <div ref={container} className="ov-range" data-compact={compact ? "true" : "false"}>
-      <div className="ov-range-presets">
-        <span className="ov-range-label">{strings.rangeLabel}</span>
+    <div ref={container} className="ov-time-range" data-compact={compact ? "true" : "false"}>
+      <div className="ov-time-range-presets">
+        <span className="ov-time-range-label">{strings.rangeLabel}</span>
         {PRESETS.map((preset) => (
           <button
             type="button"
             key={preset}
-            className="ov-range-preset"
+            className="ov-time-range-preset"
             data-selected={isPresetSelected(preset, range, today) ? "true" : "false"}
             title={preset === "tomorrow" ? addDays(today, 1) : PRESET_TIPS[preset]}
             onClick={() => send(applyPreset(preset, range, ctx()))}
@@ -268,7 +286,7 @@ export function TimeRangePicker({
         {startTime || dueTime ? (
           <button
             type="button"
-            className="ov-range-clear"
+            className="ov-time-range-clear"
             title={strings.clearTitle}
             onClick={() => send({ ...cleared })}
           >
@@ -277,10 +295,10 @@ export function TimeRangePicker({
           </button>
         ) : null}
       </div>
-      <div className="ov-range-fields" data-open={popover !== "none" ? "true" : "false"}>
+      <div ref={fields} className="ov-time-range-fields" data-open={popover !== "none" ? "true" : "false"}>
         <button
           type="button"
-          className="ov-range-date"
+          className="ov-time-range-date"
           title={strings.pickStartDateTitle}
           data-active={popover === "startDate" ? "true" : "false"}
           onClick={() => openDate("startDate")}
@@ -289,7 +307,7 @@ export function TimeRangePicker({
           {relativeDayLabel(view.startDate, today, strings)}
         </button>
         <input
-          className="ov-range-time tabular-nums"
+          className="ov-time-range-time tabular-nums"
           inputMode="numeric"
           value={startTime}
           placeholder={strings.startPlaceholder}
@@ -298,11 +316,11 @@ export function TimeRangePicker({
           onClick={() => setPopover("startTime")}
           onChange={(event) => send(typeStartTime(event.target.value, range, ctx()), "keep")}
         />
-        <span className="ov-range-arrow">→</span>
+        <span className="ov-time-range-arrow">→</span>
         {showEndDateButton ? (
           <button
             type="button"
-            className="ov-range-date"
+            className="ov-time-range-date"
             title={strings.pickEndDateTitle}
             data-active={popover === "endDate" || view.endDate !== view.startDate ? "true" : "false"}
             onClick={() => openDate("endDate")}
@@ -311,7 +329,7 @@ export function TimeRangePicker({
           </button>
         ) : null}
         <input
-          className="ov-range-time tabular-nums"
+          className="ov-time-range-time tabular-nums"
           inputMode="numeric"
           value={dueTime}
           placeholder={strings.endPlaceholder}
@@ -323,7 +341,7 @@ export function TimeRangePicker({
         {!view.crossDay && dueTime ? (
           <button
             type="button"
-            className="ov-range-cross-day"
+            className="ov-time-range-cross-day"
             title={strings.crossDayTitle}
             onClick={() => openDate("endDate")}
           >
@@ -331,7 +349,7 @@ export function TimeRangePicker({
           </button>
         ) : null}
         {showBadge ? (
-          <span className="ov-range-badge tabular-nums" data-testid="range-span">
+          <span className="ov-time-range-badge tabular-nums" data-testid="range-span">
             {strings.spanBadge(view.daySpan, spanParts)}
           </span>
         ) : null}

@@ -1,6 +1,7 @@
 // A compact half-hour dropdown for reminder windows and quiet ranges.
-import { useCallback, useRef, useState } from "react";
+import { useCallback, useMemo, useRef, useState } from "react";
 import { Clock } from "lucide-react";
+import { FloatingPopover } from "./FloatingPopover";
 import { SlotGrid } from "./SlotGrid";
 import { useDismiss } from "./useDismiss";
 import "./TimeRangePicker.css";
@@ -16,8 +17,10 @@ const SHOWN_WHEN_EMPTY = "09:00";
 export function TimeSlotSelect({ value, onChange, ariaLabel }: TimeSlotSelectProps) {
   const [open, setOpen] = useState(false);
   const container = useRef<HTMLDivElement>(null);
+  const dropdown = useRef<HTMLDivElement | null>(null);
+  const parts = useMemo(() => [container, dropdown], []);
   const close = useCallback(() => setOpen(false), []);
-  useDismiss(open, container, close);
+  useDismiss(open, parts, close);
   return (
     <div ref={container} className="ov-slot-select">
       <button
@@ -31,7 +34,12 @@ export function TimeSlotSelect({ value, onChange, ariaLabel }: TimeSlotSelectPro
         {value || SHOWN_WHEN_EMPTY}
       </button>
       {open ? (
-        <div className="ov-slot-select-dropdown ov-spring-enter">
+        <FloatingPopover
+          anchor={container}
+          popoverRef={dropdown}
+          width={192}
+          className="ov-slot-select-dropdown ov-spring-enter"
+        >
           <SlotGrid
             value={value}
             columns={3}
@@ -40,7 +48,7 @@ export function TimeSlotSelect({ value, onChange, ariaLabel }: TimeSlotSelectPro
               setOpen(false);
             }}
           />
-        </div>
+        </FloatingPopover>
       ) : null}
     </div>
   );

@@ -1,11 +1,18 @@
-// Closes an open popover on a mouse press outside its container or on Escape; listens only while open.
+// Closes an open popover on a mouse press outside its parts or on Escape; listens only while open.
 import { useEffect, type RefObject } from "react";
 
-export function useDismiss(open: boolean, container: RefObject<HTMLElement | null>, close: () => void): void {
+export function useDismiss(
+  open: boolean,
+  parts: ReadonlyArray<RefObject<HTMLElement | null>>,
+  close: () => void,
+): void {
   useEffect(() => {
     if (!open) return;
     const onPointer = (event: MouseEvent) => {
-      if (container.current && event.target instanceof Node && !container.current.contains(event.target)) close();
+      const target = event.target;
+      if (!(target instanceof Node)) return;
+      if (parts.some((part) => part.current?.contains(target))) return;
+      close();
     };
     const onKey = (event: KeyboardEvent) => {
       if (event.key === "Escape") close();
@@ -16,5 +23,5 @@ export function useDismiss(open: boolean, container: RefObject<HTMLElement | nul
       document.removeEventListener("mousedown", onPointer);
       document.removeEventListener("keydown", onKey);
     };
-  }, [open, container, close]);
+  }, [open, parts, close]);
 }
