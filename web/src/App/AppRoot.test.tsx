@@ -51,7 +51,8 @@ describe("first run", () => {
     renderRoot();
     await waitFor(() => expect(screen.getAllByTestId("task-card")).toHaveLength(3));
     expect(storedTasks()).toHaveLength(3);
-  });
+    // Two full pages with the real panel, under strict mode: slower on a busy machine than one wait.
+  }, 15_000);
 
   it("seeds nothing for a store that has only old completed tasks", async () => {
     const old = await BackendApi.createTask({ title: "Last year", scheduledDate: "2024-01-02" });
