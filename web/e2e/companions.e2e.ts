@@ -141,4 +141,72 @@ describe("companions of the panel in the browser preview", () => {
     await capture.screenshot({ path: `${out}/capture-window-${tag}.png` });
     await context.close();
   });
+
+  it.each([
+    ["en-US", "light"],
+    ["zh-CN", "dark"],
+  ] as const)("draws the reminder card of each kind from a stored payload (%s, %s)", async (locale, scheme) => {
+    const zh = locale === "zh-CN";
+    const context = await built.openBrowser(locale, { timezoneId: ZONE, colorScheme: scheme });
+    const payloads = [
+      {
+        kind: "task",
+        id: "alert-1",
+        title: zh ? "发布说明 · 10 分钟后截止" : "Ship the release notes · due in 10 minutes",
+        subtitle: zh ? "紧急任务即将到期" : "Urgent Task Due Soon",
+        taskId: "t1",
+        isPreview: false,
+        dockEdge: null,
+      },
+      {
+        kind: "periodic",
+        id: "rule-1",
+        title: zh ? "喝水休息一下" : "Stand up and hydrate",
+        subtitle: "",
+        taskId: null,
+        isPreview: true,
+        dockEdge: "none",
+      },
+    ];
+    // A desktop shell of the page's own, answering what the card asks for; each page sets its payload.
+    await context.addInitScript(
+      ({ mode, language }) => {
+        localStorage.setItem("orvane_appearance_prefs_v1", JSON.stringify({ mode }));
+        const w = window as unknown as { reminderPayload?: unknown };
+        const answers: Record<string, () => unknown> = {
+          get_snapshot: () => ({ logicalToday: "2025-03-07", settings: { language, capsuleOpacity: 0.84 } }),
+          get_reminder_popup: () => w.reminderPayload ?? null,
+        };
+        Object.assign(window, {
+          __ORVANE__: { label: "reminder-popup" },
+          webkit: {
+            messageHandlers: {
+              orvane: {
+                postMessage: async (message: string) => {
+                  const { cmd } = JSON.parse(message) as { cmd: string };
+                  return JSON.stringify({ ok: true, value: answers[cmd]?.() ?? 1 });
+                },
+              },
+            },
+          },
+        });
+      },
+      { mode: scheme, language: zh ? "zh-CN" : "en" },
+    );
+    const out = testOutputDir("companions");
+    for (const payload of payloads) {
+      const page = await context.newPage();
+      await page.setViewportSize({ width: 348, height: 54 });
+      await page.addInitScript((value) => Object.assign(window, { reminderPayload: value }), payload);
+      await page.goto(`${built.baseUrl}?view=reminder-popup`);
+      const card = page.getByTestId("reminder-card");
+      await card.waitFor();
+      const buttons = await card.getByRole("button").allTextContents();
+      if (payload.kind === "task") expect(buttons).toEqual([zh ? "专注" : "Focus", "+1h", ""]);
+      else expect(buttons).toEqual([zh ? "知道了" : "Got it", "+10m"]);
+      await page.screenshot({ path: `${out}/reminder-${payload.kind}-${zh ? "zh-CN" : "en"}-${scheme}.png` });
+      await page.close();
+    }
+    await context.close();
+  });
 });

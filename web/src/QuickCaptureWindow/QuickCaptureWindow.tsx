@@ -175,22 +175,6 @@ export default function QuickCaptureWindow() {
           </div>
         )}
 
-        {form.expanded && (
-          <div className="ov-qc-picker">
-            <TimeRangePicker
-              compact
-              locale={settings.locale}
-              logicalToday={settings.logicalToday}
-              startDate={form.picker.startDate}
-              startTime={form.picker.startTime}
-              dueDate={form.picker.dueDate}
-              dueTime={form.picker.dueTime}
-              estimatedMin={null}
-              onChangeRange={capture.changeRange}
-            />
-          </div>
-        )}
-
         <div className="ov-qc-actions">
           <PriorityButtons locale={settings.locale} value={capture.priority} onChoose={capture.choosePriority} />
           <button
@@ -228,6 +212,21 @@ export default function QuickCaptureWindow() {
         {form.notice && (
           <div className="ov-qc-notice ov-text-rose" role="status">
             {form.notice}
+          </div>
+        )}
+        {form.expanded && (
+          <div className="ov-qc-picker">
+            <TimeRangePicker
+              compact
+              locale={settings.locale}
+              logicalToday={settings.logicalToday}
+              startDate={form.picker.startDate}
+              startTime={form.picker.startTime}
+              dueDate={form.picker.dueDate}
+              dueTime={form.picker.dueTime}
+              estimatedMin={null}
+              onChangeRange={capture.changeRange}
+            />
           </div>
         )}
       </form>
