@@ -14,6 +14,7 @@
 #include "common/events.h"
 #include "common/result.h"
 #include "platform/desktop.h"
+#include "platform/window_activation.h"
 #include "state/away_watcher_stop.h"
 #include "state/db_state.h"
 #include "state/window_features.h"
@@ -93,6 +94,9 @@ struct AppContext {
     SetOnce<AwayWatcherStop> away_watcher_stop;
     // Starts the desktop's handler for a checked web address.
     UrlLauncher open_url = launch_with_xdg_open;
+    // Brings other applications' windows forward (the jump to a task's source window); none
+    // where the desktop has no window system to ask.
+    std::shared_ptr<WindowActivation> source_windows;
 
     // DbState for a command, or the bridge's error naming the parameter `state`.
     Result<DbState> db_for(std::string_view command) const;

@@ -135,7 +135,10 @@ std::vector<CommandRow> make_table() {
                         return s.reorder_subtasks(task_id, ordered_ids);
                     });
                 }),
-        not_available_yet("jump_to_source_window", kTask, given(store(), text("id"))),
+        command("jump_to_source_window", kTask, given(store(), text("id")),
+                [](AppContext& app, DbState db, std::string id) {
+                    return jump_to_source_window(app, *db, id);
+                }),
 
         // ---- Shell ----
         command("quit_app", kMain, given(store()),
@@ -154,20 +157,45 @@ std::vector<CommandRow> make_table() {
                 [](AppContext& app, DbState db, std::string mode) {
                     return set_window_mode(app, *db, mode);
                 }),
-        not_available_yet("reset_panel_size", kMain, given(store())),
-        not_available_yet(
-            "set_capsule_layout", kMain,
-            given(store(), optional_number("width"), number("topExtra"), number("bottomExtra"))),
-        not_available_yet("finish_capsule_drag", kMain, given(store())),
-        not_available_yet("set_capsule_collapsed", kMain,
-                          given(store(), boolean("collapsed"), optional_boolean("passivePeek"))),
+        command("reset_panel_size", kMain, given(store()),
+                [](AppContext& app, DbState db) -> Result<Settings> {
+                    ORVANE_TRY(lock, db->lock());
+                    return windows_of(app).restore_default_panel_size(*lock);
+                }),
+        // `width` is decoded so that a wrong type is refused; the capsule's size sets the width.
+        command("set_capsule_layout", kMain,
+                given(store(), optional_number("width"), number("topExtra"), number("bottomExtra")),
+                [](AppContext& app, DbState db, std::optional<double>, double top_extra,
+                   double bottom_extra) -> CommandResult {
+                    ORVANE_TRY(lock, db->lock());
+                    ORVANE_TRY(
+                        side, windows_of(app).apply_capsule_layout(*lock, top_extra, bottom_extra));
+                    return CommandValue(side);
+                }),
+        command("finish_capsule_drag", kMain, given(store()),
+                [](AppContext& app, DbState db) -> Result<Settings> {
+                    ORVANE_TRY(lock, db->lock());
+                    return windows_of(app).snap_capsule_to_dock(*lock);
+                }),
+        command("set_capsule_collapsed", kMain,
+                given(store(), boolean("collapsed"), optional_boolean("passivePeek")),
+                [](AppContext& app, DbState db, bool collapsed,
+                   std::optional<bool> passive_peek) -> CommandResult {
+                    ORVANE_TRY(lock, db->lock());
+                    ORVANE_TRY(applied, windows_of(app).apply_capsule_collapsed(
+                                            *lock, collapsed, passive_peek.value_or(false)));
+                    return CommandValue(applied);
+                }),
         command("set_click_through", kMain, given(boolean("enabled")),
                 [](AppContext& app, bool enabled) -> CommandResult {
                     ORVANE_TRY(applied, windows_of(app).set_click_through(enabled));
                     return CommandValue(applied);
                 }),
-        not_available_yet("show_capsule_preview", kTask,
-                          given(store(), record("payload", capsule_preview_payload_from_value))),
+        command("show_capsule_preview", kTask,
+                given(store(), record("payload", capsule_preview_payload_from_value)),
+                [](AppContext& app, DbState db, CapsulePreviewPayload payload) {
+                    return show_capsule_preview(app, *db, std::move(payload));
+                }),
         command("get_capsule_preview", kMain, given(),
                 [](AppContext& app) { return get_capsule_preview(app); }),
         command("hide_capsule_preview", kMain, given(),
@@ -175,9 +203,13 @@ std::vector<CommandRow> make_table() {
                     windows_of(app).hide_capsule_preview();
                     return CommandValue(nullptr);
                 }),
-        not_available_yet("open_sub_window", kTask,
-                          given(text("label"), text("route"), text("title"),
-                                optional_number("width"), optional_number("height"))),
+        command("open_sub_window", kTask,
+                given(text("label"), text("route"), text("title"), optional_number("width"),
+                      optional_number("height")),
+                [](AppContext& app, std::string label, std::string route, std::string title,
+                   std::optional<double> width, std::optional<double> height) {
+                    return windows_of(app).open_sub_window(label, route, title, width, height);
+                }),
 
         // ---- Quick capture and reminders ----
         command("toggle_quick_capture", kTask, given(),

@@ -22,6 +22,7 @@
 #include "config/main_window.h"
 #include "platform/gtk/display_loss.h"
 #include "platform/gtk/gtk_desktop.h"
+#include "platform/gtk/x11_window_activation.h"
 #include "shell/gtk/gtk_tray.h"
 #include "shell/gtk/x11_away_probe.h"
 #include "shell/shell_context.h"
@@ -143,6 +144,7 @@ int run_desktop_app() {
 
     // The window features come with their backend, like the tray and the away probe below.
     auto app = make_app_context(gtk, tasks, make_main_window_features);
+    app->source_windows = std::make_shared<X11WindowActivation>();
     install_command_table(commands, app);
     show_requests.app = app;
 

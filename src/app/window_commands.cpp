@@ -4,6 +4,7 @@
 #include "app/app_events.h"
 #include "app/shell_parts.h"
 #include "records/records.h"
+#include "shell/source_window.h"
 #include "shell/tray_menu.h"
 #include "state/db_state.h"
 
@@ -20,6 +21,43 @@ CommandResult set_window_mode(AppContext& app, DbGuard& db, const std::string& m
     if (*applied == "capsule") windows.hide_capsule_preview();
     refresh_tray_menu(*app.shell_parts->context, *applied, std::nullopt, std::nullopt);
     return CommandValue(*applied);
+}
+
+CommandResult jump_to_source_window(AppContext& app, DbGuard& db, const std::string& id) {
+    Result<Task> task = [&]() -> Result<Task> {
+        auto lock = db.lock();
+        if (!lock) return fail(db_lock_poisoned_error());
+        return (*lock)->get_task_with_subtasks(id);
+    }();
+    if (!task) return fail(task.error());
+    // The state as it was before the switch decides what follows it.
+    const bool awaited_attention = task->focus_state == "needs_attention";
+
+    if (!app.source_windows) return fail("window switch failed: no window system");
+    Result<std::string> label = activate_source_window(*app.source_windows, *task);
+    if (!label) return fail(label.error());
+
+    if (awaited_attention) {
+        if (auto lock = db.lock()) {
+            (void)(*lock)->set_focus_state(id, "focusing", std::nullopt, std::nullopt,
+                                           Database::AutoFocus::off);
+            emit_tasks_updated(*app.events);
+        }
+    }
+    return CommandValue(*label);
+}
+
+CommandResult show_capsule_preview(AppContext& app, DbGuard& db, CapsulePreviewPayload payload) {
+    Result<Settings> settings = [&]() -> Result<Settings> {
+        auto lock = db.lock();
+        if (!lock) return fail(db_lock_poisoned_error());
+        return (*lock)->get_settings().value_or(settings_default());
+    }();
+    if (!settings) return fail(settings.error());
+    auto shown =
+        app.shell_parts->windows->show_capsule_preview_window(*settings, std::move(payload));
+    if (!shown) return fail(shown.error());
+    return CommandValue::from_text(capsule_preview_payload_to_json(*shown));
 }
 
 CommandResult handle_reminder_popup_action(AppContext& app, DbGuard& db,

@@ -14,6 +14,15 @@ namespace orvane {
 // and refreshes the tray. Answers the applied mode.
 CommandResult set_window_mode(AppContext& app, DbGuard& db, const std::string& mode);
 
+// Off the main loop. Reads the task under the lock, switches to its source window with the lock
+// released, and only after a switch that worked puts a task waiting for attention back to
+// "focusing" (announced with "tasks-updated"). Answers the task's source label.
+CommandResult jump_to_source_window(AppContext& app, DbGuard& db, const std::string& id);
+
+// Off the main loop. Reads the settings under the lock (the defaults when they cannot be read),
+// then shows the preview with the lock released. Answers the payload as shown.
+CommandResult show_capsule_preview(AppContext& app, DbGuard& db, CapsulePreviewPayload payload);
+
 // Hides the popup; unless it is a preview, "defer_1h" and "focus_task" on a task run their
 // store operation (its result dropped) and announce "tasks-updated" whatever it gave; then
 // "reminder-popup-action" goes out. A poisoned lock answers "db lock poisoned" and sends
