@@ -4,7 +4,9 @@ import {
   APPEARANCE_UPDATED_EVENT,
   applyAppearance,
   defaultAppearancePrefs,
+  detectInstalledFonts,
   fontStacks,
+  listLocalFonts,
   loadAppearancePrefs,
   resolveTheme,
   saveAppearancePrefs,
@@ -179,5 +181,42 @@ describe("applying and following the preferences", () => {
       isDark: false,
     });
     stop();
+  });
+});
+
+describe("installed fonts", () => {
+  /** A canvas whose text is wider only in the families this machine "has". */
+  function fakeCanvas(installed: string[]) {
+    const context = {
+      font: "",
+      measureText() {
+        const family = /"([^"]+)"/.exec(this.font)?.[1];
+        return { width: family && installed.includes(family) ? 120.5 : 100 };
+      },
+    };
+    const create = document.createElement.bind(document);
+    vi.spyOn(document, "createElement").mockImplementation((tag: string) =>
+      tag === "canvas" ? ({ getContext: () => context } as unknown as HTMLCanvasElement) : create(tag),
+    );
+  }
+
+  it("lists the candidates that change the sample's width, in the candidates' order", () => {
+    fakeCanvas(["Inter", "Noto Sans SC"]);
+    expect(detectInstalledFonts()).toEqual(["Noto Sans SC", "Inter"]);
+  });
+
+  it("asks the web view's font list first, and probes when it is refused or empty", async () => {
+    const query = vi
+      .fn()
+      .mockResolvedValue([{ family: "Zeta" }, { family: "" }, { family: "Alpha" }, { family: "Zeta" }]);
+    Object.assign(window, { queryLocalFonts: query });
+    expect(await listLocalFonts()).toEqual(["Alpha", "Zeta"]);
+
+    fakeCanvas(["Georgia"]);
+    query.mockRejectedValue(new Error("denied"));
+    expect(await listLocalFonts()).toEqual(["Georgia"]);
+    query.mockResolvedValue([]);
+    expect(await listLocalFonts()).toEqual(["Georgia"]);
+    delete (window as { queryLocalFonts?: unknown }).queryLocalFonts;
   });
 });
