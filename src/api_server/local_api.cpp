@@ -2,6 +2,7 @@
 #include "api_server/local_api.h"
 
 #include "api_server/routes.h"
+#include "common/event_names.h"
 #include "records/settings.h"
 
 namespace orvane {
@@ -24,11 +25,12 @@ std::shared_ptr<ApiServerState> new_api_server_state(std::filesystem::path data_
                                                      LocalApiOptions options) {
     auto state = new_api_server_state(
         std::move(data_dir), std::move(db),
-        [events] { events->emit("tasks-updated", nullptr); }, std::move(options));
-    state->set_activity_emitter(
-        [events](const nlohmann::json& payload) { events->emit("ai-activity", payload); });
+        [events] { events->emit(event_name::tasks_updated, nullptr); }, std::move(options));
+    state->set_activity_emitter([events](const nlohmann::json& payload) {
+        events->emit(event_name::ai_activity, payload);
+    });
     state->set_attention_emitter([events](const nlohmann::json& payload) {
-        events->emit("focus-attention-pulse", payload);
+        events->emit(event_name::focus_attention_pulse, payload);
     });
     return state;
 }

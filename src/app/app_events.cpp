@@ -8,8 +8,6 @@
 
 namespace orvane {
 
-void emit_tasks_updated(EventSink& sink) { sink.emit(event_name::tasks_updated, nullptr); }
-
 void emit_settings_updated(DesktopEvents& events, const Settings& saved) {
     events.emit_text(event_name::settings_updated, settings_to_json(saved));
 }

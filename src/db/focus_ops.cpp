@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "common/time_format.h"
+#include "db/store_errors.h"
 #include "db/task_ops_internal.h"
 
 namespace orvane {
@@ -11,9 +12,6 @@ namespace orvane {
 using namespace task_ops;
 
 namespace {
-
-constexpr std::string_view kOnlyPendingFocus = "仅待办任务可进入专注";
-constexpr std::string_view kOnlyPendingFocusState = "仅待办任务可更新专注状态";
 
 // A task that may carry a running timer: pending and not in the trash. The limit of four and the
 // automatic pauses only look at such tasks, so no other task may start or resume one.
@@ -85,7 +83,7 @@ Status pause_all_at(Database& db, const std::vector<Task>& running, SysTime at,
 Result<Task> Database::toggle_focus(std::string_view id) {
     auto task = get_task_with_subtasks(id);
     if (!task) return task;
-    if (!may_run_focus(*task)) return fail(std::string(kOnlyPendingFocus));
+    if (!may_run_focus(*task)) return fail(std::string(store_error::only_pending_focus));
 
     SysTime instant = now();
     std::string stamp = store_timestamp(instant);
@@ -193,7 +191,7 @@ Result<Task> Database::set_focus_state(std::string_view id, std::string_view sta
 
     auto task = get_task_with_subtasks(id);
     if (!task) return task;
-    if (!may_run_focus(*task)) return fail(std::string(kOnlyPendingFocusState));
+    if (!may_run_focus(*task)) return fail(std::string(store_error::only_pending_focus_state));
     bool focus_on = auto_focus == AutoFocus::on;
     if (focus_on && !task->is_focused) {
         if (auto limit = check_focus_limit(m_connection); !limit) return fail(limit.error());

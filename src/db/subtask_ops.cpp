@@ -1,6 +1,7 @@
 // Subtask operations of the store: add, delete, toggle (which may complete or reopen the task) and
 // reorder a task's checklist.
 #include "common/uuid.h"
+#include "db/store_errors.h"
 #include "db/task_ops_internal.h"
 
 namespace orvane {
@@ -50,7 +51,7 @@ Status flip_subtask(Database& db, Subtask& subtask) {
 
 Result<Subtask> Database::add_subtask(std::string_view task_id, std::string_view title) {
     std::string_view trimmed = trim_white_space(title);
-    if (trimmed.empty()) return fail("子任务标题不能为空");
+    if (trimmed.empty()) return fail(std::string(store_error::empty_subtask_title));
     if (auto task = get_task_with_subtasks(task_id); !task) return fail(task.error());
 
     Subtask subtask;

@@ -7,6 +7,7 @@
 
 #include "common/time_format.h"
 #include "common/uuid.h"
+#include "db/store_errors.h"
 #include "db/task_ops_internal.h"
 
 namespace orvane {
@@ -153,7 +154,8 @@ Status check_focus_limit(const sql::Connection& connection) {
     auto row = count->step();
     if (!row || !*row) return {};
     auto focused = count->integer(0);
-    if (focused && *focused >= kFocusLimit) return fail(std::string(kFocusLimitReached));
+    if (focused && *focused >= kFocusLimit)
+        return fail(std::string(store_error::focus_limit_reached));
     return {};
 }
 
@@ -177,7 +179,7 @@ namespace {
 // The title rule: trimmed of white space; nothing left is refused.
 Result<std::string> trimmed_title(std::string_view title) {
     std::string_view trimmed = trim_white_space(title);
-    if (trimmed.empty()) return fail(std::string(kEmptyTitle));
+    if (trimmed.empty()) return fail(std::string(store_error::empty_title));
     return std::string(trimmed);
 }
 

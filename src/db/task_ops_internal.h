@@ -22,9 +22,6 @@ namespace orvane::task_ops {
 // The cause put after "task not found ({id}): " and "subtask not found: " for a missing row.
 inline constexpr std::string_view kNoRows = "Query returned no rows";
 
-inline constexpr std::string_view kEmptyTitle = "任务标题不能为空";
-inline constexpr std::string_view kFocusLimitReached =
-    "最多同时专注 4 项任务，请先移出或完成其中一项";
 inline constexpr std::int64_t kFocusLimit = 4;
 
 // The subtask columns, in the order `read_subtask` maps them.

@@ -96,6 +96,8 @@ std::string default_language();
 // ---- Settings ----
 
 std::optional<std::size_t> settings_field_visitor(std::string_view key);
+// The record's keys in their declared order (the order of its JSON form).
+std::vector<std::string_view> settings_keys();
 // From JSON text (the settings row, the import): one whole document; errors carry a position.
 Result<Settings> deserialize_settings(std::string_view text);
 // From a parsed value (the argument of `save_settings`): an object, an array, else the

@@ -5,13 +5,9 @@
 #include <thread>
 #include <utility>
 
+#include "common/event_names.h"
+
 namespace orvane {
-
-namespace {
-
-void emit_tasks_updated(EventSink& events) { events.emit("tasks-updated", nullptr); }
-
-}  // namespace
 
 AwayWatcher::AwayWatcher(DbState db, std::shared_ptr<EventSink> events,
                          std::shared_ptr<AwayProbe> probe, std::shared_ptr<const Clock> clock)

@@ -1,5 +1,6 @@
 // The capsule preview window (a click-through look at the capsule while its settings change)
 // and extra windows on routes of the packed pages.
+#include "common/event_names.h"
 #include "config/main_window.h"
 #include "platform/work_area.h"
 #include "shell/capsule_geometry.h"
@@ -65,8 +66,8 @@ Result<CapsulePreviewPayload> MainWindowFeatures::show_capsule_preview_window(
     // Once for the preview window, once for the application: every listener hears it twice,
     // and the preview page plays the same scene either way.
     const std::string text = capsule_preview_payload_to_json(payload);
-    m_desktop.emit_text("capsule-preview-data", text);
-    m_desktop.emit_text("capsule-preview-data", text);
+    m_desktop.emit_text(event_name::capsule_preview_data, text);
+    m_desktop.emit_text(event_name::capsule_preview_data, text);
     return payload;
 }
 

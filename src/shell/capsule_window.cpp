@@ -2,6 +2,7 @@
 // and click-through of the main window.
 #include <cmath>
 
+#include "common/event_names.h"
 #include "config/main_window.h"
 #include "platform/work_area.h"
 #include "shell/capsule_geometry.h"
@@ -48,7 +49,7 @@ Result<bool> MainWindowFeatures::set_click_through(bool enabled) {
         return fail("set_ignore_cursor_events: " + ignored.error());
     }
     write_state(m_state.click_through, enabled);
-    m_desktop.emit("click-through-changed", enabled);
+    m_desktop.emit(event_name::click_through_changed, enabled);
     return enabled;
 }
 
@@ -120,7 +121,7 @@ Result<bool> MainWindowFeatures::apply_capsule_collapsed(Database& db, bool coll
             return fail("restore capsule size: " + sized.error());
         }
         (void)main->set_position(position);
-        m_desktop.emit("capsule-collapsed-changed", false);
+        m_desktop.emit(event_name::capsule_collapsed_changed, false);
         return false;
     }
 
@@ -146,7 +147,7 @@ Result<bool> MainWindowFeatures::apply_capsule_collapsed(Database& db, bool coll
         settings->capsule_dock_edge = edge_text;
         auto saved = db.save_settings(std::move(*settings));
         if (!saved) return fail(saved.error());
-        m_desktop.emit("capsule-dock-changed", edge_text);
+        m_desktop.emit(event_name::capsule_dock_changed, edge_text);
         emit_settings(*saved);
     } else if (auto saved = db.save_settings(std::move(*settings))) {
         emit_settings(*saved);  // the place captured above
@@ -161,7 +162,7 @@ Result<bool> MainWindowFeatures::apply_capsule_collapsed(Database& db, bool coll
         return fail("set collapsed size: " + sized.error());
     }
     (void)main->set_position(tab.position);
-    m_desktop.emit("capsule-collapsed-changed", true);
+    m_desktop.emit(event_name::capsule_collapsed_changed, true);
     return true;
 }
 

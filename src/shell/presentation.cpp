@@ -1,6 +1,7 @@
 // Presentation do-not-disturb.
 #include "shell/presentation.h"
 
+#include "common/event_names.h"
 #include "config/main_window.h"
 #include "shell/tray_menu.h"
 
@@ -23,7 +24,7 @@ void set_presentation_dnd(const ShellContext& context, bool enabled) {
         // Back as it was: same mode, size and place, and without taking the focus.
         (void)main->show();
     }
-    context.events.emit("presentation-dnd-changed", enabled);
+    context.events.emit(event_name::presentation_dnd_changed, enabled);
     refresh_tray_menu(context, std::nullopt, enabled, std::nullopt);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "common/event_names.h"
 #include "platform/work_area.h"
 #include "shell/floating_window.h"
 
@@ -68,7 +69,7 @@ Status toggle_quick_capture_window(Desktop& desktop, EventSink& events) {
                         area.top() + area.height * 0.2});
     (void)window->show();
     (void)window->set_focus();
-    events.emit("quick-capture-opened", nullptr);
+    events.emit(event_name::quick_capture_opened, nullptr);
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "common/event_names.h"
 #include "shell/capsule_geometry.h"
 #include "shell/floating_window.h"
 
@@ -24,7 +25,7 @@ double hold(double value, double low, double high) {
 }
 
 void emit_settings(const ReminderPopup& popup, const Settings& settings) {
-    popup.emit_record("settings-updated", settings_to_json(settings));
+    popup.emit_record(event_name::settings_updated, settings_to_json(settings));
 }
 
 }  // namespace
@@ -123,8 +124,8 @@ Status show_reminder_popup_window(const ReminderPopup& popup, const Settings& se
     }
     // Once from the card's window and once from the application, as every listener expects.
     const std::string data = reminder_popup_payload_to_json(payload);
-    popup.emit_record("reminder-popup-data", data);
-    popup.emit_record("reminder-popup-data", data);
+    popup.emit_record(event_name::reminder_popup_data, data);
+    popup.emit_record(event_name::reminder_popup_data, data);
     return {};
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/event_names.h"
 #include "config/main_window.h"
 #include "records/settings.h"
 
@@ -44,7 +45,7 @@ bool leave_presentation_dnd(const ShellContext& context) {
         if (!state || !**state) return false;
         **state = false;
     }
-    context.events.emit("presentation-dnd-changed", false);
+    context.events.emit(event_name::presentation_dnd_changed, false);
     return true;
 }
 

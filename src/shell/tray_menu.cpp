@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "common/event_names.h"
 #include "config/main_window.h"
 #include "shell/presentation.h"
 #include "shell/quit.h"
@@ -62,7 +63,7 @@ void on_presentation_dnd_item(const ShellContext& context) {
     } else {
         show_and_focus_main(context);
     }
-    context.events.emit("presentation-dnd-changed", enabled);
+    context.events.emit(event_name::presentation_dnd_changed, enabled);
     refresh_tray_menu(context, std::nullopt, enabled, std::nullopt);
 }
 

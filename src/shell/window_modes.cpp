@@ -1,6 +1,7 @@
 // The main window's two shapes, the saving of its place and size, and its events.
 #include <cmath>
 
+#include "common/event_names.h"
 #include "config/main_window.h"
 #include "platform/work_area.h"
 #include "shell/capsule_geometry.h"
@@ -36,7 +37,7 @@ void MainWindowFeatures::ignore_moves_for(std::chrono::milliseconds span) {
 }
 
 void MainWindowFeatures::emit_settings(const Settings& saved) {
-    m_desktop.emit_text("settings-updated", settings_to_json(saved));
+    m_desktop.emit_text(event_name::settings_updated, settings_to_json(saved));
 }
 
 Result<std::string> MainWindowFeatures::apply_window_mode(Database& db, std::string_view mode) {
@@ -107,7 +108,7 @@ Result<std::string> MainWindowFeatures::apply_window_mode(Database& db, std::str
     (void)main->set_position(position);
     (void)main->show();
     apply_tool_window_style(*main, capsule);
-    m_desktop.emit("window-mode-changed", saved->window_mode);
+    m_desktop.emit(event_name::window_mode_changed, saved->window_mode);
     return saved->window_mode;
 }
 
@@ -184,7 +185,7 @@ void MainWindowFeatures::save_geometry(Database& db, std::string_view mode, Anno
             (void)main->set_position({docked.x, docked.y - top_extra});
         }
         if (settings->capsule_dock_edge != old_edge) {
-            m_desktop.emit("capsule-dock-changed", settings->capsule_dock_edge);
+            m_desktop.emit(event_name::capsule_dock_changed, settings->capsule_dock_edge);
         }
     }
     // Every save of the window's keys tells the pages, whose copy of the record is otherwise
