@@ -232,6 +232,45 @@ describe("the frame", () => {
     );
   });
 
+  it("lists the five newest AI activities, with Undo only where it can be undone", () => {
+    const activity = (i: number, kind: string, taskId: string | null) => ({
+      id: `a${i}`,
+      kind,
+      taskId,
+      title: `Title ${i}`,
+      sourceApp: i === 0 ? "Codex" : null,
+      detail: i === 1 ? "" : `Detail ${i}`,
+      timestamp: Date.UTC(2025, 2, 7, 9, i),
+    });
+    const empty = panelProps(testSnapshot());
+    const view = render(<MainPanel {...empty} />);
+    fireEvent.click(screen.getByTitle("AI Activity"));
+    expect(screen.getByTestId("ai-popover").textContent).toContain("AI API ready · no recent changes");
+    view.unmount();
+
+    const activities = [
+      activity(0, "created", "t0"),
+      activity(1, "completed", "t1"),
+      activity(2, "updated", "t2"),
+      activity(3, "created", null),
+      activity(4, "created", "t4"),
+      activity(5, "created", "t5"),
+    ];
+    const props = panelProps(testSnapshot(), { aiActivities: activities });
+    render(<MainPanel {...props} />);
+    fireEvent.click(screen.getByTitle("AI Activity"));
+    const popover = screen.getByTestId("ai-popover");
+    expect(popover.textContent).toContain("Detail 0");
+    expect(popover.textContent).toContain(" · Codex");
+    expect(popover.textContent).toContain("Title 1");
+    expect(popover.textContent).not.toContain("Detail 5");
+    const undo = within(popover).getAllByText("Undo");
+    expect(undo).toHaveLength(3);
+    fireEvent.click(undo[0]);
+    expect(props.onUndoAiActivity).toHaveBeenCalledWith(activities[0]);
+    expect(screen.queryByTestId("ai-popover")).toBeNull();
+  });
+
   it("wires the alert banners' buttons", () => {
     const props = panelProps(testSnapshot(), {
       activePeriodicReminder: {
