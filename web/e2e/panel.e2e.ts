@@ -82,6 +82,10 @@ describe("main panel in the browser preview", () => {
     await page.getByTestId("sort-switch").click();
     await expect.poll(() => cardTitles(page)).toEqual(["Later chore", "Must do", "Overdue mail"]);
     expect(await page.getByTestId("sort-switch").textContent()).toBe("Manual");
+    // In manual order a card's grip drags it onto another card's place.
+    const card = (title: string) => page.getByTestId("task-card").filter({ hasText: title });
+    await card("Overdue mail").getByTestId("card-grip").dragTo(card("Later chore"));
+    await expect.poll(() => cardTitles(page)).toEqual(["Overdue mail", "Later chore", "Must do"]);
     const settings = await page.evaluate(() => JSON.parse(localStorage.getItem("orvane_dev_settings") ?? "{}"));
     expect(settings.sortMode).toBe("manual");
     await context.close();
