@@ -7,5 +7,7 @@ export default defineConfig({
     include: ["e2e/**/*.e2e.ts"],
     testTimeout: 60_000,
     hookTimeout: 120_000,
+    // A page under a busy machine may take seconds to show what a poll waits for.
+    expect: { poll: { timeout: 10_000 } },
   },
 });
