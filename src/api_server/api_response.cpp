@@ -1,10 +1,6 @@
 // The local API's answers and the helpers shared by the router and its routes.
 #include "api_server/api_response.h"
 
-#include <algorithm>
-#include <chrono>
-
-#include "common/time_format.h"
 #include "common/unicode_text.h"
 
 namespace orvane {
@@ -72,15 +68,5 @@ std::string percent_decode(std::string_view text, PlusAsSpace plus) {
 }
 
 bool parse_bool_flag(std::string_view text) { return text == "1" || ascii_iequals(text, "true"); }
-
-std::string logical_today(std::int64_t rollover_hour, const Clock& clock, const LocalZone& zone) {
-    using namespace std::chrono;
-    const std::int64_t hour = std::clamp<std::int64_t>(rollover_hour, 0, 23);
-    const LocalTime local = to_local(zone, clock.now());
-    const auto day = floor<days>(local);
-    const auto hour_of_day = duration_cast<hours>(local - day).count();
-    const auto date = hour_of_day < hour ? day - days{1} : day;
-    return format_date(year_month_day{date});
-}
 
 }  // namespace orvane

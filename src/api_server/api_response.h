@@ -1,5 +1,5 @@
 // What every route of the local API answers: the JSON envelope, the status and the change mark,
-// plus the small helpers the router and the routes share (decoding, flags, the logical date).
+// plus the small helpers the router and the routes share (decoding, flags).
 #pragma once
 
 #include <cstdint>
@@ -7,9 +7,6 @@
 #include <string_view>
 
 #include <nlohmann/json.hpp>
-
-#include "common/clock.h"
-#include "common/local_zone.h"
 
 namespace orvane {
 
@@ -32,9 +29,5 @@ std::string percent_decode(std::string_view text, PlusAsSpace plus);
 
 // "1" and "true" in any ASCII case; everything else is false.
 bool parse_bool_flag(std::string_view text);
-
-// The routes' logical date: the local date now, one day earlier while the local hour is below
-// the rollover hour clamped to 0..23.
-std::string logical_today(std::int64_t rollover_hour, const Clock& clock, const LocalZone& zone);
 
 }  // namespace orvane

@@ -84,7 +84,9 @@ CreateTaskInput creation_input(const ApiCreateTaskRequest& request, const std::s
 Result<std::string> routes_today(const Database& database) {
     auto settings = database.get_settings();
     if (!settings) return fail(settings.error());
-    return logical_today(settings->rollover_hour, database.clock(), database.zone());
+    // The store's own rule, so that a task an agent adds lands in the day the store books focus
+    // to, also on the mornings the clocks change.
+    return database.logical_date_of(database.now());
 }
 
 ApiResponse create_task_route(DbGuard& db, std::string_view body) {

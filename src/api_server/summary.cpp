@@ -19,7 +19,7 @@ ApiResponse handle_summary(DbGuard& db, const std::optional<std::string>& date) 
 
     std::string day;
     if (date) day = std::string(trim_unicode_space(*date));
-    if (day.empty()) day = logical_today(settings->rollover_hour, database.clock(), database.zone());
+    if (day.empty()) day = database.logical_date_of(database.now());
     auto snapshot = database.get_snapshot(day);
     if (!snapshot) return db_error_response(snapshot.error());
 

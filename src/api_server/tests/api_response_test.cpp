@@ -1,8 +1,8 @@
-// The answer helpers: envelopes, the store-error mapping, decoding, flags and the logical date.
+// The answer helpers: envelopes, the store-error mapping, decoding and flags.
+#include "api_server/api_response.h"
+
 #include <gtest/gtest.h>
 
-#include "api_server/api_response.h"
-#include "common/time_format.h"
 #include "records/json_text.h"
 
 namespace orvane {
@@ -49,19 +49,6 @@ TEST(ApiResponse, BooleanFlags) {
     for (const char* no : {"yes", "on", "", "0", "false", " 1", "2"}) {
         EXPECT_FALSE(parse_bool_flag(no)) << no;
     }
-}
-
-TEST(ApiResponse, LogicalTodayClampsTheHourToTheDay) {
-    const auto zone = named_local_zone("Europe/Berlin").value();
-    // 03:30 and 22:00 local time on 2025-03-10 (UTC+1).
-    FixedClock early(*parse_instant("2025-03-10T02:30:00Z"));
-    FixedClock late(*parse_instant("2025-03-10T21:00:00Z"));
-    EXPECT_EQ(logical_today(4, early, *zone), "2025-03-09");
-    EXPECT_EQ(logical_today(3, early, *zone), "2025-03-10");
-    EXPECT_EQ(logical_today(0, early, *zone), "2025-03-10");
-    EXPECT_EQ(logical_today(-7, early, *zone), "2025-03-10");
-    EXPECT_EQ(logical_today(30, late, *zone), "2025-03-09");
-    EXPECT_EQ(logical_today(22, late, *zone), "2025-03-10");
 }
 
 }  // namespace

@@ -107,6 +107,27 @@ TEST_F(Routes, CreationSchedulesOnTheRoutesLogicalToday) {
               "2025-03-10");
 }
 
+// The routes' day is the store's: four elapsed hours after local midnight. On the morning the
+// clocks go forward (Europe/Berlin, 2025-03-30, 02:00 becomes 03:00) that is 05:00 on the wall
+// clock, so at 04:30 an agent's task still lands in the day before, where the store books focus.
+TEST_F(Routes, OnTheMorningClocksGoForwardTheDayBeginsAtFive) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"2025-03-30T02:30:00Z", "2025-03-29"},  // 04:30 CEST
+        {"2025-03-30T02:59:59Z", "2025-03-29"},  // 04:59:59 CEST
+        {"2025-03-30T03:00:00Z", "2025-03-30"},  // 05:00 CEST
+        // The morning they go back the hour 02 comes twice, and the day begins at 03:00.
+        {"2025-10-26T01:59:59Z", "2025-10-25"},  // 02:59:59 CET
+        {"2025-10-26T02:00:00Z", "2025-10-26"},  // 03:00 CET
+    };
+    for (const auto& [instant, day] : cases) {
+        m_clock->set(*parse_instant(instant));
+        const json task = data(call("POST", "/api/v1/tasks", R"({"title":"agent"})"));
+        EXPECT_EQ(task["scheduledDate"], day) << instant;
+        EXPECT_EQ(data(call("GET", "/api/v1/summary"))["logicalToday"], day) << instant;
+        EXPECT_EQ((*m_db->lock())->logical_date_of(m_clock->now()), day) << instant;
+    }
+}
+
 TEST_F(Routes, BodyAndStoreErrorsMapToCodes) {
     struct Case {
         std::string method, path, body;
