@@ -211,11 +211,13 @@ export default function MainPanel(props: MainPanelProps) {
       });
     } catch (error) {
       showError(errorText(error));
+      // The calendar keeps the typed title when nothing was created.
+      throw error;
     }
   };
-  const onRestoreTask = async (id: string) => {
+  const onRestoreTask = async (task: Task) => {
     try {
-      await api.setTaskCompleted(id, false);
+      await api.setTaskCompleted(task.id, false);
       await props.onRefresh();
     } catch (error) {
       showError(errorText(error));

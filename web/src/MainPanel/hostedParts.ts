@@ -11,7 +11,7 @@ export const hostedLoaders = {
   settingsDrawer: (() => import("./placeholders/PendingDialog")) as Loader,
   quickGuide: (() => import("../QuickGuideModal/QuickGuideModal")) as Loader,
   exitRitual: (() => import("../ExitRitualModal/ExitRitualModal")) as Loader,
-  calendar: (() => import("./placeholders/PendingView")) as Loader,
+  calendar: (() => import("../CalendarView/CalendarView")) as Loader,
   trajectory: (() => import("./placeholders/PendingView")) as Loader,
 };
 
