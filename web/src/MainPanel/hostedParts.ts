@@ -12,7 +12,7 @@ export const hostedLoaders = {
   quickGuide: (() => import("../QuickGuideModal/QuickGuideModal")) as Loader,
   exitRitual: (() => import("../ExitRitualModal/ExitRitualModal")) as Loader,
   calendar: (() => import("../CalendarView/CalendarView")) as Loader,
-  trajectory: (() => import("./placeholders/PendingView")) as Loader,
+  trajectory: (() => import("../TrajectoryView/TrajectoryView")) as Loader,
 };
 
 /**
