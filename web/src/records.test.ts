@@ -1,12 +1,12 @@
 // The page records keep the native key order and fresh defaults.
 import { describe, expect, it } from "vitest";
 
-import { SETTINGS_KEYS, defaultPeriodicReminders, settingsDefault } from "./records";
+import { nativeContract } from "./contract/nativeContract";
+import { defaultPeriodicReminders, settingsDefault } from "./records";
 
 describe("settingsDefault", () => {
-  it("lists all 35 keys in the native declaration order", () => {
-    expect(Object.keys(settingsDefault())).toEqual([...SETTINGS_KEYS]);
-    expect(SETTINGS_KEYS).toHaveLength(35);
+  it("lists the native keys in the native declaration order", () => {
+    expect(Object.keys(settingsDefault())).toEqual(nativeContract.settingsKeys);
   });
 
   it("makes new values on each call", () => {

@@ -107,13 +107,7 @@ export type SortMode = "smart" | "manual";
 export type WindowMode = "panel" | "capsule";
 export type CapsuleSize = "compact" | "standard" | "large";
 export type DockEdge = "none" | "top" | "left" | "right";
-export type ReminderPosition =
-  | "top-right"
-  | "top-left"
-  | "top-center"
-  | "bottom-right"
-  | "bottom-left"
-  | "custom";
+export type ReminderPosition = "top-right" | "top-left" | "top-center" | "bottom-right" | "bottom-left" | "custom";
 export type LanguageSetting = "auto" | "zh-CN" | "en";
 
 export interface Settings {
@@ -153,44 +147,6 @@ export interface Settings {
   aiApiToken: string;
   autoCompleteOnSubtasksDone: boolean;
 }
-
-export const SETTINGS_KEYS = [
-  "opacity",
-  "dailyCapacityMin",
-  "rolloverHour",
-  "sortMode",
-  "showCapsuleTimer",
-  "soundEnabled",
-  "autostartEnabled",
-  "windowMode",
-  "periodicReminders",
-  "shortcutQuickCapture",
-  "shortcutClickThrough",
-  "shortcutToggleMode",
-  "remindersMuted",
-  "remindersMutedUntil",
-  "panelX",
-  "panelY",
-  "panelWidth",
-  "panelHeight",
-  "capsuleX",
-  "capsuleY",
-  "capsuleOpacity",
-  "capsuleSize",
-  "capsuleShowOverFullscreen",
-  "capsuleAutoHide",
-  "capsuleEdgePeek",
-  "capsuleEdgePeekIntervalMin",
-  "capsuleDockEdge",
-  "reminderPosition",
-  "reminderX",
-  "reminderY",
-  "language",
-  "aiApiEnabled",
-  "aiApiPort",
-  "aiApiToken",
-  "autoCompleteOnSubtasksDone",
-] as const satisfies readonly (keyof Settings)[];
 
 /** The one default reminder; a new list on each call. */
 export function defaultPeriodicReminders(): PeriodicReminder[] {
@@ -319,13 +275,7 @@ export interface AiSquadEventInput {
 }
 
 /** In the order in which listings sort sessions. */
-export const AI_SQUAD_STATUSES = [
-  "needs_approval",
-  "failed",
-  "completed",
-  "running",
-  "idle",
-] as const;
+export const AI_SQUAD_STATUSES = ["needs_approval", "failed", "completed", "running", "idle"] as const;
 export type AiSquadStatus = (typeof AI_SQUAD_STATUSES)[number];
 
 export interface SourceMetadata {

@@ -9,6 +9,7 @@ import type {
   Task,
   UpdateTaskInput,
 } from "../records";
+import { storeErrors } from "../contract/nativeContract";
 import { settingsDefault } from "../records";
 import {
   addDaysToDate,
@@ -26,10 +27,11 @@ export const DAILY_FOCUS_KEY = "orvane_daily_focus_v1";
 /** Sent on the window after every write of tasks or settings. */
 export const PREVIEW_UPDATED_EVENT = "orvane-dev-updated";
 
-export const FOCUS_LIMIT_ERROR = "最多同时专注 4 项任务，请先移出或完成其中一项";
+// The store's own texts, so that a page shows the same error in the preview as in the shell.
+export const FOCUS_LIMIT_ERROR = storeErrors.focusLimitReached;
 export const TASK_NOT_FOUND = "Task not found";
-export const EMPTY_TITLE_ERROR = "任务标题不能为空";
-export const EMPTY_SUBTASK_TITLE_ERROR = "子任务标题不能为空";
+export const EMPTY_TITLE_ERROR = storeErrors.emptyTitle;
+export const EMPTY_SUBTASK_TITLE_ERROR = storeErrors.emptySubtaskTitle;
 export const DUPLICATE_SHORTCUTS_ERROR = "3 个全局快捷键不能重复";
 
 /** Placeholder token of the preview's local API; the preview has no real API to guard. */

@@ -1,0 +1,15 @@
+// What the pages rely on of the native side, as a native test writes it: the settings keys in
+// their declared order, every event name it sends, and the store's error texts pages match.
+import contract from "./native-contract.json";
+
+export interface NativeContract {
+  settingsKeys: readonly string[];
+  events: readonly string[];
+  storeErrors: Readonly<Record<string, string>>;
+}
+
+/** The file as written, so that each store error is reached by its name. */
+export const nativeContract = contract satisfies NativeContract;
+
+/** The store's error texts by name. */
+export const storeErrors = nativeContract.storeErrors;
