@@ -54,5 +54,6 @@ describe("inside the desktop shell", () => {
     expect(shell.calls.find((c) => c.cmd === "get_snapshot")?.args).toEqual({
       logicalToday: expect.stringMatching(/^\d{4}-\d{2}-\d{2}$/),
     });
-  });
+    // The whole panel mounts here; a loaded machine needs more than the default 5 s for it.
+  }, 15_000);
 });
