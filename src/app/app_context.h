@@ -14,6 +14,8 @@
 #include "common/events.h"
 #include "common/result.h"
 #include "platform/desktop.h"
+#include "platform/desktop_services.h"
+#include "platform/global_shortcuts.h"
 #include "platform/window_activation.h"
 #include "state/away_watcher_stop.h"
 #include "state/db_state.h"
@@ -92,6 +94,10 @@ struct AppContext {
     SetOnce<DbState> db;
     SetOnce<std::shared_ptr<ApiServerState>> api_server;
     SetOnce<AwayWatcherStop> away_watcher_stop;
+    // The global-shortcut service once the set-up step started it; null when it could not.
+    SetOnce<std::shared_ptr<GlobalShortcuts>> global_shortcuts;
+    // Start at login; none where the desktop offers no way to it.
+    std::shared_ptr<Autostart> autostart;
     // Starts the desktop's handler for a checked web address.
     UrlLauncher open_url = launch_with_xdg_open;
     // Brings other applications' windows forward (the jump to a task's source window); none

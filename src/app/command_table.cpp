@@ -11,6 +11,8 @@
 #include "api_server/api_server_state.h"
 #include "api_server/integration_commands.h"
 #include "app/app_events.h"
+#include "app/file_commands.h"
+#include "app/popup_commands.h"
 #include "app/settings_commands.h"
 #include "app/shell_parts.h"
 #include "app/task_commands.h"
@@ -19,6 +21,7 @@
 #include "db/task_ops.h"
 #include "records/records.h"
 #include "shell/presentation.h"
+#include "shell/quick_capture_window.h"
 #include "shell/quit.h"
 
 namespace orvane {
@@ -219,10 +222,18 @@ std::vector<CommandRow> make_table() {
                     windows_of(app).hide_quick_capture();
                     return CommandValue(nullptr);
                 }),
-        not_available_yet("set_quick_capture_expanded", kMain, given(boolean("expanded"))),
-        not_available_yet("read_clipboard_text", kTask, given()),
-        not_available_yet("show_reminder_popup", kTask,
-                          given(store(), record("payload", reminder_popup_payload_from_value))),
+        command("set_quick_capture_expanded", kMain, given(boolean("expanded")),
+                [](AppContext& app, bool expanded) -> CommandResult {
+                    resize_quick_capture(app.desktop, expanded);
+                    return CommandValue(nullptr);
+                }),
+        command("read_clipboard_text", kTask, given(),
+                [](AppContext& app) { return read_clipboard_text(app); }),
+        command("show_reminder_popup", kTask,
+                given(store(), record("payload", reminder_popup_payload_from_value)),
+                [](AppContext& app, DbState db, ReminderPopupPayload payload) {
+                    return show_reminder_popup(app, *db, std::move(payload));
+                }),
         command("get_reminder_popup", kMain, given(),
                 [](AppContext& app) { return get_reminder_popup(app); }),
         command("hide_reminder_popup", kMain, given(),
@@ -230,7 +241,8 @@ std::vector<CommandRow> make_table() {
                     windows_of(app).hide_reminder_popup();
                     return CommandValue(nullptr);
                 }),
-        not_available_yet("save_reminder_popup_position", kMain, given(store())),
+        command("save_reminder_popup_position", kMain, given(store()),
+                [](AppContext& app, DbState db) { return save_reminder_popup_position(app, *db); }),
         command(
             "handle_reminder_popup_action", kMain,
             given(store(), text("action"), text("kind"), text("id"), optional_text("taskId"),
@@ -253,9 +265,16 @@ std::vector<CommandRow> make_table() {
                 [](AppContext& app, DbState db, Settings settings) {
                     return save_settings(app, *db, std::move(settings));
                 }),
-        not_available_yet(
-            "update_shortcuts", kMain,
-            given(store(), text("quickCapture"), text("clickThrough"), text("toggleMode"))),
+        command("update_shortcuts", kMain,
+                given(store(), text("quickCapture"), text("clickThrough"), text("toggleMode")),
+                [](AppContext& app, DbState db, std::string quick_capture,
+                   std::string click_through, std::string toggle_mode) {
+                    auto service = app.global_shortcuts.get().value_or(nullptr);
+                    return update_shortcuts(
+                        app, *db, service.get(),
+                        ShortcutTexts{std::move(quick_capture), std::move(click_through),
+                                      std::move(toggle_mode)});
+                }),
 
         // ---- History, export, import and sharing ----
         // `days` is decoded so that a wrong type is refused; every view picks its own dates.
@@ -266,12 +285,19 @@ std::vector<CommandRow> make_table() {
         command(
             "open_external_url", kMain, given(text("url")),
             [](AppContext& app, std::string url) { return open_external_url(url, app.open_url); }),
-        not_available_yet("export_to_file", kTask,
-                          given(store(), text("format"), text("logicalToday"))),
-        not_available_yet(
-            "save_share_image", kTask,
-            given(optional_text("bytesBase64"), optional_bytes("bytes"), text("defaultName"))),
-        not_available_yet("import_from_file", kTask, given(store())),
+        command("export_to_file", kTask, given(store(), text("format"), text("logicalToday")),
+                [](AppContext& app, DbState db, std::string format, std::string logical_today) {
+                    return export_to_file(*db, app.desktop.file_dialogs(), format, logical_today);
+                }),
+        command("save_share_image", kTask,
+                given(optional_text("bytesBase64"), optional_bytes("bytes"), text("defaultName")),
+                [](AppContext& app, std::optional<std::string> bytes_base64,
+                   std::optional<std::vector<std::uint8_t>> bytes, std::string default_name) {
+                    return save_share_image(app.desktop.file_dialogs(), bytes_base64, bytes,
+                                            default_name);
+                }),
+        command("import_from_file", kTask, given(store()),
+                [](AppContext& app, DbState db) { return import_from_file(app, *db); }),
 
         // ---- Local API and AI squad ----
         command("get_ai_integration_info", kMain, given(store(), api_server("apiState")),

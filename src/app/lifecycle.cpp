@@ -12,6 +12,8 @@
 #include "app/shell_parts.h"
 #include "config/main_window.h"
 #include "records/settings.h"
+#include "shell/global_shortcuts.h"
+#include "shell/shortcut_actions.h"
 #include "shell/tray_menu.h"
 
 namespace orvane {
@@ -39,6 +41,28 @@ void spawn_or_die(Body&& body) {
         std::thread(std::forward<Body>(body)).detach();
     } catch (const std::system_error&) {
         die("failed to spawn thread");
+    }
+}
+
+// The service with the shortcuts' handler, then the three texts of the start-up settings; both
+// only warn when they fail.
+void start_global_shortcuts(AppContext& app, const SetupOptions& options,
+                            const Settings& settings) {
+    Result<GlobalShortcuts*> service = fail("no global-shortcut service on this desktop");
+    if (options.start_shortcuts) {
+        std::shared_ptr<ShellContext> context = app.shell_parts->context;
+        auto started = options.start_shortcuts([context](const ShortcutPress& press) {
+            global_shortcut_handler(*context, registered_shortcut(press.accelerator), press.state);
+        });
+        if (started) {
+            app.global_shortcuts.set(*started);
+            service = started->get();
+        } else {
+            service = fail(started.error());
+        }
+    }
+    if (auto warning = setup_global_shortcuts(service, app.window_state.shortcuts, settings)) {
+        std::fprintf(stderr, "%s\n", warning->c_str());
     }
 }
 
@@ -75,7 +99,7 @@ Status setup_app(AppContext& app, const SetupOptions& options) {
         (void)app.shell_parts->windows->apply_window_mode(**lock, settings.window_mode);
     }
 
-    // The global shortcuts are registered here (they only warn on failure).
+    start_global_shortcuts(app, options, settings);
 
     if (options.tray) {
         if (auto built = setup_tray(app.shell_parts->context, options.tray, settings); !built) {

@@ -10,6 +10,7 @@
 #include "common/data_dir.h"
 #include "common/result.h"
 #include "db/database.h"
+#include "platform/global_shortcuts.h"
 #include "shell/away_watcher.h"
 #include "shell/tray.h"
 #include "state/db_state.h"
@@ -27,6 +28,9 @@ struct SetupOptions {
     std::shared_ptr<TrayBackend> tray;
     std::shared_ptr<AwayProbe> away_probe;
     std::chrono::milliseconds away_interval = kAwayTickInterval;
+    // Starts the desktop's global-shortcut service with the handler of the three shortcuts;
+    // without one the application runs without global shortcuts.
+    std::function<Result<std::shared_ptr<GlobalShortcuts>>(ShortcutHandler)> start_shortcuts;
 };
 
 // The set-up step: opens the store in the data directory, reads the start-up settings, puts the

@@ -19,10 +19,13 @@
 #include "app/single_instance.h"
 #include "common/data_dir.h"
 #include "config/assets.h"
+#include "config/identity.h"
 #include "config/main_window.h"
 #include "platform/gtk/display_loss.h"
 #include "platform/gtk/gtk_desktop.h"
+#include "platform/gtk/x11_global_shortcuts.h"
 #include "platform/gtk/x11_window_activation.h"
+#include "platform/xdg_autostart.h"
 #include "shell/gtk/gtk_tray.h"
 #include "shell/gtk/x11_away_probe.h"
 #include "shell/shell_context.h"
@@ -145,6 +148,12 @@ int run_desktop_app() {
     // The window features come with their backend, like the tray and the away probe below.
     auto app = make_app_context(gtk, tasks, make_main_window_features);
     app->source_windows = std::make_shared<X11WindowActivation>();
+    // Start at login starts this very executable, without arguments.
+    if (auto executable = current_executable_path()) {
+        app->autostart = std::make_shared<XdgAutostart>(process_env(), *executable,
+                                                        std::string(kPackageName) + ".desktop",
+                                                        std::string(kProductName));
+    }
     install_command_table(commands, app);
     show_requests.app = app;
 
@@ -165,6 +174,13 @@ int run_desktop_app() {
         SetupOptions options;
         options.tray = std::make_shared<GtkTrayBackend>();
         options.away_probe = std::make_shared<X11AwayProbe>();
+        options.start_shortcuts =
+            [queue =
+                 gtk.queue()](ShortcutHandler handler) -> Result<std::shared_ptr<GlobalShortcuts>> {
+            auto started = X11GlobalShortcuts::create(queue, std::move(handler));
+            if (!started) return fail(started.error());
+            return std::shared_ptr<GlobalShortcuts>(std::move(*started));
+        };
         auto status = setup_app(*app, options);
         if (!status) {
             std::fprintf(stderr, "%s\n", setup_failed_message(status.error()).c_str());

@@ -6,6 +6,7 @@
 
 #include "api_server/local_api.h"
 #include "app/app_events.h"
+#include "app/popup_commands.h"
 #include "app/shell_parts.h"
 #include "common/unicode_text.h"
 #include "common/uuid.h"
@@ -16,13 +17,22 @@ namespace orvane {
 
 namespace {
 
-// A page that sends no token keeps the stored one; with none stored a new one is made. A token
-// that was sent is kept exactly, white space included.
-void fill_token(Database& store, Settings& incoming) {
-    if (!trim_unicode_space(incoming.ai_api_token).empty()) return;
-    Settings stored = store.get_settings().value_or(settings_default());
-    incoming.ai_api_token =
-        trim_unicode_space(stored.ai_api_token).empty() ? new_token_hex() : stored.ai_api_token;
+// The native side owns the local API's token (made only by the ensure and regenerate steps)
+// and the main window's geometry (saved by its moves, which a page's record may predate): they
+// are taken from the stored row whatever the page sends. Only when the stored row cannot be
+// read does the page's geometry stand, and its token when it sent one.
+void keep_native_keys(Database& store, Settings& incoming) {
+    auto stored = store.get_settings();
+    if (stored) {
+        keep_native_window_keys(incoming, *stored);
+        if (!trim_unicode_space(stored->ai_api_token).empty()) {
+            incoming.ai_api_token = stored->ai_api_token;
+            return;
+        }
+    } else if (!trim_unicode_space(incoming.ai_api_token).empty()) {
+        return;
+    }
+    incoming.ai_api_token = new_token_hex();
 }
 
 }  // namespace
@@ -31,23 +41,23 @@ CommandResult save_settings(AppContext& app, DbGuard& db, Settings settings) {
     Result<Settings> saved = [&]() -> Result<Settings> {
         auto lock = db.lock();
         if (!lock) return fail(db_lock_poisoned_error());
-        fill_token(**lock, settings);
-        // The page's record may be older than the window's last move or mode switch.
-        if (auto stored = (*lock)->get_settings()) keep_native_window_keys(settings, *stored);
+        keep_native_keys(**lock, settings);
         return (*lock)->save_settings(std::move(settings));
     }();
     if (!saved) return fail(saved.error());
 
-    if (auto api = app.api_server.get(); api && *api) {
-        if (auto restarted = start_api_server(**api, *saved); !restarted) {
-            return fail(restarted.error());
-        }
+    // The record is saved: everything that follows it runs whatever the local API does, and a
+    // failed restart is reported last.
+    Status restarted;
+    if (auto api = app.api_server.get(); api && *api) restarted = start_api_server(**api, *saved);
+    if (app.autostart) {
+        (void)(saved->autostart_enabled ? app.autostart->enable() : app.autostart->disable());
     }
-    // Start at login and the reminder popup's new place follow the saved record here once the
-    // start-at-login service and the popup window are part of the build.
+    reposition_reminder_popup(reminder_popup_of(app), *saved);
     refresh_tray_menu(*app.shell_parts->context, saved->window_mode, std::nullopt,
                       saved->shortcut_quick_capture);
     emit_settings_updated(*app.events, *saved);
+    if (!restarted) return fail(restarted.error());
     return CommandValue::from_text(settings_to_json(*saved));
 }
 

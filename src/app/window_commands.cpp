@@ -68,11 +68,23 @@ CommandResult handle_reminder_popup_action(AppContext& app, DbGuard& db,
     if (acts_on_task) {
         auto lock = db.lock();
         if (!lock) return fail(db_lock_poisoned_error());
-        if (args.action == "defer_1h") {
-            (void)(*lock)->defer_task(*args.task_id, "+1h", args.logical_today);
-        } else {
-            (void)(*lock)->toggle_focus(*args.task_id);
-        }
+        Status done = [&]() -> Status {
+            Database& store = **lock;
+            if (args.action == "defer_1h") {
+                auto deferred = store.defer_task(*args.task_id, "+1h", args.logical_today);
+                if (!deferred) return fail(deferred.error());
+                return {};
+            }
+            // Focus starts or resumes the task's timer; a timer that runs already is left alone.
+            auto task = store.get_task_with_subtasks(*args.task_id);
+            if (!task) return fail(task.error());
+            if (task->is_focused && task->focus_started_at) return {};
+            auto focused = store.toggle_focus(*args.task_id);
+            if (!focused) return fail(focused.error());
+            return {};
+        }();
+        // A failed store change changed nothing: the page hears of it as the command's error.
+        if (!done) return fail(done.error());
         emit_tasks_updated(*app.events);
     }
     const ReminderPopupAction action{args.action, args.kind, args.id, args.task_id,

@@ -62,9 +62,10 @@ struct AppFixture {
         settings_stored = true;
     }
 
-    Status setup() {
+    Status setup() { return setup_with(options()); }
+    Status setup_with(const SetupOptions& given) {
         if (!settings_stored) store_settings();
-        return setup_app(*app, options());
+        return setup_app(*app, given);
     }
 
     CommandResult call(std::string_view name, nlohmann::json args = nlohmann::json::object()) {

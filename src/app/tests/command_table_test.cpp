@@ -299,7 +299,7 @@ TEST_F(CommandTableTest, WindowModeAndClickThroughGoThroughTheWindowFeatures) {
     EXPECT_EQ(heard[2], (ReceivedEvent{"click-through-changed", "true"}));
 }
 
-TEST_F(CommandTableTest, ReminderPopupActionsActOnTheirTaskWhateverTheStoreSays) {
+TEST_F(CommandTableTest, ReminderPopupActionsStartFocusDeferAndReportStoreErrors) {
     const std::string id = create("Stretch")["id"];
     f.take_events();
     auto action = [&](const char* name, json task_id, bool preview) {
@@ -316,9 +316,26 @@ TEST_F(CommandTableTest, ReminderPopupActionsActOnTheirTaskWhateverTheStoreSays)
         true);
     EXPECT_THAT(f.take_events(), ElementsAre("tasks-updated", "reminder-popup-action"));
 
-    // A task that does not exist still announces; a preview or a missing task only reports.
-    EXPECT_EQ(action("defer_1h", "missing", false), nullptr);
+    // Focusing a task whose timer runs already leaves it running.
+    const std::string started = f.value(
+        "get_snapshot", {{"logicalToday", "2025-03-10"}})["todayTasks"][0]["focusStartedAt"];
+    EXPECT_EQ(action("focus_task", id, false), nullptr);
+    EXPECT_EQ(f.value("get_snapshot",
+                      {{"logicalToday", "2025-03-10"}})["todayTasks"][0]["focusStartedAt"],
+              started);
     EXPECT_THAT(f.take_events(), ElementsAre("tasks-updated", "reminder-popup-action"));
+
+    // A store error reaches the page after the card hid, and nothing is announced.
+    auto missing = f.call("handle_reminder_popup_action", {{"action", "defer_1h"},
+                                                           {"kind", "task"},
+                                                           {"id", "alert-1"},
+                                                           {"taskId", "missing"},
+                                                           {"isPreview", false},
+                                                           {"logicalToday", "2025-03-10"}});
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), "task not found (missing): Query returned no rows");
+    EXPECT_THAT(f.take_events(), IsEmpty());
+    // A preview or a card without a task only reports.
     EXPECT_EQ(action("defer_1h", id, true), nullptr);
     EXPECT_EQ(action("focus_task", nullptr, false), nullptr);
     auto heard = f.main_window->events();
@@ -364,8 +381,9 @@ TEST_F(CommandTableTest, SavingSettingsKeepsOrMakesTheTokenNormalisesAndTellsEve
     EXPECT_FALSE(std::filesystem::exists(data_dir_below(f.dir.path()) / "api.json"))
         << "the local API follows the saved switch";
 
+    // A token a page sends never replaces the stored one: tokens are made natively.
     sent["aiApiToken"] = " spaced ";
-    EXPECT_EQ(f.value("save_settings", {{"settings", sent}})["aiApiToken"], " spaced ");
+    EXPECT_EQ(f.value("save_settings", {{"settings", sent}})["aiApiToken"], stored);
 }
 
 TEST_F(CommandTableTest, APagesOlderRecordDoesNotPutTheWindowBack) {
@@ -413,16 +431,27 @@ TEST_F(CommandTableTest, PopupPayloadsAreNullUntilShown) {
     EXPECT_EQ(f.value("hide_reminder_popup"), nullptr);
 }
 
-TEST_F(CommandTableTest, CommandsOfLaterFeaturesDecodeThenSayTheyAreNotAvailable) {
-    const std::pair<const char*, json> calls[] = {
-        {"export_to_file", {{"format", "md"}, {"logicalToday", "2025-03-10"}}},
-        {"import_from_file", json::object()},
-    };
-    for (const auto& [command, args] : calls) {
-        auto answer = f.call(command, args);
-        ASSERT_FALSE(answer) << command;
-        EXPECT_EQ(answer.error(), command_not_available(command));
-    }
+TEST_F(CommandTableTest, CaptureClipboardShortcutAndFileRowsReachTheirBodies) {
+    // Dialogs cancelled, as the fake answers by default.
+    EXPECT_EQ(f.value("export_to_file", {{"format", "md"}, {"logicalToday", "2025-03-10"}}),
+              nullptr);
+    EXPECT_EQ(f.value("import_from_file"), 0);
+    EXPECT_EQ(f.value("save_share_image", {{"bytesBase64", "AAE="}, {"defaultName", "a.png"}}),
+              nullptr);
+    EXPECT_EQ(f.call("save_share_image", {{"defaultName", "a.png"}}).error(), "missing image data");
+    EXPECT_EQ(f.desktop.fake_file_dialogs().asked().size(), 3u);
+
+    f.desktop.fake_clipboard().set("note");
+    EXPECT_EQ(f.value("read_clipboard_text"), "note");
+    EXPECT_EQ(f.value("set_quick_capture_expanded", {{"expanded", true}}), nullptr);
+    // The set-up of this fixture starts no shortcut service.
+    EXPECT_EQ(
+        f.call("update_shortcuts",
+               {{"quickCapture", "Alt+Q"}, {"clickThrough", "Alt+L"}, {"toggleMode", "Alt+M"}})
+            .error(),
+        "the global shortcut service is not running");
+    EXPECT_EQ(f.call("save_reminder_popup_position").error(), "reminder-popup window not found");
+    EXPECT_THAT(f.take_events(), IsEmpty());
 }
 
 TEST(CommandTableShape, AiSquadCommandsNeedTheLocalApiState) {

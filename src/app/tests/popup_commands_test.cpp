@@ -122,3 +122,59 @@ TEST(ShortcutCommands, AFailedSaveAfterTheRegistrationBringsThePreviousSetBack) 
 
 }  // namespace
 }  // namespace orvane
+
+namespace orvane {
+namespace {
+
+Result<std::shared_ptr<GlobalShortcuts>> started(std::shared_ptr<FakeGlobalShortcuts> service,
+                                                 ShortcutHandler handler) {
+    service->set_handler(std::move(handler));
+    return std::shared_ptr<GlobalShortcuts>(service);
+}
+
+TEST(StartUpShortcuts, StoredTextsAreRegisteredAndTheirPressesAct) {
+    AppFixture f;
+    f.store_settings([](Settings& s) {
+        s.ai_api_port = 0;
+        s.shortcut_click_through = "Control+Alt+K";
+    });
+    auto service = std::make_shared<FakeGlobalShortcuts>();
+    SetupOptions options = f.options();
+    options.start_shortcuts = [service](ShortcutHandler handler) {
+        return started(service, std::move(handler));
+    };
+    ASSERT_TRUE(setup_app(*f.app, options));
+    EXPECT_EQ(service->registered().size(), 3u);
+    EXPECT_EQ(f.app->global_shortcuts.get().value(), service);
+    ASSERT_TRUE(service->press(parse_accelerator("ctrl+alt+k").value()));
+    EXPECT_TRUE(**f.app->window_state.click_through.lock());
+}
+
+TEST(StartUpShortcuts, EachFailureIsOneWarningAndStartUpGoesOn) {
+    AppFixture f;
+    SetupOptions options = f.options();
+    options.start_shortcuts = [](ShortcutHandler) -> Result<std::shared_ptr<GlobalShortcuts>> {
+        return fail("no X display");
+    };
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(f.setup_with(options));
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                ::testing::HasSubstr("Failed to init global shortcut plugin: no X display\n"));
+
+    AppFixture taken;
+    auto service = std::make_shared<FakeGlobalShortcuts>();
+    service->take(parse_accelerator("Alt+M").value(), "held");
+    SetupOptions with_service = taken.options();
+    with_service.start_shortcuts = [service](ShortcutHandler handler) {
+        return started(service, std::move(handler));
+    };
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(taken.setup_with(with_service));
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                ::testing::HasSubstr("Shortcut registration warning: 切换面板/胶囊 "
+                                     "快捷键已被系统或其他应用占用 (held)\n"));
+    EXPECT_EQ(service->registered().size(), 2u);
+}
+
+}  // namespace
+}  // namespace orvane
