@@ -11,9 +11,9 @@
 
 #include "api_server/local_api.h"
 #include "app/app_events.h"
+#include "app/shell_parts.h"
 #include "common/unicode_text.h"
 #include "config/main_window.h"
-#include "app/shell_parts.h"
 #include "shell/tray_menu.h"
 
 namespace orvane {

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "app/app_events.h"
-#include "records/records.h"
 #include "app/shell_parts.h"
+#include "records/records.h"
 #include "shell/tray_menu.h"
 
 namespace orvane {
