@@ -250,7 +250,7 @@ export default function MainPanel(props: MainPanelProps) {
 
   return (
     <div className="ov-panel" data-testid="main-panel">
-      <div className="ov-panel-card glass-surface">
+      <div id="ov-main-panel-card" className="ov-panel-card glass-surface">
         <PanelHeader
           locale={locale}
           settings={settings}

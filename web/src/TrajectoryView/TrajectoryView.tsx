@@ -2,11 +2,19 @@
 // days, the chosen day's completions and the latest highlights; the share card draws the same
 // figures as a poster.
 import { useMemo, useState } from "react";
-import { Flame, Sparkles } from "lucide-react";
+import { Flame, Share2, Sparkles } from "lucide-react";
 import type { Task } from "../records";
 import { pick } from "../lib/localeText";
+import { useDelayedUnmount } from "../lib/useDelayedUnmount";
+import ShareCardModal from "../ShareCardModal/ShareCardModal";
 import { LeafIllustration, PondIllustration, SproutIcon, formatDuration } from "../TaskVisuals";
-import { computeTrajectory, echoInsight, highlightDateLabel, type ActivityRef } from "./trajectoryFigures";
+import {
+  computeTrajectory,
+  echoInsight,
+  highlightDateLabel,
+  toShareCardData,
+  type ActivityRef,
+} from "./trajectoryFigures";
 import "./TrajectoryView.css";
 
 export interface TrajectoryViewProps {
@@ -26,6 +34,8 @@ export default function TrajectoryView(props: TrajectoryViewProps) {
   const t = (zhText: string, enText: string) => pick(locale, zhText, enText);
   const [rangeDays, setRangeDays] = useState<number>(7);
   const [chosen, setChosen] = useState(logicalToday);
+  const [shareOpen, setShareOpen] = useState(false);
+  const share = useDelayedUnmount(shareOpen);
 
   const figures = useMemo(
     () =>
@@ -43,6 +53,10 @@ export default function TrajectoryView(props: TrajectoryViewProps) {
     [tasks, logicalToday, props.rolloverHour, rangeDays, props.aiActivityCount, props.aiActivities, locale],
   );
   const insight = useMemo(() => echoInsight(figures, locale), [figures, locale]);
+  const shareData = useMemo(
+    () => (share.mounted ? toShareCardData(figures, logicalToday, locale) : null),
+    [share.mounted, figures, logicalToday, locale],
+  );
   const chosenBucket = figures.buckets.find((b) => b.dateStr === chosen) ?? figures.buckets[figures.buckets.length - 1];
 
   const dayTitle =
@@ -69,6 +83,15 @@ export default function TrajectoryView(props: TrajectoryViewProps) {
             </button>
           ))}
         </div>
+        <button
+          type="button"
+          className="ov-traj-share"
+          title={t("生成青屿回声图文卡片与配套分享文案", "Create visual share card & social caption")}
+          onClick={() => setShareOpen(true)}
+        >
+          <Share2 size={12} />
+          {t("图文分享", "Share Card")}
+        </button>
       </div>
 
       <section className="ov-bento-card ov-traj-echo">
@@ -240,6 +263,8 @@ export default function TrajectoryView(props: TrajectoryViewProps) {
           </ul>
         )}
       </section>
+
+      {shareData && <ShareCardModal data={shareData} exiting={share.exiting} onClose={() => setShareOpen(false)} />}
     </div>
   );
 }
