@@ -49,6 +49,8 @@ class MainWindowFeatures final : public WindowFeatures {
     // All references must outlive this object.
     MainWindowFeatures(Desktop& desktop, WindowSideState& state,
                        std::shared_ptr<const Clock> clock = system_clock());
+    MainWindowFeatures(const MainWindowFeatures&) = delete;
+    MainWindowFeatures& operator=(const MainWindowFeatures&) = delete;
 
     // ---- WindowFeatures ----
     Result<std::string> apply_window_mode(Database& db, std::string_view mode) override;
@@ -108,6 +110,8 @@ class MainWindowFeatures final : public WindowFeatures {
     MoveBookkeeping m_moves;
     std::function<DbState()> m_db;
     std::function<void()> m_on_destroyed;
+    // Held for as long as these features live; delayed saves check it.
+    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 // The geometry keys the native side owns: a settings record coming from a page keeps the stored

@@ -199,7 +199,11 @@ void MainWindowFeatures::install_main_window_events(std::function<DbState()> db,
     m_db = std::move(db);
     m_on_destroyed = std::move(on_destroyed);
     if (auto main = m_desktop.window(kMainWindowLabel)) {
-        main->set_event_handler([this](const WindowEvent& event) { on_main_window_event(event); });
+        // The window may outlive these features: its handler then does nothing.
+        std::weak_ptr<const bool> alive = m_alive;
+        main->set_event_handler([this, alive](const WindowEvent& event) {
+            if (alive.lock()) on_main_window_event(event);
+        });
     }
 }
 
@@ -210,8 +214,11 @@ void MainWindowFeatures::on_main_window_event(const WindowEvent& event) {
             if (now <= m_moves.ignore_until) break;  // the application's own move
             m_moves.last_move = now;
             const std::uint64_t generation = ++m_moves.generation;
-            m_desktop.post_delayed(kMoveSaveDelay,
-                                   [this, generation] { save_after_move(generation); });
+            // A timer that fires after these features are gone finds its token expired.
+            std::weak_ptr<const bool> alive = m_alive;
+            m_desktop.post_delayed(kMoveSaveDelay, [this, alive, generation] {
+                if (alive.lock()) save_after_move(generation);
+            });
             break;
         }
         case WindowEventKind::CloseRequested:

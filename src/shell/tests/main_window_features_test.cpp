@@ -305,6 +305,17 @@ TEST(MoveEvents, ASingleSaveAfterTheLastMoveAndNoneForTheApplicationsOwn) {
     f.window->fire({WindowEventKind::CloseRequested, {}, {}});
     EXPECT_EQ(f.settings().panel_x, 310);
 
+    // A save still pending when the features are gone does nothing.
+    auto gone = std::make_unique<MainWindowFeatures>(f.shell, f.state, f.clock);
+    gone->install_main_window_events([&f] { return f.db; });
+    f.clock->advance(1s);
+    f.user_moves_to({250, 300});
+    gone.reset();
+    EXPECT_THAT(f.shell.run_delayed(), ElementsAre(220ms));
+    EXPECT_EQ(f.settings().panel_x, 310);
+    f.window->fire({WindowEventKind::Unfocused, {}, {}});  // no handler left behind
+    f.features.install_main_window_events([&f] { return f.db; });
+
     // With the store's lock poisoned nothing is saved and nothing breaks.
     f.db->poison();
     f.window->fire({WindowEventKind::Unfocused, {}, {}});
