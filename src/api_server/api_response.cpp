@@ -21,14 +21,15 @@ ApiResponse error_response(std::uint16_t status, std::string_view code, std::str
     return ApiResponse{std::move(body), status, false};
 }
 
-ApiResponse db_error_response(std::string_view store_error) {
-    const auto contains = [&](std::string_view part) {
-        return store_error.find(part) != std::string_view::npos;
-    };
-    if (contains("not found")) return error_response(404, "NOT_FOUND", store_error);
-    if (contains("不能为空") || contains("unknown defer mode") ||
-        contains("invalid logical_today")) {
-        return error_response(400, "BAD_REQUEST", store_error);
+ApiResponse db_error_response(const Error& store_error) {
+    switch (store_error.kind()) {
+        case ErrorKind::not_found:
+            return error_response(404, "NOT_FOUND", store_error);
+        case ErrorKind::invalid_input:
+            return error_response(400, "BAD_REQUEST", store_error);
+        case ErrorKind::lock_poisoned:
+        case ErrorKind::internal:
+            break;
     }
     return error_response(500, "INTERNAL_ERROR", store_error);
 }

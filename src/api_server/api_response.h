@@ -3,10 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "common/result.h"
 
 namespace orvane {
 
@@ -18,9 +19,9 @@ struct ApiResponse {
 
 ApiResponse ok_response(std::uint16_t status, nlohmann::json data, bool changed);
 ApiResponse error_response(std::uint16_t status, std::string_view code, std::string_view message);
-// The answer a store error text calls for: "not found" → 404; "不能为空", "unknown defer mode",
-// "invalid logical_today" → 400; anything else → 500. The text is the message unchanged.
-ApiResponse db_error_response(std::string_view store_error);
+// The answer a store error calls for by its kind: not found → 404 NOT_FOUND, invalid input →
+// 400 BAD_REQUEST, anything else → 500 INTERNAL_ERROR. The text is the message unchanged.
+ApiResponse db_error_response(const Error& store_error);
 
 // "%XX" with two hex digits becomes that byte; a lone "%" stays; "+" becomes a space only when
 // asked. The result is read as UTF-8 with invalid sequences replaced by U+FFFD.

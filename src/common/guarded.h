@@ -51,7 +51,7 @@ public:
     // Blocks until the value is free; fails with the poison message once poisoned.
     Result<Lock> lock() {
         Lock lock(*this);
-        if (m_poisoned) return fail(m_poison_message);
+        if (m_poisoned) return fail(ErrorKind::lock_poisoned, m_poison_message);
         return Result<Lock>(std::move(lock));
     }
 

@@ -139,7 +139,9 @@ Result<Task> Database::defer_task(std::string_view id, std::string_view mode,
         if (!deferred) return fail(step_error("defer +1h", deferred.error()));
     } else if (mode == "tomorrow") {
         auto today = parse_logical_today(logical_today);
-        if (!today) return fail(step_error("invalid logical_today", today.error()));
+        if (!today)
+            return fail(ErrorKind::invalid_input,
+                        step_error("invalid logical_today", today.error()));
         std::string tomorrow = format_date(sys_days{*today} + days{1});
         auto start_at = task->start_at ? datetime_plus_delta(*task->start_at) : std::nullopt;
         auto due_at = task->due_at ? datetime_plus_delta(*task->due_at) : std::nullopt;
@@ -150,7 +152,7 @@ Result<Task> Database::defer_task(std::string_view id, std::string_view mode,
             tomorrow, start_at, due_at, stamp, id);
         if (!deferred) return fail(deferred.error());
     } else {
-        return fail("unknown defer mode: " + std::string(mode));
+        return fail(ErrorKind::invalid_input, "unknown defer mode: " + std::string(mode));
     }
     return get_task_with_subtasks(id);
 }

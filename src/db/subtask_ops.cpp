@@ -51,7 +51,8 @@ Status flip_subtask(Database& db, Subtask& subtask) {
 
 Result<Subtask> Database::add_subtask(std::string_view task_id, std::string_view title) {
     std::string_view trimmed = trim_white_space(title);
-    if (trimmed.empty()) return fail(std::string(store_error::empty_subtask_title));
+    if (trimmed.empty())
+        return fail(ErrorKind::invalid_input, std::string(store_error::empty_subtask_title));
     if (auto task = get_task_with_subtasks(task_id); !task) return fail(task.error());
 
     Subtask subtask;
@@ -94,7 +95,7 @@ Result<Subtask> Database::toggle_subtask(std::string_view subtask_id) {
         if (!query) return fail(step_error("read subtask", query.error()));
         auto row = query->step();
         if (!row) return fail(step_error("read subtask", row.error()));
-        if (!*row) return fail(step_error("subtask not found", kNoRows));
+        if (!*row) return fail(ErrorKind::not_found, step_error("subtask not found", kNoRows));
         auto read = read_subtask(*query);
         if (!read) return fail(step_error("read subtask", read.error()));
         subtask = std::move(*read);

@@ -179,7 +179,8 @@ namespace {
 // The title rule: trimmed of white space; nothing left is refused.
 Result<std::string> trimmed_title(std::string_view title) {
     std::string_view trimmed = trim_white_space(title);
-    if (trimmed.empty()) return fail(std::string(store_error::empty_title));
+    if (trimmed.empty())
+        return fail(ErrorKind::invalid_input, std::string(store_error::empty_title));
     return std::string(trimmed);
 }
 
@@ -298,7 +299,9 @@ Result<Task> Database::get_task_with_subtasks(std::string_view id) const {
         if (!query) return read_error(query.error());
         auto row = query->step();
         if (!row) return read_error(row.error());
-        if (!*row) return fail(step_error("task not found (" + std::string(id) + ")", kNoRows));
+        if (!*row)
+            return fail(ErrorKind::not_found,
+                        step_error("task not found (" + std::string(id) + ")", kNoRows));
         auto mapped = row_to_task(*query);
         if (!mapped) return read_error(mapped.error());
         task = std::move(*mapped);

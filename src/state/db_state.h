@@ -22,6 +22,6 @@ inline DbState make_db_state(Database database) {
 }
 
 // The error every command gives when it finds the lock poisoned.
-inline std::string db_lock_poisoned_error() { return kDbLockPoisoned; }
+inline Error db_lock_poisoned_error() { return Error(kDbLockPoisoned, ErrorKind::lock_poisoned); }
 
 }  // namespace orvane

@@ -17,21 +17,20 @@ TEST(ApiResponse, EnvelopesAreCompactWithKeysInByteOrder) {
     EXPECT_FALSE(error.changed);
 }
 
-TEST(ApiResponse, StoreErrorsMapByTheirWording) {
-    const std::vector<std::tuple<std::string, int, std::string>> cases = {
-        {"task not found (x): Query returned no rows", 404, "NOT_FOUND"},
-        {"subtask not found: x", 404, "NOT_FOUND"},
-        {"任务标题不能为空", 400, "BAD_REQUEST"},
-        {"unknown defer mode: later", 400, "BAD_REQUEST"},
-        {"invalid logical_today: x", 400, "BAD_REQUEST"},
-        {"db lock poisoned", 500, "INTERNAL_ERROR"},
-        {"Not Found", 500, "INTERNAL_ERROR"},  // the tests are case-sensitive
-        {"No pending task matching title 'x'", 500, "INTERNAL_ERROR"}};
-    for (const auto& [text, status, code] : cases) {
-        const ApiResponse answer = db_error_response(text);
-        EXPECT_EQ(answer.status, status) << text;
-        EXPECT_EQ(answer.body["error"]["code"], code) << text;
-        EXPECT_EQ(answer.body["error"]["message"], text);
+// The kind picks the answer; the words never do.
+TEST(ApiResponse, StoreErrorsMapByTheirKind) {
+    const std::vector<std::tuple<Error, int, std::string>> cases = {
+        {Error("task not found (x): Query returned no rows", ErrorKind::not_found), 404,
+         "NOT_FOUND"},
+        {Error("任务标题不能为空", ErrorKind::invalid_input), 400, "BAD_REQUEST"},
+        {Error("db lock poisoned", ErrorKind::lock_poisoned), 500, "INTERNAL_ERROR"},
+        {Error("read task: disk I/O error"), 500, "INTERNAL_ERROR"},
+        {Error("window `x` not found"), 500, "INTERNAL_ERROR"}};
+    for (const auto& [error, status, code] : cases) {
+        const ApiResponse answer = db_error_response(error);
+        EXPECT_EQ(answer.status, status) << error;
+        EXPECT_EQ(answer.body["error"]["code"], code) << error;
+        EXPECT_EQ(answer.body["error"]["message"], std::string(error));
     }
 }
 
