@@ -1,6 +1,5 @@
 // The dialogs and views the panel hosts, each fetched on first use (and preloaded when the page
-// is idle). Until a part's own module lands, a stand-in from ./placeholders takes its place;
-// point its loader at the real module then.
+// is idle).
 import { createElement, lazy, useState, type ComponentType } from "react";
 
 /* eslint-disable @typescript-eslint/no-explicit-any -- each part declares its own props */
@@ -8,7 +7,7 @@ type Loader = () => Promise<{ default: ComponentType<any> }>;
 
 export const hostedLoaders = {
   quickCapture: (() => import("../QuickCaptureModal/QuickCaptureModal")) as Loader,
-  settingsDrawer: (() => import("./placeholders/PendingDialog")) as Loader,
+  settingsDrawer: (() => import("../SettingsDrawer/SettingsDrawer")) as Loader,
   quickGuide: (() => import("../QuickGuideModal/QuickGuideModal")) as Loader,
   exitRitual: (() => import("../ExitRitualModal/ExitRitualModal")) as Loader,
   calendar: (() => import("../CalendarView/CalendarView")) as Loader,

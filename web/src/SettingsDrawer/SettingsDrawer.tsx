@@ -1,0 +1,10 @@
+// The preferences screen of the main window, shown by the panel in place of its task area.
+import { SettingsDrawerFrame, type SettingsDrawerProps, type TabRenderers } from "./DrawerFrame";
+
+const tabs: TabRenderers = {};
+
+export type { SettingsDrawerProps };
+
+export default function SettingsDrawer(props: SettingsDrawerProps) {
+  return <SettingsDrawerFrame {...props} tabs={tabs} />;
+}
