@@ -6,6 +6,7 @@ import type { Task } from "../records";
 import { pick } from "../lib/localeText";
 import { recurrenceDetailLabel } from "../lib/dates";
 import { useImeGuard } from "../lib/useImeGuard";
+import { useUnchangedTasks } from "../lib/useUnchangedTasks";
 import { FocusStateIndicator, formatDuration } from "../TaskVisuals";
 import {
   buildDayIndex,
@@ -37,7 +38,8 @@ const WEEKDAYS_ZH = ["一", "二", "三", "四", "五", "六", "日"];
 const WEEKDAYS_EN = ["M", "T", "W", "T", "F", "S", "S"];
 
 export default function CalendarView(props: CalendarViewProps) {
-  const { tasks, logicalToday, locale } = props;
+  const { logicalToday, locale } = props;
+  const tasks = useUnchangedTasks(props.tasks);
   const zh = locale === "zh-CN";
   const t = (zhText: string, enText: string) => pick(locale, zhText, enText);
   const today = useMemo(() => splitDay(logicalToday), [logicalToday]);

@@ -80,14 +80,31 @@ export function monthHeading(year: number, month: number, locale: string): strin
   return new Date(year, month - 1, 1, 12).toLocaleDateString("en-US", { month: "short", year: "numeric" });
 }
 
-/** The recurring tasks each day of the month would get, for the days that get any. */
+/**
+ * The recurring tasks each day of the month would get, for the days that get any. Each day is
+ * asked about its own tasks and the recurring ones only, in the order of `tasks`, which gives the
+ * same answer as asking about the whole list.
+ */
 export function monthProjections(tasks: readonly Task[], days: readonly (string | null)[]): Map<string, Task[]> {
-  const recurring = tasks.some((t) => t.recurrence && t.status === "pending" && !t.deletedAt);
   const projections = new Map<string, Task[]>();
-  if (!recurring) return projections;
-  for (const day of days) {
-    if (!day) continue;
-    const projected = projectRecurringTasks(tasks, day);
+  const wanted = new Set(days.filter((d): d is string => Boolean(d)));
+  const recurring: number[] = [];
+  const byDay = new Map<string, number[]>();
+  tasks.forEach((task, i) => {
+    if (task.deletedAt) return;
+    if (task.recurrence && task.status === "pending") recurring.push(i);
+    const day = dayKey(task.startAt) ?? task.scheduledDate;
+    if (day && wanted.has(day)) {
+      const list = byDay.get(day);
+      if (list) list.push(i);
+      else byDay.set(day, [i]);
+    }
+  });
+  if (recurring.length === 0) return projections;
+  for (const day of wanted) {
+    const own = byDay.get(day) ?? [];
+    const merged = [...new Set([...recurring, ...own])].sort((a, b) => a - b).map((i) => tasks[i]);
+    const projected = projectRecurringTasks(merged, day);
     if (projected.length > 0) projections.set(day, projected);
   }
   return projections;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ShareCardData } from "../TrajectoryView/trajectoryFigures";
-import { drawShareCard } from "./drawShareCard";
+import { clearOf, drawShareCard } from "./drawShareCard";
 
 // A context that records the texts drawn and measures every character as 10 pixels.
 function recordingContext() {
@@ -82,5 +82,15 @@ describe("drawShareCard", () => {
     expect(texts).toContain("专注留白 · 隐私模式");
     expect(texts.join("")).toContain("已隐去具体工作事项标题");
     expect(texts).toContain("连 3 天");
+  });
+});
+
+describe("clearOf", () => {
+  it.each([
+    { color: "rgba(134, 206, 198, 0.24)", clear: "rgba(134, 206, 198, 0)" },
+    { color: "#1B6E75", clear: "rgba(27, 110, 117, 0)" },
+    { color: "teal", clear: "rgba(0, 0, 0, 0)" },
+  ])("$color fades to $clear", ({ color, clear }) => {
+    expect(clearOf(color)).toBe(clear);
   });
 });

@@ -77,6 +77,16 @@ function disc(ctx: Ctx, x: number, y: number, r: number) {
   ctx.arc(x, y, Math.max(0, r), 0, Math.PI * 2);
 }
 
+/** The same colour fully transparent, so that a glow fades without turning grey on the way. */
+export function clearOf(color: string): string {
+  const rgba = /^rgba?\(([^,]+),([^,]+),([^,)]+)/.exec(color.replace(/\s/g, ""));
+  if (rgba) return `rgba(${rgba[1]}, ${rgba[2]}, ${rgba[3]}, 0)`;
+  const hex = /^#([0-9a-f]{6})$/i.exec(color);
+  if (!hex) return "rgba(0, 0, 0, 0)";
+  const n = Number.parseInt(hex[1], 16);
+  return `rgba(${(n >> 16) & 255}, ${(n >> 8) & 255}, ${n & 255}, 0)`;
+}
+
 function drawBackground(ctx: Ctx, theme: ShareTheme, W: number, H: number) {
   const gradient = ctx.createLinearGradient(0, 0, W, H);
   gradient.addColorStop(0, theme.bgTop);
@@ -93,7 +103,7 @@ function drawBackground(ctx: Ctx, theme: ShareTheme, W: number, H: number) {
   for (const [color, fx, fy, inner, outer] of glows) {
     const glow = ctx.createRadialGradient(fx * W, fy * H, inner, fx * W, fy * H, outer * big);
     glow.addColorStop(0, color);
-    glow.addColorStop(1, "rgba(0, 0, 0, 0)");
+    glow.addColorStop(1, clearOf(color));
     ctx.fillStyle = glow;
     ctx.fillRect(0, 0, W, H);
   }
@@ -180,7 +190,7 @@ function drawOrb(ctx: Ctx, theme: ShareTheme, x: number, y: number, s: number, i
   const d = s * (0.6 + 0.4 * c);
   const glow = ctx.createRadialGradient(x, y, 0, x, y, 1.12 * d);
   glow.addColorStop(0, color);
-  glow.addColorStop(1, "rgba(0, 0, 0, 0)");
+  glow.addColorStop(1, clearOf(color));
   ctx.globalAlpha = isToday ? 0.24 : 0.1 + 0.12 * c;
   ctx.fillStyle = glow;
   disc(ctx, x, y, 1.12 * d);

@@ -6,6 +6,7 @@ import { Flame, Share2, Sparkles } from "lucide-react";
 import type { Task } from "../records";
 import { pick } from "../lib/localeText";
 import { useDelayedUnmount } from "../lib/useDelayedUnmount";
+import { useUnchangedTasks } from "../lib/useUnchangedTasks";
 import ShareCardModal from "../ShareCardModal/ShareCardModal";
 import { LeafIllustration, PondIllustration, SproutIcon, formatDuration } from "../TaskVisuals";
 import {
@@ -29,7 +30,8 @@ export interface TrajectoryViewProps {
 const RANGES = [7, 30] as const;
 
 export default function TrajectoryView(props: TrajectoryViewProps) {
-  const { tasks, logicalToday, locale } = props;
+  const { logicalToday, locale } = props;
+  const tasks = useUnchangedTasks(props.tasks);
   const zh = locale === "zh-CN";
   const t = (zhText: string, enText: string) => pick(locale, zhText, enText);
   const [rangeDays, setRangeDays] = useState<number>(7);
