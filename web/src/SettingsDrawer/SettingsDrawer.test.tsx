@@ -1,45 +1,17 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { Settings } from "../records";
-import { testSnapshot } from "../testing/snapshots";
 import { DraftInput } from "./controls";
 import { DRAFT_PAUSE_MS } from "./useDraftField";
 import { clampInterval } from "./settingsEdits";
-import SettingsDrawer, { type SettingsDrawerProps } from "./SettingsDrawer";
+import SettingsDrawer from "./SettingsDrawer";
+import { drawerProps } from "./drawerTestKit";
 
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
   localStorage.clear();
 });
-
-function fakeApi() {
-  return {
-    showCapsulePreview: vi.fn(async (payload: unknown) => payload),
-    hideCapsulePreview: vi.fn(async () => {}),
-    hideReminderPopup: vi.fn(async () => {}),
-    resetPanelSize: vi.fn(async () => testSnapshot().settings),
-  };
-}
-
-function drawerProps(over: Partial<SettingsDrawerProps> = {}, settings: Partial<Settings> = {}) {
-  const api = fakeApi();
-  const props: SettingsDrawerProps = {
-    settings: testSnapshot({}, settings).settings,
-    backupStatus: { dbOk: true, backupCount: 3, lastBackupAt: "2025-03-07 10:00" },
-    logicalToday: "2025-03-07",
-    locale: "en",
-    onSaveSettings: vi.fn(async () => {}),
-    onClose: vi.fn(),
-    onImported: vi.fn(),
-    onPreviewPeriodic: vi.fn(),
-    onPreviewTaskAlert: vi.fn(),
-    api: api as unknown as SettingsDrawerProps["api"],
-    ...over,
-  };
-  return { props, api };
-}
 
 describe("drawer frame", () => {
   it("shows the header, the data state and four tabs starting at the look tab", () => {

@@ -1,7 +1,10 @@
 // The preferences screen of the main window, shown by the panel in place of its task area.
+import { AppearanceTab } from "./AppearanceTab";
 import { SettingsDrawerFrame, type SettingsDrawerProps, type TabRenderers } from "./DrawerFrame";
 
-const tabs: TabRenderers = {};
+const tabs: TabRenderers = {
+  appearance: (context) => <AppearanceTab {...context} />,
+};
 
 export type { SettingsDrawerProps };
 

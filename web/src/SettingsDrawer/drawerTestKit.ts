@@ -1,0 +1,38 @@
+// The drawer's props for tests: the default settings, a fake command client and spies.
+import { vi } from "vitest";
+import type { Settings } from "../records";
+import { testSnapshot } from "../testing/snapshots";
+import type { SettingsDrawerProps } from "./DrawerFrame";
+
+export function fakeDrawerApi() {
+  return {
+    showCapsulePreview: vi.fn(async (payload: unknown) => payload),
+    hideCapsulePreview: vi.fn(async () => {}),
+    hideReminderPopup: vi.fn(async () => {}),
+    resetPanelSize: vi.fn(async (): Promise<Settings> => ({ ...testSnapshot().settings, panelWidth: 460 })),
+  };
+}
+
+export function drawerProps(over: Partial<SettingsDrawerProps> = {}, settings: Partial<Settings> = {}) {
+  const api = fakeDrawerApi();
+  const onSaveSettings = vi.fn(async (_record: Settings) => {});
+  const props: SettingsDrawerProps = {
+    settings: testSnapshot({}, settings).settings,
+    backupStatus: { dbOk: true, backupCount: 3, lastBackupAt: "2025-03-07 10:00" },
+    logicalToday: "2025-03-07",
+    locale: "en",
+    onSaveSettings,
+    onClose: vi.fn(),
+    onImported: vi.fn(),
+    onPreviewPeriodic: vi.fn(),
+    onPreviewTaskAlert: vi.fn(),
+    api: api as unknown as SettingsDrawerProps["api"],
+    ...over,
+  };
+  return { props, api, onSaveSettings: props.onSaveSettings as typeof onSaveSettings };
+}
+
+/** The records handed to the save, in order. */
+export function savedRecords(save: { mock: { calls: unknown[][] } }): Settings[] {
+  return save.mock.calls.map((call) => call[0] as Settings);
+}
