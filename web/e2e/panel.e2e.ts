@@ -209,7 +209,8 @@ describe("main panel in the browser preview", () => {
     });
     await page.getByText("Velloran", { exact: true }).dblclick();
     await expect.poll(() => page.getByTestId("main-panel").count()).toBe(0);
-    await page.getByTitle("Expand Main Panel").click();
+    // Back to the panel with a double-click on the capsule's title.
+    await page.getByTestId("capsule-idle").getByTitle("Stay on track").dblclick();
     await page.getByTestId("main-panel").waitFor();
     expect(await cardTitles(page)).toEqual(["Stay on track"]);
     await context.close();

@@ -3,7 +3,7 @@
 import { lazy } from "react";
 
 export const MainPanel = lazy(() => import("../MainPanel/MainPanel"));
-export const CapsuleView = lazy(() => import("./placeholders/PlainCapsule"));
+export const CapsuleView = lazy(() => import("../CapsuleView/CapsuleView"));
 export const QuickCaptureWindow = lazy(() => import("../QuickCaptureWindow/QuickCaptureWindow"));
 export const ReminderPopupWindow = lazy(() => import("../ReminderPopupWindow/ReminderPopupWindow"));
 export const CapsulePreviewWindow = lazy(() => import("./placeholders/PendingWindow"));

@@ -1,0 +1,42 @@
+import { describe, expect, it } from "vitest";
+import { capsuleLayoutRequest, type CapsuleLayoutInput } from "./capsuleLayout";
+
+const rest: CapsuleLayoutInput = {
+  peeking: false,
+  alertPillHeight: null,
+  hovered: false,
+  celebrating: false,
+  hasCurrentTask: true,
+  idlePopover: "none",
+  pendingCount: 0,
+  switchMenuOpen: false,
+  switchListLength: 0,
+  focusListShown: false,
+  carouselCount: 1,
+  subtaskPanelOpen: false,
+  subtaskCount: 0,
+  subtasksDone: 0,
+  hintShown: false,
+};
+
+describe("capsuleLayoutRequest", () => {
+  it.each<[string, Partial<CapsuleLayoutInput>, number, number]>([
+    ["at rest", {}, 0, 0],
+    ["hovered", { hovered: true }, 38, 0],
+    ["peeking, even when hovered", { peeking: true, hovered: true }, 0, 40],
+    ["a task alert", { alertPillHeight: 38, hovered: true }, 0, 2],
+    ["a rest reminder", { alertPillHeight: 36 }, 0, 4],
+    ["the pick list of 2", { hasCurrentTask: false, idlePopover: "pick", pendingCount: 2, hovered: true }, 38, 140],
+    ["the pick list of 9", { hasCurrentTask: false, idlePopover: "pick", pendingCount: 9 }, 0, 236],
+    ["the capture form hides the toolbar", { hasCurrentTask: false, idlePopover: "capture", hovered: true }, 0, 108],
+    ["the switch menu, 2 steps, empty list", { switchMenuOpen: true, subtaskCount: 2 }, 0, 164],
+    ["the switch menu capped", { switchMenuOpen: true, subtaskCount: 5, switchListLength: 6 }, 0, 240],
+    ["the focus list of 3", { focusListShown: true, carouselCount: 3, hovered: true }, 38, 118],
+    ["7 subtasks all done", { subtaskPanelOpen: true, subtaskCount: 7, subtasksDone: 7, hovered: true }, 0, 232],
+    ["an empty subtask panel", { subtaskPanelOpen: true }, 0, 100],
+    ["the first-use hint", { hintShown: true }, 0, 34],
+    ["the hint under a celebration", { hintShown: true, celebrating: true, hovered: true }, 0, 0],
+  ])("%s", (_, over, top, bottom) => {
+    expect(capsuleLayoutRequest({ ...rest, ...over })).toEqual({ topExtra: top, bottomExtra: bottom });
+  });
+});

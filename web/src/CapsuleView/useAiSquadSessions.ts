@@ -1,0 +1,34 @@
+// The AI squad's sessions, listed at once and every 5 s while the squad display is on and the
+// page runs in the shell; a failed listing keeps the last list.
+import { useEffect, useState } from "react";
+import { isNativeShell } from "../lib/nativeBridge";
+import type { AiSquadSession } from "../records";
+import { listAiSquadSessions } from "./aiSquad";
+
+const POLL_MS = 5000;
+
+export function useAiSquadSessions(enabled: boolean, quietFilter: boolean): AiSquadSession[] {
+  const [sessions, setSessions] = useState<AiSquadSession[]>([]);
+  const active = enabled && isNativeShell();
+  useEffect(() => {
+    if (!active) {
+      setSessions([]);
+      return;
+    }
+    let live = true;
+    const pull = () => {
+      listAiSquadSessions(quietFilter)
+        .then((list) => {
+          if (live) setSessions(list.sessions);
+        })
+        .catch(() => {});
+    };
+    pull();
+    const timer = setInterval(pull, POLL_MS);
+    return () => {
+      live = false;
+      clearInterval(timer);
+    };
+  }, [active, quietFilter]);
+  return active ? sessions : [];
+}
