@@ -16,6 +16,8 @@ export NO_AT_BRIDGE=1
 status=0
 ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=1
 
+# The pages' layout and lint: Prettier's verdict and ESLint's, where a warning fails too.
+(cd "$root/web" && npm run --silent format:check && npm run --silent lint) || status=1
 (cd "$root/web" && npm run --silent typecheck && npx --no vitest run) || status=1
 # The built page in Debian's chromium, on the browser-preview store.
 (cd "$root/web" && npm run --silent e2e) || status=1

@@ -18,7 +18,11 @@ export default function ViewRouter() {
 
   if (view === "main") return <AppRoot />;
   const Window =
-    view === "quick-capture" ? QuickCaptureWindow : view === "reminder-popup" ? ReminderPopupWindow : CapsulePreviewWindow;
+    view === "quick-capture"
+      ? QuickCaptureWindow
+      : view === "reminder-popup"
+        ? ReminderPopupWindow
+        : CapsulePreviewWindow;
   return (
     <Suspense fallback={null}>
       <Window />

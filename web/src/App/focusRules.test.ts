@@ -55,7 +55,10 @@ const paused = (id: string, updatedAt: string) => task(id, { isFocused: true, up
 
 function focusView(s: Snapshot) {
   return Object.fromEntries(
-    [...s.todayTasks, ...s.rolloverTasks].map((t) => [t.id, t.isFocused ? (t.focusStartedAt ? "running" : "paused") : "-"]),
+    [...s.todayTasks, ...s.rolloverTasks].map((t) => [
+      t.id,
+      t.isFocused ? (t.focusStartedAt ? "running" : "paused") : "-",
+    ]),
   );
 }
 
@@ -75,11 +78,14 @@ describe("focus-slot rule", () => {
   });
 
   it("evicts the least recently updated when all four run, and books their time", () => {
-    const s = snapshot([
-      running("a", "2025-03-07T09:00:00Z"),
-      running("b", "2025-03-07T06:00:00Z"),
-      running("c", "2025-03-07T08:00:00Z"),
-    ], [running("d", "2025-03-07T07:00:00Z"), task("e", { scheduledDate: "2025-03-06" })]);
+    const s = snapshot(
+      [
+        running("a", "2025-03-07T09:00:00Z"),
+        running("b", "2025-03-07T06:00:00Z"),
+        running("c", "2025-03-07T08:00:00Z"),
+      ],
+      [running("d", "2025-03-07T07:00:00Z"), task("e", { scheduledDate: "2025-03-06" })],
+    );
     const plan = planToggleFocus(s, "e", NOW);
     expect(plan.evictedId).toBe("b");
     const all = [...plan.snapshot.todayTasks, ...plan.snapshot.rolloverTasks];
@@ -120,13 +126,21 @@ describe("focus queue and states", () => {
   it("a waiting state stops the timer and keeps the old message when none is given", () => {
     const s = snapshot([running("a", "x", 2), task("b", { isFocused: true, attentionMessage: "old" })]);
     const waiting = planSetFocusState(s, "a", "waiting", "on review", NOW).snapshot.todayTasks[0];
-    expect(waiting).toMatchObject({ focusState: "waiting", attentionMessage: "on review", focusStartedAt: null, actualSec: 120 });
+    expect(waiting).toMatchObject({
+      focusState: "waiting",
+      attentionMessage: "on review",
+      focusStartedAt: null,
+      actualSec: 120,
+    });
     const review = planSetFocusState(s, "b", "needs_attention", null, NOW).snapshot.todayTasks[1];
     expect(review.attentionMessage).toBe("old");
 
     const focusing = planSetFocusState(s, "b", "focusing", "ignored", NOW);
     expect(focusing.pausedIds).toEqual(["a"]);
-    expect(focusing.snapshot.todayTasks[1]).toMatchObject({ attentionMessage: null, focusStartedAt: NOW.toISOString() });
+    expect(focusing.snapshot.todayTasks[1]).toMatchObject({
+      attentionMessage: null,
+      focusStartedAt: NOW.toISOString(),
+    });
   });
 });
 
@@ -159,7 +173,11 @@ describe("subtasks and completion", () => {
   it("orders listed subtasks first and renumbers them", () => {
     const parent = task("p", { subtasks: [sub("a", false, 0), sub("b", false, 1), sub("c", false, 2)] });
     const order = applyReorderSubtasks(snapshot([parent]), "p", ["c", "a"]).todayTasks[0].subtasks;
-    expect(order.map((s) => [s.id, s.sortOrder])).toEqual([["c", 0], ["a", 1], ["b", 2]]);
+    expect(order.map((s) => [s.id, s.sortOrder])).toEqual([
+      ["c", 0],
+      ["a", 1],
+      ["b", 2],
+    ]);
   });
 
   it("completion books the running time; reopening clears completedAt", () => {

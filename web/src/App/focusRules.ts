@@ -44,7 +44,11 @@ export function focusCandidates(snapshot: Snapshot): Task[] {
 
 /** Runs `change` over the tasks of today and of the rollover list. */
 function mapDayLists(snapshot: Snapshot, change: (task: Task) => Task): Snapshot {
-  return { ...snapshot, todayTasks: snapshot.todayTasks.map(change), rolloverTasks: snapshot.rolloverTasks.map(change) };
+  return {
+    ...snapshot,
+    todayTasks: snapshot.todayTasks.map(change),
+    rolloverTasks: snapshot.rolloverTasks.map(change),
+  };
 }
 
 /** Runs `change` over every list of the snapshot, the upcoming days included. */
@@ -79,7 +83,8 @@ export function planToggleFocus(snapshot: Snapshot, id: string, now: Date): Focu
         if (task.id === evicted?.id) return unfocus(task, now);
         if (pausedIds.includes(task.id)) return pause(task, now);
         if (task.id !== id) return task;
-        if (!task.isFocused) return { ...task, isFocused: true, focusState: "focusing", focusStartedAt: stamp, updatedAt: stamp };
+        if (!task.isFocused)
+          return { ...task, isFocused: true, focusState: "focusing", focusStartedAt: stamp, updatedAt: stamp };
         if (task.focusStartedAt) return pause(task, now);
         return { ...task, focusState: "focusing", focusStartedAt: stamp, updatedAt: stamp };
       });
@@ -95,7 +100,8 @@ export function planAddToFocusQueue(snapshot: Snapshot, id: string, now: Date): 
   const stamp = now.toISOString();
   const next = mapDayLists(snapshot, (task) => {
     if (task.id === evicted?.id) return unfocus(task, now);
-    if (task.id === id) return { ...task, isFocused: true, focusState: "focusing", focusStartedAt: null, updatedAt: stamp };
+    if (task.id === id)
+      return { ...task, isFocused: true, focusState: "focusing", focusStartedAt: null, updatedAt: stamp };
     return task;
   });
   return { snapshot: next, evictedId: evicted?.id ?? null, pausedIds: [] };
@@ -193,6 +199,7 @@ export function applyReorderSubtasks(snapshot: Snapshot, taskId: string, ordered
 }
 
 export function applyEstimate(snapshot: Snapshot, id: string, minutes: number | null, now: Date): Snapshot {
-  const change = (task: Task) => (task.id === id ? { ...task, estimatedMin: minutes, updatedAt: now.toISOString() } : task);
+  const change = (task: Task) =>
+    task.id === id ? { ...task, estimatedMin: minutes, updatedAt: now.toISOString() } : task;
   return mapAllLists(snapshot, change);
 }

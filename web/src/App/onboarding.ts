@@ -33,7 +33,8 @@ export function onboardingSeedTasks(locale: string): OnboardingTask[] {
         priority: "P2",
         estimatedMin: 10,
         recurrence: null,
-        notes: "Quick Capture recognizes priority, time, duration, and recurrence (daily / weekdays / weekly) automatically.",
+        notes:
+          "Quick Capture recognizes priority, time, duration, and recurrence (daily / weekdays / weekly) automatically.",
         subtasks: [],
       },
       {
@@ -79,7 +80,11 @@ export function hasPendingOnboardingTasks(tasks: readonly Task[]): boolean {
 }
 
 /** Creates the guide tasks of the locale on `logicalToday`, each with its subtasks, in order. */
-export async function createOnboardingTasks(api: BackendApiClient, locale: string, logicalToday: string): Promise<void> {
+export async function createOnboardingTasks(
+  api: BackendApiClient,
+  locale: string,
+  logicalToday: string,
+): Promise<void> {
   for (const guide of onboardingSeedTasks(locale)) {
     const task = await api.createTask({
       title: guide.title,

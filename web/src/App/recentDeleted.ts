@@ -31,7 +31,11 @@ export function readRecentDeleted(storage: Storage | undefined, nowMs: number): 
   }
 }
 
-export function writeRecentDeleted(storage: Storage | undefined, entries: readonly RecentDeletedTask[], nowMs: number): RecentDeletedTask[] {
+export function writeRecentDeleted(
+  storage: Storage | undefined,
+  entries: readonly RecentDeletedTask[],
+  nowMs: number,
+): RecentDeletedTask[] {
   const kept = pruneRecentDeleted(entries, nowMs);
   try {
     storage?.setItem(RECENT_DELETED_KEY, JSON.stringify(kept));

@@ -17,7 +17,12 @@ export interface AiActivityInput {
 }
 
 /** The sentence that tells what happened, when the agent gave none. */
-export function aiActivitySentence(kind: string, title: string, sourceApp: string | null | undefined, locale: string): string {
+export function aiActivitySentence(
+  kind: string,
+  title: string,
+  sourceApp: string | null | undefined,
+  locale: string,
+): string {
   const actor = sourceApp ? `AI (${sourceApp})` : "AI";
   if (locale === "en") {
     const quoted = `"${title}"`;

@@ -1,7 +1,13 @@
 // The recently deleted tasks: read at start, written on every change, pruned every 30 s.
 import { useCallback, useEffect, useState } from "react";
 import { pageStorage } from "../lib/pageStorage";
-import { pruneRecentDeleted, readRecentDeleted, withDeleted, writeRecentDeleted, type RecentDeletedTask } from "./recentDeleted";
+import {
+  pruneRecentDeleted,
+  readRecentDeleted,
+  withDeleted,
+  writeRecentDeleted,
+  type RecentDeletedTask,
+} from "./recentDeleted";
 
 const PRUNE_EVERY_MS = 30_000;
 
@@ -16,7 +22,13 @@ export function useRecentDeleted(): {
     setRecentDeleted((list) => writeRecentDeleted(pageStorage(), withDeleted(list, entry), Date.now()));
   }, []);
   const forget = useCallback((id: string) => {
-    setRecentDeleted((list) => writeRecentDeleted(pageStorage(), list.filter((e) => e.id !== id), Date.now()));
+    setRecentDeleted((list) =>
+      writeRecentDeleted(
+        pageStorage(),
+        list.filter((e) => e.id !== id),
+        Date.now(),
+      ),
+    );
   }, []);
 
   useEffect(() => {

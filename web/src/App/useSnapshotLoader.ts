@@ -13,7 +13,10 @@ export const FIRST_LOAD_RETRY_MS = [250, 500, 1000, 1500, 2000];
 const OPACITY_DEFAULT_CAPSULE = 0.84;
 
 /** Writes the opacity variables of the style sheet from the settings. */
-export function applyOpacityVariables(settings: Snapshot["settings"], root: HTMLElement = document.documentElement): void {
+export function applyOpacityVariables(
+  settings: Snapshot["settings"],
+  root: HTMLElement = document.documentElement,
+): void {
   const capsule = typeof settings.capsuleOpacity === "number" ? settings.capsuleOpacity : OPACITY_DEFAULT_CAPSULE;
   root.style.setProperty("--panel-opacity", String(settings.opacity));
   root.style.setProperty("--capsule-opacity", String(capsule));

@@ -115,7 +115,12 @@ export function useTaskActions(deps: TaskActionDeps) {
           plan = planToggleFocus(snapshot, id, new Date());
           return plan.snapshot;
         },
-        () => (plan ? runFocusPlan(plan, () => d().api.toggleFocus(id)) : d().api.toggleFocus(id).then(() => undefined)),
+        () =>
+          plan
+            ? runFocusPlan(plan, () => d().api.toggleFocus(id))
+            : d()
+                .api.toggleFocus(id)
+                .then(() => undefined),
         { onFailure: "restore-and-reload" },
       );
     };
@@ -136,9 +141,16 @@ export function useTaskActions(deps: TaskActionDeps) {
     };
 
     const onStopFocus = (id: string) =>
-      optimistic((s) => applyStopFocus(s, id, new Date()), () => d().api.stopFocus(id).then(() => undefined), {
-        onFailure: "restore-and-reload",
-      });
+      optimistic(
+        (s) => applyStopFocus(s, id, new Date()),
+        () =>
+          d()
+            .api.stopFocus(id)
+            .then(() => undefined),
+        {
+          onFailure: "restore-and-reload",
+        },
+      );
 
     const onSetFocusState = async (id: string, state: string, message?: string | null) => {
       let plan: FocusPlan | null = null;
@@ -168,9 +180,13 @@ export function useTaskActions(deps: TaskActionDeps) {
     };
 
     const onReorderSubtasks = (taskId: string, orderedIds: string[]) =>
-      optimistic((s) => applyReorderSubtasks(s, taskId, orderedIds), () => d().api.reorderSubtasks(taskId, orderedIds), {
-        onFailure: "restore",
-      });
+      optimistic(
+        (s) => applyReorderSubtasks(s, taskId, orderedIds),
+        () => d().api.reorderSubtasks(taskId, orderedIds),
+        {
+          onFailure: "restore",
+        },
+      );
 
     const onUpdateEstimate = (id: string, minutes: number | null) => {
       const snapshot = current();

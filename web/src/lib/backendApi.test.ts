@@ -72,7 +72,10 @@ describe("inside the shell", () => {
 
   it("sends a share image as the Base64 after the data URL's comma", async () => {
     bridge.invoke.mockResolvedValue("/tmp/share.png");
-    const saved = await BackendApi.saveShareImage(new Blob([new Uint8Array([1, 2, 3])], { type: "image/png" }), "share.png");
+    const saved = await BackendApi.saveShareImage(
+      new Blob([new Uint8Array([1, 2, 3])], { type: "image/png" }),
+      "share.png",
+    );
     expect(saved).toBe("/tmp/share.png");
     expect(bridge.invoke).toHaveBeenCalledWith("save_share_image", { bytesBase64: "AQID", defaultName: "share.png" });
   });

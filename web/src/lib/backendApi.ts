@@ -20,7 +20,11 @@ function preview(): PreviewStore {
 }
 
 /** Inside the shell calls the command; outside runs the preview's answer. */
-async function call<T>(command: string, args: Record<string, unknown> | undefined, outside: () => T | Promise<T>): Promise<T> {
+async function call<T>(
+  command: string,
+  args: Record<string, unknown> | undefined,
+  outside: () => T | Promise<T>,
+): Promise<T> {
   if (isNativeShell()) return invoke<T>(command, args);
   return outside();
 }
@@ -82,7 +86,9 @@ export const BackendApi = {
   deferTask: (id: string, mode: string, logicalToday: string) =>
     call<Task>("defer_task", { id, mode, logicalToday }, () => preview().deferTask(id, mode, logicalToday)),
   rolloverTasks: (action: string, ids: string[], logicalToday: string) =>
-    call<void>("rollover_tasks", { action, ids, logicalToday }, () => preview().rolloverTasks(action, ids, logicalToday)),
+    call<void>("rollover_tasks", { action, ids, logicalToday }, () =>
+      preview().rolloverTasks(action, ids, logicalToday),
+    ),
   reorderTasks: (orderedIds: string[]) =>
     call<void>("reorder_tasks", { orderedIds }, () => preview().reorderTasks(orderedIds)),
   addSubtask: (taskId: string, title: string) =>
@@ -113,8 +119,7 @@ export const BackendApi = {
   hideQuickCapture: () => call<void>("hide_quick_capture", undefined, () => undefined),
   setQuickCaptureExpanded: (expanded: boolean) =>
     call<void>("set_quick_capture_expanded", { expanded }, () => undefined),
-  showReminderPopup: (payload: ReminderPopupPayload) =>
-    call<void>("show_reminder_popup", { payload }, () => undefined),
+  showReminderPopup: (payload: ReminderPopupPayload) => call<void>("show_reminder_popup", { payload }, () => undefined),
   getReminderPopup: () => call<ReminderPopupPayload | null>("get_reminder_popup", undefined, () => null),
   hideReminderPopup: () => call<void>("hide_reminder_popup", undefined, () => undefined),
   showCapsulePreview: (payload: CapsulePreviewPayload) =>
@@ -129,7 +134,14 @@ export const BackendApi = {
   ) =>
     call<void>(
       "handle_reminder_popup_action",
-      { action, kind: payload.kind, id: payload.id, taskId: payload.taskId, isPreview: payload.isPreview, logicalToday },
+      {
+        action,
+        kind: payload.kind,
+        id: payload.id,
+        taskId: payload.taskId,
+        isPreview: payload.isPreview,
+        logicalToday,
+      },
       () => undefined,
     ),
 

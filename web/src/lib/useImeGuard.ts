@@ -5,9 +5,7 @@ import { useRef } from "react";
 const GRACE_MS = 32;
 
 function clockMs(): number {
-  return typeof performance !== "undefined" && typeof performance.now === "function"
-    ? performance.now()
-    : Date.now();
+  return typeof performance !== "undefined" && typeof performance.now === "function" ? performance.now() : Date.now();
 }
 
 interface KeyLike {

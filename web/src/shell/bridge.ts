@@ -64,8 +64,7 @@ export async function invokeNative<T>(name: string, args?: Record<string, unknow
   if (!handler) throw new Error("native bridge unavailable");
   const reply = await handler.postMessage(JSON.stringify({ cmd: name, args: args ?? {} }));
   const answer = (typeof reply === "string" ? JSON.parse(reply) : reply) as
-    | { ok: true; value: T }
-    | { ok: false; error: string };
+    { ok: true; value: T } | { ok: false; error: string };
   if (answer.ok) return answer.value;
   throw answer.error;
 }
