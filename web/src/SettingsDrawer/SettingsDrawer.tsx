@@ -1,9 +1,11 @@
 // The preferences screen of the main window, shown by the panel in place of its task area.
 import { AppearanceTab } from "./AppearanceTab";
+import { CapsuleAlertsTab } from "./CapsuleAlertsTab";
 import { SettingsDrawerFrame, type SettingsDrawerProps, type TabRenderers } from "./DrawerFrame";
 
 const tabs: TabRenderers = {
   appearance: (context) => <AppearanceTab {...context} />,
+  capsule: (context) => <CapsuleAlertsTab {...context} />,
 };
 
 export type { SettingsDrawerProps };
