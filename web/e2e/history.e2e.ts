@@ -54,13 +54,17 @@ async function openPanel(
   colorScheme: "light" | "dark",
 ): Promise<{ context: BrowserContext; page: Page }> {
   const context = await built.openBrowser(locale, { timezoneId: ZONE, colorScheme });
-  await context.addInitScript((tasks) => {
-    if (localStorage.getItem("orvane_e2e_seeded")) return;
-    localStorage.setItem("orvane_e2e_seeded", "1");
-    localStorage.setItem("orvane_onboarding_seeded_v1", "1");
-    localStorage.setItem("orvane_dev_tasks", JSON.stringify(tasks));
-    localStorage.setItem("orvane_dev_settings", JSON.stringify({}));
-  }, history);
+  await context.addInitScript(
+    ({ tasks, mode }) => {
+      if (localStorage.getItem("orvane_e2e_seeded")) return;
+      localStorage.setItem("orvane_e2e_seeded", "1");
+      localStorage.setItem("orvane_onboarding_seeded_v1", "1");
+      localStorage.setItem("orvane_dev_tasks", JSON.stringify(tasks));
+      localStorage.setItem("orvane_dev_settings", JSON.stringify({}));
+      localStorage.setItem("orvane_appearance_prefs_v1", JSON.stringify({ mode }));
+    },
+    { tasks: history, mode: colorScheme },
+  );
   const page = await context.newPage();
   await page.clock.setFixedTime(NOW);
   await page.setViewportSize({ width: 460, height: 680 });
