@@ -249,6 +249,21 @@ describe("periodic rules", () => {
     expect([title.value, interval.value]).toEqual(["Drink water", "120"]);
   });
 
+  it("keeps a title committed on blur when the next click saves before the reload", () => {
+    const { props, onSaveSettings } = drawerProps();
+    render(<SettingsDrawer {...props} />);
+    openTab();
+    const title = screen.getByLabelText("Rule title");
+    fireEvent.focus(title);
+    fireEvent.change(title, { target: { value: "Stretch" } });
+    fireEvent.blur(title);
+    fireEvent.click(screen.getByLabelText("+5"));
+    expect(savedRecords(onSaveSettings).at(-1)!.periodicReminders[0]).toMatchObject({
+      title: "Stretch",
+      intervalMin: 65,
+    });
+  });
+
   it.each([
     ["0", "60"],
     ["1000", "480"],

@@ -1,11 +1,13 @@
 // The preferences screen of the main window, shown by the panel in place of its task area.
 import { AppearanceTab } from "./AppearanceTab";
 import { CapsuleAlertsTab } from "./CapsuleAlertsTab";
+import { GeneralTab } from "./GeneralTab";
 import { SettingsDrawerFrame, type SettingsDrawerProps, type TabRenderers } from "./DrawerFrame";
 
 const tabs: TabRenderers = {
   appearance: (context) => <AppearanceTab {...context} />,
   capsule: (context) => <CapsuleAlertsTab {...context} />,
+  general: (context) => <GeneralTab {...context} />,
 };
 
 export type { SettingsDrawerProps };

@@ -10,6 +10,18 @@ export function fakeDrawerApi() {
     hideCapsulePreview: vi.fn(async () => {}),
     hideReminderPopup: vi.fn(async () => {}),
     resetPanelSize: vi.fn(async (): Promise<Settings> => ({ ...testSnapshot().settings, panelWidth: 460 })),
+    updateShortcuts: vi.fn(
+      async (quickCapture: string, clickThrough: string, toggleMode: string): Promise<Settings> => ({
+        ...testSnapshot().settings,
+        shortcutQuickCapture: quickCapture,
+        shortcutClickThrough: clickThrough,
+        shortcutToggleMode: toggleMode,
+      }),
+    ),
+    exportToFile: vi.fn(
+      async (format: string, day: string): Promise<string | null> => `/home/u/Orvane-${day}.${format}`,
+    ),
+    importFromFile: vi.fn(async (): Promise<number> => 3),
   };
 }
 

@@ -1,0 +1,161 @@
+// The general tab: language, rollover hour, start at login, the subtask rule, the global
+// shortcuts and backup, export and import.
+import { useState } from "react";
+import { ChevronDown } from "lucide-react";
+import { getStrings } from "../i18n/strings";
+import { formatShortcut } from "../shortcuts";
+import { APP_VERSION, type TabContext } from "./DrawerFrame";
+import { SettingRow, Switch } from "./controls";
+import { SHORTCUT_SLOTS, storedShortcuts, useShortcutRecorder } from "./useShortcutRecorder";
+
+const HOURS = [0, 1, 2, 3, 4, 5, 6];
+
+export function GeneralTab({ props, api, save, notice, setNotice }: TabContext) {
+  const { settings, locale, backupStatus } = props;
+  const t = getStrings(locale).settings;
+  const zh = locale === "zh-CN";
+  const [backupOpen, setBackupOpen] = useState(false);
+  const shortcuts = useShortcutRecorder(api, settings, props.onSaveSettings, {
+    updated: t.shortcutUpdated,
+    resetOk: t.shortcutResetOk,
+  });
+  const stored = storedShortcuts(settings);
+  const language = settings.language || "auto";
+  const status = t.sqliteStatus(backupStatus.dbOk, backupStatus.backupCount);
+
+  const exportAs = (format: "md" | "json") => {
+    // A failed export or import shows nothing here.
+    void api
+      .exportToFile(format, props.logicalToday)
+      .then((path) => {
+        if (path) setNotice(t.exportedNotice(path));
+      })
+      .catch(() => {});
+  };
+  const importJson = () => {
+    void api
+      .importFromFile()
+      .then(async (count) => {
+        if (count > 0) {
+          setNotice(t.importedNotice(count));
+          await props.onImported();
+        }
+      })
+      .catch(() => {});
+  };
+
+  return (
+    <>
+      <div className="ov-drawer-card">
+        <SettingRow label={t.languageLabel}>
+          <div className="ov-drawer-btn-group" role="radiogroup" aria-label={t.languageLabel}>
+            {t.languageOptions.map((option) => (
+              <button
+                key={option.value}
+                type="button"
+                role="radio"
+                aria-checked={language === option.value}
+                className={`ov-drawer-btn${language === option.value ? " ov-drawer-btn-active" : ""}`}
+                onClick={() => save("language", option.value)}
+              >
+                {option.label}
+              </button>
+            ))}
+          </div>
+        </SettingRow>
+        <SettingRow label={t.rolloverHourLabel} hint={t.rolloverHourHint}>
+          <select
+            className="ov-drawer-input"
+            aria-label={t.rolloverHourLabel}
+            value={settings.rolloverHour}
+            onChange={(event) => save("rolloverHour", Number.parseInt(event.target.value, 10))}
+          >
+            {HOURS.map((hour) => (
+              <option key={hour} value={hour}>
+                {`0${hour}:00`}
+              </option>
+            ))}
+          </select>
+        </SettingRow>
+        <SettingRow label={t.autostartLabel} hint={t.autostartHint}>
+          <Switch
+            label={t.autostartLabel}
+            checked={settings.autostartEnabled}
+            onChange={(next) => save("autostartEnabled", next)}
+          />
+        </SettingRow>
+        <SettingRow label={t.autoCompleteSubtasksLabel} hint={t.autoCompleteSubtasksHint}>
+          <Switch
+            label={t.autoCompleteSubtasksLabel}
+            checked={settings.autoCompleteOnSubtasksDone !== false}
+            onChange={(next) => save("autoCompleteOnSubtasksDone", next)}
+          />
+        </SettingRow>
+      </div>
+
+      <div className="ov-drawer-card">
+        <div className="ov-drawer-card-head">
+          <span>{t.shortcutsTitle}</span>
+          <button type="button" className="ov-drawer-link" onClick={shortcuts.reset}>
+            {t.resetShortcutsBtn}
+          </button>
+        </div>
+        {SHORTCUT_SLOTS.map((slot) => (
+          <SettingRow key={slot} label={t.shortcutLabels[slot]}>
+            <button
+              type="button"
+              aria-label={t.shortcutLabels[slot]}
+              aria-pressed={shortcuts.recording === slot}
+              className={`ov-keycap${shortcuts.recording === slot ? " ov-keycap-recording" : ""}`}
+              onClick={() => shortcuts.toggle(slot)}
+            >
+              {shortcuts.recording === slot ? t.pressShortcutPrompt : formatShortcut(stored[slot])}
+            </button>
+          </SettingRow>
+        ))}
+        {shortcuts.message ? (
+          <div className={shortcuts.message.ok ? "ov-drawer-notice" : "ov-drawer-error"}>{shortcuts.message.text}</div>
+        ) : null}
+      </div>
+
+      <div className="ov-drawer-card">
+        <button
+          type="button"
+          className="ov-drawer-fold"
+          aria-expanded={backupOpen}
+          onClick={() => setBackupOpen((open) => !open)}
+        >
+          <span>{t.sqliteTitle}</span>
+          <span className="ov-drawer-sub">
+            {status}
+            <ChevronDown size={12} className={backupOpen ? "ov-drawer-chevron-open" : undefined} aria-hidden="true" />
+          </span>
+        </button>
+        {backupOpen ? (
+          <div className="ov-drawer-fold-body">
+            {backupStatus.lastBackupAt ? (
+              <div className="ov-drawer-sub">{t.lastBackup(backupStatus.lastBackupAt)}</div>
+            ) : null}
+            <div className="ov-drawer-btn-group">
+              <button type="button" className="ov-drawer-btn" onClick={() => exportAs("md")}>
+                {t.exportMdBtn}
+              </button>
+              <button type="button" className="ov-drawer-btn" onClick={() => exportAs("json")}>
+                {t.exportJsonBtn}
+              </button>
+              <button type="button" className="ov-drawer-btn" onClick={importJson}>
+                {t.importJsonBtn}
+              </button>
+            </div>
+          </div>
+        ) : null}
+        {notice ? <div className="ov-drawer-notice">{notice}</div> : null}
+      </div>
+
+      <footer className="ov-drawer-footer">
+        <span>{zh ? "青屿待办 Velloran" : "Velloran"}</span>
+        <span className="ov-drawer-version">v{APP_VERSION}</span>
+      </footer>
+    </>
+  );
+}
