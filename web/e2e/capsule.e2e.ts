@@ -1,0 +1,162 @@
+// The time capsule on the built page in preview mode: the idle face and its first-use hint, the
+// carousel of focused tasks, the toolbar by capsule size, and screenshots for a person to see.
+import type { BrowserContext, Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Task } from "../src/records";
+import { testTask } from "../src/testing/tasks";
+import { buildAndServe, testOutputDir, type BuiltPage } from "./support";
+
+// Friday 7 March 2025, 10:00 in Berlin.
+const NOW = new Date("2025-03-07T09:00:00.000Z");
+const ZONE = "Europe/Berlin";
+
+let built: BuiltPage;
+
+beforeAll(async () => {
+  built = await buildAndServe();
+});
+
+afterAll(async () => {
+  await built?.close();
+});
+
+const task = (over: Partial<Task> & { id: string; title: string }) => testTask(over.id, over);
+
+interface Seed {
+  tasks: Task[];
+  settings?: Record<string, unknown>;
+  hintSeen?: boolean;
+}
+
+async function openCapsule(
+  seed: Seed,
+  locale = "en-US",
+  colorScheme: "light" | "dark" = "light",
+): Promise<{ context: BrowserContext; page: Page }> {
+  const context = await built.openBrowser(locale, { timezoneId: ZONE, colorScheme });
+  await context.addInitScript(
+    (value) => {
+      if (localStorage.getItem("orvane_e2e_seeded")) return;
+      localStorage.setItem("orvane_e2e_seeded", "1");
+      localStorage.setItem("orvane_onboarding_seeded_v1", "1");
+      if (value.hintSeen !== false) localStorage.setItem("orvane_capsule_first_hint_v1", "1");
+      localStorage.setItem("orvane_dev_tasks", JSON.stringify(value.tasks));
+      localStorage.setItem(
+        "orvane_dev_settings",
+        JSON.stringify({ language: "en", windowMode: "capsule", ...(value.settings ?? {}) }),
+      );
+      localStorage.setItem("orvane_appearance_prefs_v1", JSON.stringify({ mode: value.scheme }));
+    },
+    { ...seed, scheme: colorScheme },
+  );
+  const page = await context.newPage();
+  await page.clock.setFixedTime(NOW);
+  await page.goto(built.baseUrl);
+  await page.getByTestId("capsule-view").waitFor();
+  return { context, page };
+}
+
+const stored = (page: Page): Promise<Task[]> =>
+  page.evaluate(() => JSON.parse(localStorage.getItem("orvane_dev_tasks") ?? "[]"));
+
+const done = (id: string) =>
+  task({ id, title: `Done ${id}`, status: "completed", completedAt: "2025-03-07T08:30:00.000Z" });
+
+describe("the capsule in the browser preview", () => {
+  it("counts the day's sprouts and keeps the first-use hint dismissed", async () => {
+    const { context, page } = await openCapsule({ tasks: [done("a"), done("b")], hintSeen: false });
+    expect(await page.getByTestId("capsule-sprouts").textContent()).toBe("2 sprouts lit today · Take a breather");
+    const hint = page.getByTestId("capsule-hint");
+    expect(await hint.textContent()).toContain("Double-click to expand · Drag to edge");
+    await page.getByRole("button", { name: "Dismiss tip" }).click();
+    await expect.poll(() => hint.count()).toBe(0);
+    expect(await page.evaluate(() => localStorage.getItem("orvane_capsule_first_hint_v1"))).toBe("1");
+    await page.reload();
+    await page.getByTestId("capsule-view").waitFor();
+    expect(await page.getByTestId("capsule-hint").count()).toBe(0);
+    await context.close();
+  });
+
+  it("carries four of five focused tasks, shows a needs-attention message, and a dot switches timers", async () => {
+    const running = "2025-03-07T08:50:00.000Z";
+    const { context, page } = await openCapsule({
+      tasks: [
+        task({ id: "f1", title: "Run tests", isFocused: true, focusStartedAt: running }),
+        task({
+          id: "f2",
+          title: "Agent run",
+          isFocused: true,
+          focusState: "needs_attention",
+          attentionMessage: "Approve the migration",
+        }),
+        task({ id: "f3", title: "Write notes", isFocused: true }),
+        task({ id: "f4", title: "Plan sprint", isFocused: true }),
+        task({ id: "f5", title: "Fifth", isFocused: true }),
+      ],
+    });
+    const pill = page.getByTestId("capsule-focused");
+    expect(await pill.textContent()).toContain("Approve the migration");
+    expect(await page.getByTestId("capsule-dots").locator("button").count()).toBe(4);
+    await page.getByTestId("capsule-dots").getByRole("button", { name: "Write notes" }).click();
+    await expect
+      .poll(async () => (await stored(page)).filter((t) => t.focusStartedAt !== null).map((t) => t.id))
+      .toEqual(["f3"]);
+    expect(await pill.textContent()).toContain("Write notes");
+    await context.close();
+  });
+
+  it.each([
+    ["compact", false],
+    ["large", true],
+  ])("shows the %s capsule's toolbar on hover", async (capsuleSize, prefix) => {
+    const { context, page } = await openCapsule({
+      tasks: [task({ id: "f", title: "Focus", isFocused: true, focusStartedAt: "2025-03-07T08:50:00.000Z" })],
+      settings: { capsuleSize },
+    });
+    const height = await page.getByTestId("capsule-focused").evaluate((el) => el.getBoundingClientRect().height);
+    expect(height).toBe(capsuleSize === "large" ? 40 : 30);
+    await page.getByTestId("capsule-focused").hover();
+    const toolbar = page.getByTestId("capsule-toolbar");
+    await toolbar.waitFor();
+    for (const name of ["Pause focus", "Complete current task", "Dock to edge", "Expand Main Panel"]) {
+      expect(await toolbar.getByRole("button", { name }).count()).toBe(1);
+    }
+    expect((await toolbar.textContent())?.includes("Today")).toBe(prefix);
+    await context.close();
+  });
+
+  it("takes screenshots of the capsule's faces in both themes and both languages", async () => {
+    const dir = testOutputDir("capsule");
+    for (const [locale, language] of [
+      ["en-US", "en"],
+      ["zh-CN", "zh-CN"],
+    ] as const) {
+      for (const scheme of ["light", "dark"] as const) {
+        const zh = language === "zh-CN";
+        const { context, page } = await openCapsule(
+          {
+            tasks: [
+              task({
+                id: "f1",
+                title: zh ? "评审新版设计稿" : "Review the new design",
+                isFocused: true,
+                focusStartedAt: "2025-03-07T08:40:00.000Z",
+                priority: "P1",
+              }),
+              task({ id: "f2", title: zh ? "回复客户邮件" : "Reply to client mail", isFocused: true }),
+            ],
+            settings: { language },
+          },
+          locale,
+          scheme,
+        );
+        await page.setViewportSize({ width: 280, height: 200 });
+        await page.screenshot({ path: `${dir}/focused-${language}-${scheme}.png` });
+        await page.getByTestId("capsule-focused").hover();
+        await page.getByTestId("capsule-toolbar").waitFor();
+        await page.screenshot({ path: `${dir}/hover-${language}-${scheme}.png` });
+        await context.close();
+      }
+    }
+  });
+});
