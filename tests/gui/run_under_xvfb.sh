@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Runs a program that opens real windows on a private X server with its own session bus.
+# Runs a program that opens real windows on a private X server with its own session bus. The
+# server picks a free display number itself (-displayfd), so runs started side by side, from any
+# build on the machine, never end up on one display.
 # Usage: run_under_xvfb.sh <program> [arguments...]
-set -euo pipefail
+set -uo pipefail
 export NO_AT_BRIDGE=1
 export GDK_BACKEND=x11
 # WebKit's and GTK's own allocations are not ours to chase: no leak report for these runs.
@@ -10,4 +12,23 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS="${WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS:-}"
 # ORVANE_XVFB_SCREEN picks another screen size (1920x1040 where positions are checked).
 screen=${ORVANE_XVFB_SCREEN:-1280x1024}
-exec xvfb-run -a -s "-screen 0 ${screen}x24 -nolisten tcp" dbus-run-session -- "$@"
+dir=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3> "$dir/display" 2> "$dir/server.log" &
+server=$!
+stop_server() {
+    kill "$server" 2>/dev/null
+    wait "$server" 2>/dev/null
+    rm -rf "$dir"
+}
+trap stop_server EXIT
+for _ in $(seq 1 200); do
+    [[ -s "$dir/display" ]] && break
+    sleep 0.05
+done
+if [[ ! -s "$dir/display" ]]; then
+    echo "the X server did not start:" >&2
+    cat "$dir/server.log" >&2
+    exit 1
+fi
+export DISPLAY=":$(head -1 "$dir/display")"
+dbus-run-session -- "$@"
