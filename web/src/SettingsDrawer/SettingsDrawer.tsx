@@ -1,4 +1,5 @@
 // The preferences screen of the main window, shown by the panel in place of its task area.
+import { AiTab } from "./AiTab";
 import { AppearanceTab } from "./AppearanceTab";
 import { CapsuleAlertsTab } from "./CapsuleAlertsTab";
 import { GeneralTab } from "./GeneralTab";
@@ -7,6 +8,7 @@ import { SettingsDrawerFrame, type SettingsDrawerProps, type TabRenderers } from
 const tabs: TabRenderers = {
   appearance: (context) => <AppearanceTab {...context} />,
   capsule: (context) => <CapsuleAlertsTab {...context} />,
+  ai: (context) => <AiTab {...context} />,
   general: (context) => <GeneralTab {...context} />,
 };
 

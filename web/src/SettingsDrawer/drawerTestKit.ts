@@ -1,8 +1,24 @@
 // The drawer's props for tests: the default settings, a fake command client and spies.
 import { vi } from "vitest";
-import type { Settings } from "../records";
+import type { AiIntegrationInfo, Settings } from "../records";
 import { testSnapshot } from "../testing/snapshots";
 import type { SettingsDrawerProps } from "./DrawerFrame";
+
+export function testIntegrationInfo(over: Partial<AiIntegrationInfo> = {}): AiIntegrationInfo {
+  return {
+    enabled: true,
+    running: true,
+    host: "127.0.0.1",
+    port: 47831,
+    baseUrl: "http://127.0.0.1:47831",
+    token: "secret-token",
+    binaryPath: "/usr/bin/orvane",
+    mcpConfigJson: '{"mcpServers":{}}',
+    cliExample: "/usr/bin/orvane list",
+    curlExample: "curl http://127.0.0.1:47831/api/v1/tasks",
+    ...over,
+  };
+}
 
 export function fakeDrawerApi() {
   return {
@@ -22,6 +38,8 @@ export function fakeDrawerApi() {
       async (format: string, day: string): Promise<string | null> => `/home/u/Orvane-${day}.${format}`,
     ),
     importFromFile: vi.fn(async (): Promise<number> => 3),
+    getAiIntegrationInfo: vi.fn(async (): Promise<AiIntegrationInfo> => testIntegrationInfo()),
+    regenerateAiApiToken: vi.fn(async (): Promise<AiIntegrationInfo> => testIntegrationInfo({ token: "fresh-token" })),
   };
 }
 

@@ -14,6 +14,7 @@ import {
   taskCopyText,
   type TaskEditDraft,
 } from "../TaskCard/taskCardLogic";
+import { writeClipboard } from "../lib/clipboard";
 
 export const COPIED_MS = 1500;
 
@@ -25,16 +26,6 @@ export interface CardWorkbenchDeps {
   onRefresh: () => Promise<void>;
   showError: (text: string) => void;
   rememberOtherDay: (task: Task) => void;
-}
-
-async function writeClipboard(text: string): Promise<boolean> {
-  try {
-    if (typeof navigator === "undefined" || !navigator.clipboard?.writeText) return false;
-    await navigator.clipboard.writeText(text);
-    return true;
-  } catch {
-    return false;
-  }
 }
 
 export function useCardWorkbench(deps: CardWorkbenchDeps) {
