@@ -1,7 +1,8 @@
 // The preferences drawer of the built page in the browser preview.
 import type { BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { buildAndServe, type BuiltPage } from "./support";
+import { join } from "node:path";
+import { buildAndServe, testOutputDir, type BuiltPage } from "./support";
 
 let built: BuiltPage;
 
@@ -16,8 +17,11 @@ afterAll(async () => {
 async function openDrawer(context: BrowserContext): Promise<Page> {
   const page = await context.newPage();
   await page.goto(built.baseUrl);
-  await page.getByRole("button", { name: "Settings" }).first().click();
-  await expect.poll(() => page.getByText("Preferences").count()).toBe(1);
+  await page
+    .getByRole("button", { name: /^(Settings|设置)$/ })
+    .first()
+    .click();
+  await expect.poll(() => page.locator(".ov-drawer").count()).toBe(1);
   return page;
 }
 
@@ -73,6 +77,30 @@ describe("preferences drawer", () => {
     await page.getByText("Export JSON").click();
     expect((await download).suggestedFilename()).toMatch(/^Orvane-.*\.json$/);
     await expect.poll(() => page.getByText(/^Exported to /).count()).toBe(1);
+    await context.close();
+  });
+
+  it.each(["en-US", "zh-CN"])("shows every tab in both themes for a person to look at (%s)", async (language) => {
+    const context = await built.openBrowser(language);
+    const page = await openDrawer(context);
+    const dir = testOutputDir("drawer");
+    const zh = language === "zh-CN";
+    for (const mode of ["light", "dark"]) {
+      await page.evaluate((m) => {
+        const key = "orvane_appearance_prefs_v1";
+        const prefs = JSON.parse(localStorage.getItem(key) ?? "{}");
+        localStorage.setItem(key, JSON.stringify({ ...prefs, mode: m }));
+        window.dispatchEvent(new Event("orvane-appearance-updated"));
+      }, mode);
+      await expect.poll(() => page.locator("html").getAttribute("data-theme-mode")).toBe(mode);
+      const tabs = zh ? ["外观", "胶囊与提醒", "AI", "通用"] : ["Look", "Capsule & Alerts", "AI", "General"];
+      for (const [index, name] of tabs.entries()) {
+        await page.getByRole("tab", { name }).click();
+        await page.waitForTimeout(300);
+        await page.screenshot({ path: join(dir, `drawer-${index + 1}-${language}-${mode}.png`), fullPage: true });
+      }
+      await page.getByRole("tab", { name: tabs[0] }).click();
+    }
     await context.close();
   });
 });
