@@ -1,9 +1,9 @@
 // Lookups over the generated asset table and the page-serving rules.
 #include "config/assets.h"
 
-#include <algorithm>
-
 #include <brotli/decode.h>
+
+#include <algorithm>
 
 namespace orvane {
 
@@ -45,7 +45,6 @@ std::optional<std::string> packed_asset(const AssetTable& table, std::string_vie
     return brotli_decompress({entry->data, entry->size});
 }
 
-
 std::vector<std::string> page_script_hashes(const AssetTable& table, std::string_view page_path) {
     std::vector<std::string> out(table.script_hashes.begin(), table.script_hashes.end());
     for (const PageHashes& page : table.page_hashes) {
@@ -53,7 +52,6 @@ std::vector<std::string> page_script_hashes(const AssetTable& table, std::string
     }
     return out;
 }
-
 
 std::optional<ServedAsset> serve_asset(const AssetTable& table, std::string_view request_path) {
     std::string_view path = request_path.substr(0, request_path.find_first_of("?#"));
@@ -74,12 +72,16 @@ std::string_view content_type_for(std::string_view path) {
     struct Kind {
         std::string_view suffix, type;
     };
-    static constexpr Kind kKinds[] = {
-        {".html", "text/html; charset=utf-8"}, {".js", "text/javascript; charset=utf-8"},
-        {".css", "text/css; charset=utf-8"},   {".png", "image/png"},
-        {".svg", "image/svg+xml"},             {".json", "application/json"},
-        {".woff2", "font/woff2"},              {".ico", "image/x-icon"},
-        {".wav", "audio/wav"},                 {".mp3", "audio/mpeg"}};
+    static constexpr Kind kKinds[] = {{".html", "text/html; charset=utf-8"},
+                                      {".js", "text/javascript; charset=utf-8"},
+                                      {".css", "text/css; charset=utf-8"},
+                                      {".png", "image/png"},
+                                      {".svg", "image/svg+xml"},
+                                      {".json", "application/json"},
+                                      {".woff2", "font/woff2"},
+                                      {".ico", "image/x-icon"},
+                                      {".wav", "audio/wav"},
+                                      {".mp3", "audio/mpeg"}};
     for (const Kind& kind : kKinds) {
         if (path.ends_with(kind.suffix)) return kind.type;
     }

@@ -1,24 +1,65 @@
 #!/usr/bin/env bash
-# Sets up the machine, then runs every test: the native suites (warnings as errors, under
-# AddressSanitizer and UndefinedBehaviorSanitizer) and the pages' suites.
+# The project's tests.
+#   scripts/test.sh              sets up the machine, then runs everything: the C++ and page
+#                                layout checks, the page lint, the native suites (warnings as
+#                                errors, under AddressSanitizer and UndefinedBehaviorSanitizer)
+#                                and the pages' suites
+#   scripts/test.sh -R <regex>   builds the native tests and runs those whose name matches, e.g.
+#                                -R Routes, -R 'CommandTable.*Quit', -R include_direction
+#   scripts/test.sh --pages [path...]
+#                                the pages' typecheck and Vitest suites alone (a path narrows them)
+# ORVANE_JOBS sets the number of parallel build and test jobs (default: every core).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-bash "$root/scripts/setup.sh"
-
 jobs=${ORVANE_JOBS:-$(nproc)}
 build="$root/build/test"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_WERROR=ON -DORVANE_SANITIZE=ON >/dev/null
-cmake --build "$build" -j "$jobs"
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-export NO_AT_BRIDGE=1
+native_build() {
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_WERROR=ON \
+        -DORVANE_SANITIZE=ON >/dev/null
+    cmake --build "$build" -j "$jobs"
+}
+
+native_tests() {
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    export NO_AT_BRIDGE=1
+    ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
+}
+
+pages_tests() {
+    cd "$root/web"
+    npm run --silent typecheck
+    npx --no vitest run "$@"
+}
+
+case ${1:-} in
+    -R)
+        [[ $# -ge 2 ]] || { echo "usage: scripts/test.sh -R <regex>" >&2; exit 2; }
+        native_build
+        native_tests -R "$2"
+        exit
+        ;;
+    --pages)
+        shift
+        pages_tests "$@"
+        exit
+        ;;
+    "") ;;
+    *)
+        echo "usage: scripts/test.sh [-R <regex> | --pages [path...]]" >&2
+        exit 2
+        ;;
+esac
+
+bash "$root/scripts/setup.sh"
 status=0
-ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=1
-
+bash "$root/scripts/check-format.sh" || status=1
 # The pages' layout and lint: Prettier's verdict and ESLint's, where a warning fails too.
 (cd "$root/web" && npm run --silent format:check && npm run --silent lint) || status=1
-(cd "$root/web" && npm run --silent typecheck && npx --no vitest run) || status=1
+native_build
+native_tests || status=1
+(pages_tests) || status=1
 # The built page in Debian's chromium, on the browser-preview store.
 (cd "$root/web" && npm run --silent e2e) || status=1
 exit $status

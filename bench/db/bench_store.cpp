@@ -62,10 +62,9 @@ class SeededStore {
 
     // Marks every `every`-th task with the given status, straight in the table.
     void set_status_every(int every, int offset, const char* status) {
-        auto done = sql::execute(m_db->connection(),
-                                 "UPDATE tasks SET status = ?1 WHERE manual_order % ?2 = ?3",
-                                 status, static_cast<std::int64_t>(every),
-                                 static_cast<std::int64_t>(offset));
+        auto done = sql::execute(
+            m_db->connection(), "UPDATE tasks SET status = ?1 WHERE manual_order % ?2 = ?3", status,
+            static_cast<std::int64_t>(every), static_cast<std::int64_t>(offset));
         if (!done) std::abort();
     }
 

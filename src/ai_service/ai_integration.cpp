@@ -106,7 +106,8 @@ AiIntegrationStatus collect_integration_status(const AiIntegrationTarget& target
     status.installed = path_exists(target.config_path) ||
                        (target.program ? find_in_path(*target.program, env)
                                        : path_exists(target.config_path.parent_path()));
-    status.connected = regular_file_at(target.config_path) && config_mentions_app(target.config_path);
+    status.connected =
+        regular_file_at(target.config_path) && config_mentions_app(target.config_path);
     return status;
 }
 
@@ -142,9 +143,10 @@ AiIntegrationInfo build_integration_info(const Settings& settings,
     info.mcp_config_json = write_json_pretty(config);
 
     const std::string quoted = "\"" + binary_path + "\"";
-    info.cli_example = quoted + " cli summary\n" + quoted + " cli add \"完成周报\" --priority P1 --est 30";
-    info.curl_example = "curl -H \"Authorization: Bearer " + info.token + "\" " + info.base_url +
-                        "/api/v1/summary";
+    info.cli_example =
+        quoted + " cli summary\n" + quoted + " cli add \"完成周报\" --priority P1 --est 30";
+    info.curl_example =
+        "curl -H \"Authorization: Bearer " + info.token + "\" " + info.base_url + "/api/v1/summary";
     return info;
 }
 

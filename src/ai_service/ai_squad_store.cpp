@@ -113,9 +113,9 @@ AiSquadSession upsert_ai_squad_session(AiSquadTable& table, const AiSquadEventIn
         session.tool_calls = event.tool_calls.value_or(0);
         session.promoted = false;
         session.status = status;
-        session.source = SourceMetadata{event.source_app, event.source_bundle_id,
-                                        event.source_window_title, event.source_pid,
-                                        event.source_cwd};
+        session.source =
+            SourceMetadata{event.source_app, event.source_bundle_id, event.source_window_title,
+                           event.source_pid, event.source_cwd};
     }
 
     if (!tool.empty()) session.tool = tool;
@@ -134,9 +134,9 @@ AiSquadSession upsert_ai_squad_session(AiSquadTable& table, const AiSquadEventIn
     }
     if (present_not_blank(event.source_app) || present_not_blank(event.source_bundle_id) ||
         present_not_blank(event.source_window_title) || event.source_pid || event.source_cwd) {
-        session.source = SourceMetadata{event.source_app, event.source_bundle_id,
-                                        event.source_window_title, event.source_pid,
-                                        event.source_cwd};
+        session.source =
+            SourceMetadata{event.source_app, event.source_bundle_id, event.source_window_title,
+                           event.source_pid, event.source_cwd};
     }
     session.updated_at = now;
     session.elapsed_secs = since(now, session.started_at);

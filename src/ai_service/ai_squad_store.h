@@ -40,7 +40,7 @@ std::optional<std::string> last_path_name(std::string_view path);
 
 // The store shared by the native commands and the local API's connection threads.
 class AiSquadStore {
-public:
+  public:
     explicit AiSquadStore(std::shared_ptr<const Clock> clock = system_clock())
         : m_clock(std::move(clock)) {}
 
@@ -51,7 +51,7 @@ public:
 
     Guarded<AiSquadTable>& table() { return m_table; }
 
-private:
+  private:
     std::shared_ptr<const Clock> m_clock;
     Guarded<AiSquadTable> m_table{kAiSquadLockPoisoned};
 };

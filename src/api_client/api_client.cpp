@@ -54,7 +54,8 @@ std::optional<ApiDiscoveryFile> read_discovery(const std::filesystem::path& data
     if (!file) return std::nullopt;
     // Only a loopback host is ever contacted, and nothing from the file may bend the request
     // head.
-    if (has_control_character(file->host) || has_control_character(file->token)) return std::nullopt;
+    if (has_control_character(file->host) || has_control_character(file->token))
+        return std::nullopt;
     return std::move(*file);
 }
 
@@ -117,7 +118,8 @@ std::optional<Address> resolve_address(const ApiDiscoveryFile& discovery) {
 // Connects within the time limit and leaves the socket blocking with its send and receive
 // limits set.
 std::optional<UniqueFd> connect_with_timeout(const Address& address) {
-    UniqueFd socket(::socket(address.storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    UniqueFd socket(
+        ::socket(address.storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     const int fd = socket.get();
     if (fd < 0) return std::nullopt;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address.storage), address.length) != 0) {
@@ -168,12 +170,14 @@ std::string request_head(const ApiDiscoveryFile& discovery, std::string_view met
 }
 
 // Status and content length from the head (the bytes before the blank line).
-ClientResult<std::pair<unsigned, std::optional<std::uint64_t>>> read_head(std::string_view head_bytes) {
+ClientResult<std::pair<unsigned, std::optional<std::uint64_t>>> read_head(
+    std::string_view head_bytes) {
     const std::string head = utf8_lossy(head_bytes);
     std::vector<std::string_view> lines;
     for (std::size_t start = 0;;) {
         const std::size_t end = head.find("\r\n", start);
-        lines.push_back(std::string_view(head).substr(start, end == std::string::npos ? std::string::npos : end - start));
+        lines.push_back(std::string_view(head).substr(
+            start, end == std::string::npos ? std::string::npos : end - start));
         if (end == std::string::npos) break;
         start = end + 2;
     }
@@ -188,7 +192,8 @@ ClientResult<std::pair<unsigned, std::optional<std::uint64_t>>> read_head(std::s
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::size_t colon = lines[i].find(':');
         if (colon == std::string_view::npos) continue;
-        if (ascii_lower(trim_unicode_space(lines[i].substr(0, colon))) != "content-length") continue;
+        if (ascii_lower(trim_unicode_space(lines[i].substr(0, colon))) != "content-length")
+            continue;
         if (auto length = parse_decimal_u64(trim_unicode_space(lines[i].substr(colon + 1)))) {
             content_length = length;
         }
@@ -224,7 +229,9 @@ std::optional<std::string> api_error_message(const nlohmann::json& value) {
     return std::nullopt;
 }
 
-ClientError app_not_running_error() { return {"APP_NOT_RUNNING", std::string(kAppNotRunningMessage)}; }
+ClientError app_not_running_error() {
+    return {"APP_NOT_RUNNING", std::string(kAppNotRunningMessage)};
+}
 
 ClientError protocol_error(std::string message) { return {"PROTOCOL_ERROR", std::move(message)}; }
 
@@ -271,7 +278,9 @@ ClientResult<nlohmann::json> api_request(const std::filesystem::path& data_dir,
     std::size_t terminator = std::string::npos;
     while (terminator == std::string::npos) {
         const long got = receive_piece(fd, buffer);
-        if (got < 0) return tl::unexpected(protocol_error("read response: " + os_error_text(static_cast<int>(-got))));
+        if (got < 0)
+            return tl::unexpected(
+                protocol_error("read response: " + os_error_text(static_cast<int>(-got))));
         if (got == 0) return tl::unexpected(protocol_error("unexpected EOF before HTTP headers"));
         if (buffer.size() >= 4) terminator = buffer.find("\r\n\r\n");
         if (terminator == std::string::npos && buffer.size() > kMaxHeadBytes) {
@@ -286,14 +295,19 @@ ClientResult<nlohmann::json> api_request(const std::filesystem::path& data_dir,
     if (content_length) {
         while (content.size() < *content_length) {
             const long got = receive_piece(fd, content);
-            if (got < 0) return tl::unexpected(protocol_error("read body: " + os_error_text(static_cast<int>(-got))));
+            if (got < 0)
+                return tl::unexpected(
+                    protocol_error("read body: " + os_error_text(static_cast<int>(-got))));
             if (got == 0) break;
         }
-        if (content.size() > *content_length) content.resize(static_cast<std::size_t>(*content_length));
+        if (content.size() > *content_length)
+            content.resize(static_cast<std::size_t>(*content_length));
     } else {
         for (;;) {
             const long got = receive_piece(fd, content);
-            if (got < 0) return tl::unexpected(protocol_error("read body to EOF: " + os_error_text(static_cast<int>(-got))));
+            if (got < 0)
+                return tl::unexpected(
+                    protocol_error("read body to EOF: " + os_error_text(static_cast<int>(-got))));
             if (got == 0) break;
         }
     }
@@ -301,7 +315,8 @@ ClientResult<nlohmann::json> api_request(const std::filesystem::path& data_dir,
     auto value = parse_json_text(content, DuplicateKeys::keep_last);
     if (!value) {
         return tl::unexpected(protocol_error("invalid JSON response (" + std::to_string(status) +
-                                             "): " + value.error() + " (" + utf8_lossy(content) + ")"));
+                                             "): " + value.error() + " (" + utf8_lossy(content) +
+                                             ")"));
     }
     return unwrap_envelope(status, std::move(*value));
 }
@@ -312,8 +327,8 @@ std::string percent_encode(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
-            c == '-' || c == '.' || c == '_' || c == '~') {
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+            (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' || c == '~') {
             out.push_back(c);
         } else {
             out.push_back('%');

@@ -76,8 +76,8 @@ Result<Bound> bind_listener(std::uint16_t configured) {
         const auto actual = local_port(fd->get()).value_or(static_cast<std::uint16_t>(port));
         return Bound{std::move(*fd), actual};
     }
-    return fail("无法绑定本地 AI API 端口 (" + std::to_string(configured) + "..=" +
-                std::to_string(last) + ")");
+    return fail("无法绑定本地 AI API 端口 (" + std::to_string(configured) +
+                "..=" + std::to_string(last) + ")");
 }
 
 // Connections being served. Only the accept thread takes a slot, so checking the count and then
@@ -158,7 +158,8 @@ Status write_discovery_file(const std::filesystem::path& data_dir, std::uint16_t
     std::error_code error;
     std::filesystem::create_directories(data_dir, error);
     if (error) return fail("create app data dir: " + error.message());
-    const std::string text = discovery_file_text(port, token, static_cast<std::uint32_t>(::getpid()));
+    const std::string text =
+        discovery_file_text(port, token, static_cast<std::uint32_t>(::getpid()));
     const std::filesystem::path final_path = data_dir / "api.json";
     const std::filesystem::path temporary =
         data_dir / ("api.json.tmp-" + std::to_string(::getpid()));
@@ -207,8 +208,8 @@ void remove_discovery_file(const std::filesystem::path& data_dir) {
 }
 
 ApiServerState::ApiServerState(std::filesystem::path data_dir, ApiRequestHandler handler,
-                               std::function<void()> on_change,
-                               std::shared_ptr<AiSquadStore> squad, ApiServerOptions options)
+                               std::function<void()> on_change, std::shared_ptr<AiSquadStore> squad,
+                               ApiServerOptions options)
     : m_data_dir(std::move(data_dir)),
       m_handler(std::move(handler)),
       m_on_change(std::move(on_change)),

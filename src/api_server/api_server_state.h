@@ -43,7 +43,7 @@ struct ApiServerOptions {
 
 // One per application. Dropping it stops the server as `stop` does.
 class ApiServerState {
-public:
+  public:
     ApiServerState(std::filesystem::path data_dir, ApiRequestHandler handler,
                    std::function<void()> on_change, std::shared_ptr<AiSquadStore> squad,
                    ApiServerOptions options = {});
@@ -72,7 +72,7 @@ public:
     const std::shared_ptr<EmitterSlot>& attention_slot() const { return m_attention; }
     const std::shared_ptr<EmitterSlot>& activity_slot() const { return m_activity; }
 
-private:
+  private:
     struct RunningServer {
         std::string token;
         // Asked to stop and joined when the record is dropped, wherever that happens.

@@ -238,14 +238,22 @@ std::shared_ptr<EmitterSlot> new_emitter_slot() {
 
 std::string_view reason_phrase(std::uint16_t status) {
     switch (status) {
-        case 200: return "OK";
-        case 201: return "Created";
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 404: return "Not Found";
-        case 413: return "Payload Too Large";
-        case 431: return "Request Header Fields Too Large";
-        default: return "Internal Server Error";
+        case 200:
+            return "OK";
+        case 201:
+            return "Created";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 404:
+            return "Not Found";
+        case 413:
+            return "Payload Too Large";
+        case 431:
+            return "Request Header Fields Too Large";
+        default:
+            return "Internal Server Error";
     }
 }
 
@@ -315,7 +323,8 @@ void handle_connection(UniqueFd connection, const ExchangeContext& context) {
         answer = context.route(request);
     } catch (const std::exception& error) {
         // A connection runs on a thread of its own: nothing may escape it and end the process.
-        answer = error_response(500, "INTERNAL_ERROR", std::string("internal error: ") + error.what());
+        answer =
+            error_response(500, "INTERNAL_ERROR", std::string("internal error: ") + error.what());
     }
     if (answer.changed) {
         // A failed send is ignored: the change is stored and the client still gets its answer.

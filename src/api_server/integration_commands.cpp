@@ -19,7 +19,8 @@ Result<AiIntegrationInfo> get_ai_integration_info(DbGuard& db, ApiServerState& a
 }
 
 Result<AiIntegrationInfo> regenerate_ai_api_token(
-    DbGuard& db, ApiServerState& api, const std::function<void(const Settings&)>& settings_updated) {
+    DbGuard& db, ApiServerState& api,
+    const std::function<void(const Settings&)>& settings_updated) {
     Result<Settings> saved = [&]() -> Result<Settings> {
         auto locked = db.lock();
         if (!locked) return fail(locked.error());

@@ -105,7 +105,8 @@ ApiResponse create_task_route(DbGuard& db, std::string_view body) {
 ApiResponse create_batch_route(DbGuard& db, std::string_view body) {
     auto batch = deserialize_batch_create_request(body);
     if (!batch) return invalid_body(batch.error());
-    if (batch->tasks.empty()) return error_response(400, "BAD_REQUEST", "tasks list cannot be empty");
+    if (batch->tasks.empty())
+        return error_response(400, "BAD_REQUEST", "tasks list cannot be empty");
     for (std::size_t i = 0; i < batch->tasks.size(); ++i) {
         if (is_blank(batch->tasks[i].title)) {
             return error_response(400, "BAD_REQUEST",
@@ -117,8 +118,8 @@ ApiResponse create_batch_route(DbGuard& db, std::string_view body) {
         if (!today) return db_error_response(today.error());
         std::vector<Task> created;
         for (const ApiCreateTaskRequest& item : batch->tasks) {
-            auto task = database.create_task_with_subtasks(creation_input(item, *today),
-                                                           item.subtasks);
+            auto task =
+                database.create_task_with_subtasks(creation_input(item, *today), item.subtasks);
             if (!task) {
                 ApiResponse failed = db_error_response(task.error());
                 // Tasks created before the failing one stay; the pages must still hear of them.
@@ -184,8 +185,7 @@ ApiResponse task_action_route(DbGuard& db, const std::string& id, std::string_vi
         return with_store(db, [&](Database& database) {
             auto today = routes_today(database);
             if (!today) return db_error_response(today.error());
-            return task_answer(
-                database.defer_task(id, trim_unicode_space(defer->mode), *today));
+            return task_answer(database.defer_task(id, trim_unicode_space(defer->mode), *today));
         });
     }
     if (action == "delete") {
@@ -197,7 +197,8 @@ ApiResponse task_action_route(DbGuard& db, const std::string& id, std::string_vi
         });
     }
     if (action == "restore") {
-        return with_store(db, [&](Database& database) { return task_answer(database.restore_task(id)); });
+        return with_store(
+            db, [&](Database& database) { return task_answer(database.restore_task(id)); });
     }
     if (action == "complete") {
         bool completed = true;
@@ -276,8 +277,7 @@ ApiResponse route_request(const ApiRequest& request, DbGuard& db, AiSquadStore& 
 
     if (method == "GET") {
         if (path == "/api/v1/health") {
-            return ok_response(200,
-                               json{{"port", port}, {"status", "ok"}, {"version", kVersion}},
+            return ok_response(200, json{{"port", port}, {"status", "ok"}, {"version", kVersion}},
                                false);
         }
         if (path == "/api/v1/agents") return agents_list_route(squad, query);
@@ -286,7 +286,8 @@ ApiResponse route_request(const ApiRequest& request, DbGuard& db, AiSquadStore& 
     }
     if (method == "POST") {
         if (path == "/api/v1/agents/event") return agents_event_route(squad, request.body);
-        if (path == "/api/v1/focus/notify") return handle_focus_notify(db, std::nullopt, request.body);
+        if (path == "/api/v1/focus/notify")
+            return handle_focus_notify(db, std::nullopt, request.body);
         if (path == "/api/v1/tasks") return create_task_route(db, request.body);
         if (path == "/api/v1/tasks/batch") return create_batch_route(db, request.body);
     }
@@ -298,8 +299,8 @@ ApiResponse route_request(const ApiRequest& request, DbGuard& db, AiSquadStore& 
         }
         if (method == "POST" && segments.size() == 2 && !segments[0].empty() &&
             is_task_action(segments[1])) {
-            return task_action_route(db, percent_decode(segments[0], PlusAsSpace::no),
-                                     segments[1], request.body);
+            return task_action_route(db, percent_decode(segments[0], PlusAsSpace::no), segments[1],
+                                     request.body);
         }
     } else if (path.starts_with(kSubtasksPrefix)) {
         const auto segments = split_segments(path.substr(kSubtasksPrefix.size()));

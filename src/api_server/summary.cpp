@@ -43,10 +43,10 @@ ApiResponse handle_summary(DbGuard& db, const std::optional<std::string>& date) 
     const std::int64_t capacity = settings->daily_capacity_min;
     const std::int64_t remaining = capacity - estimated > 0 ? capacity - estimated : 0;
     const double ratio =
-        capacity < 1 ? 0.0
-                     : std::round(static_cast<double>(estimated) / static_cast<double>(capacity) *
-                                  1000.0) /
-                           1000.0;
+        capacity < 1
+            ? 0.0
+            : std::round(static_cast<double>(estimated) / static_cast<double>(capacity) * 1000.0) /
+                  1000.0;
     json summary = {{"capacityRatio", ratio},
                     {"completedTasks", completed},
                     {"dailyCapacityMin", capacity},

@@ -2,9 +2,8 @@
 // makes at most one request.
 #pragma once
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "cli/cli_core.h"
 

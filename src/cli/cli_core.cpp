@@ -54,12 +54,14 @@ CliResult<std::string> cli_flag_value(const CliArgs& args, std::size_t& position
     return tl::unexpected(cli_usage_error("Flag " + flag + " requires a value", json));
 }
 
-CliResult<std::string> cli_single_argument(const CliArgs& args, const std::string& usage, bool json) {
+CliResult<std::string> cli_single_argument(const CliArgs& args, const std::string& usage,
+                                           bool json) {
     if (args.size() == 1 && (args[0].empty() || args[0][0] != '-')) return args[0];
     return tl::unexpected(cli_usage_error("Usage: " + usage, json));
 }
 
-CliResult<std::optional<std::string>> cli_walk_arguments(const CliArgs& args, bool json, const FlagWalk& walk) {
+CliResult<std::optional<std::string>> cli_walk_arguments(const CliArgs& args, bool json,
+                                                         const FlagWalk& walk) {
     std::optional<std::string> positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -96,7 +98,8 @@ std::string cli_indented_json(const nlohmann::json& data) {
     return escape_terminal_controls(write_json_pretty(data), LineFeeds::keep);
 }
 
-CliResult<nlohmann::json> cli_request(const CliRun& run, std::string_view method, std::string_view path,
+CliResult<nlohmann::json> cli_request(const CliRun& run, std::string_view method,
+                                      std::string_view path,
                                       const std::optional<nlohmann::json>& body) {
     auto answer = api_request(run.data_dir, method, path, body);
     if (!answer) return tl::unexpected(cli_client_error(answer.error(), run.json));
@@ -113,18 +116,22 @@ const std::string& cli_usage_text() {
         "Commands:\n"
         "  status\n"
         "  summary [--date YYYY-MM-DD]\n"
-        "  list [--date YYYY-MM-DD] [--status pending|completed|abandoned] [--priority P0|P1|P2|P3] "
+        "  list [--date YYYY-MM-DD] [--status pending|completed|abandoned] [--priority "
+        "P0|P1|P2|P3] "
         "[-q|--query TEXT] [--include-deleted]\n"
-        "  add <title> [--priority P0..P3] [--est MIN] [--date YYYY-MM-DD] [--start ISO] [--due ISO] "
+        "  add <title> [--priority P0..P3] [--est MIN] [--date YYYY-MM-DD] [--start ISO] [--due "
+        "ISO] "
         "[--notes TEXT] [--subtask TEXT]...\n"
         "  batch-add --stdin | --file <path>\n"
-        "  update <id> [--title ...] [--priority ...] [--est MIN|null] [--date ...] [--start ISO|null] "
+        "  update <id> [--title ...] [--priority ...] [--est MIN|null] [--date ...] [--start "
+        "ISO|null] "
         "[--due ISO|null] [--notes TEXT|null]\n"
         "  done <id> [--undo]\n"
         "  delete <id>\n"
         "  restore <id>\n"
         "  defer <id> <today|tomorrow|plus_1h|+1h>\n"
-        "  notify [<task_id>] [--title TEXT] [--state needs_attention|waiting|focusing] [--message TEXT] "
+        "  notify [<task_id>] [--title TEXT] [--state needs_attention|waiting|focusing] [--message "
+        "TEXT] "
         "[--app NAME] [--bundle-id ID] [--window TITLE] [--pid N] [--cwd PATH] [--no-detect] "
         "[--no-auto-focus]\n"
         "  subtask add <task_id> <title>\n"

@@ -57,7 +57,8 @@ CliError cli_client_error(const ClientError& error, bool json);
 CliResult<std::string> cli_flag_value(const CliArgs& args, std::size_t& position,
                                       const std::string& flag, bool json);
 // The one positional argument of a command that takes exactly one.
-CliResult<std::string> cli_single_argument(const CliArgs& args, const std::string& usage, bool json);
+CliResult<std::string> cli_single_argument(const CliArgs& args, const std::string& usage,
+                                           bool json);
 
 // The walk shared by the commands that take one optional positional argument among flags:
 // a flag that takes a value gets the next argument whatever it is; any other argument that
@@ -67,10 +68,12 @@ struct FlagWalk {
     std::function<bool(const std::string& arg)> takes_value;
     std::function<bool(const std::string& arg)> is_switch;  // may be empty
     // Called for each flag in order, `value` null for a switch; an error ends the walk.
-    std::function<std::optional<CliError>(const std::string& flag, const std::string* value)> on_flag;
+    std::function<std::optional<CliError>(const std::string& flag, const std::string* value)>
+        on_flag;
     std::string unknown_flag;
 };
-CliResult<std::optional<std::string>> cli_walk_arguments(const CliArgs& args, bool json, const FlagWalk& walk);
+CliResult<std::optional<std::string>> cli_walk_arguments(const CliArgs& args, bool json,
+                                                         const FlagWalk& walk);
 
 // {"error":{...},"ok":false} with "--json", else "[CODE] message".
 std::string cli_format_error(const CliError& error);
@@ -79,7 +82,8 @@ std::string cli_format_error(const CliError& error);
 std::string cli_indented_json(const nlohmann::json& data);
 
 // The one request of a command, its ClientError turned into a CliError.
-CliResult<nlohmann::json> cli_request(const CliRun& run, std::string_view method, std::string_view path,
+CliResult<nlohmann::json> cli_request(const CliRun& run, std::string_view method,
+                                      std::string_view path,
                                       const std::optional<nlohmann::json>& body);
 
 // The usage text, lines joined by line feeds, no line feed at the end.

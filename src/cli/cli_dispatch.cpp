@@ -23,11 +23,16 @@ struct CommandEntry {
 };
 
 constexpr CommandEntry kCommands[] = {
-    {"status", cli_status, render_status_text},    {"summary", cli_summary, render_summary_text},
-    {"list", cli_list, render_list_text},          {"add", cli_add, nullptr},
-    {"batch-add", cli_batch_add, nullptr},         {"update", cli_update, nullptr},
-    {"done", cli_done, nullptr},                   {"delete", cli_delete, nullptr},
-    {"restore", cli_restore, nullptr},             {"defer", cli_defer, nullptr},
+    {"status", cli_status, render_status_text},
+    {"summary", cli_summary, render_summary_text},
+    {"list", cli_list, render_list_text},
+    {"add", cli_add, nullptr},
+    {"batch-add", cli_batch_add, nullptr},
+    {"update", cli_update, nullptr},
+    {"done", cli_done, nullptr},
+    {"delete", cli_delete, nullptr},
+    {"restore", cli_restore, nullptr},
+    {"defer", cli_defer, nullptr},
     {"subtask", cli_subtask, nullptr},
 };
 
@@ -79,8 +84,9 @@ CliResult<std::string> cli_dispatch(const CliArgs& arguments, const std::filesys
         if (!data) return tl::unexpected(data.error());
         return success_text(*data, json, command.render);
     }
-    return tl::unexpected(CliError{"UNKNOWN_COMMAND",
-                                   "Unknown subcommand: " + word + ". Run `orvane cli help` for usage.", json});
+    return tl::unexpected(
+        CliError{"UNKNOWN_COMMAND",
+                 "Unknown subcommand: " + word + ". Run `orvane cli help` for usage.", json});
 }
 
 CliOutcome run_cli_in(const CliArgs& arguments, const CliEnvironment& environment) {
@@ -88,8 +94,9 @@ CliOutcome run_cli_in(const CliArgs& arguments, const CliEnvironment& environmen
     for (const std::string& arg : arguments) json = json || arg == "--json";
     CliOutcome outcome;
     auto data_dir = resolve_data_dir(environment.env);
-    CliResult<std::string> result = data_dir ? cli_dispatch(arguments, *data_dir, environment)
-                                             : tl::unexpected(cli_client_error(data_dir.error(), json));
+    CliResult<std::string> result = data_dir
+                                        ? cli_dispatch(arguments, *data_dir, environment)
+                                        : tl::unexpected(cli_client_error(data_dir.error(), json));
     if (result) {
         outcome.out = *result + "\n";
         return outcome;
@@ -103,7 +110,8 @@ int run_cli(const std::vector<std::string>& arguments) {
     const CliOutcome outcome = run_cli_in(arguments, process_cli_environment());
     // A closed standard stream leaves nothing more to do than to report the failure by the
     // exit code.
-    const bool written = write_all(STDOUT_FILENO, outcome.out) && write_all(STDERR_FILENO, outcome.err);
+    const bool written =
+        write_all(STDOUT_FILENO, outcome.out) && write_all(STDERR_FILENO, outcome.err);
     return written ? outcome.exit_code : 1;
 }
 

@@ -29,8 +29,9 @@ constexpr KnownProgram kAlacritty{"Alacritty", "org.alacritty"};
 constexpr KnownProgram kKitty{"kitty", "net.kovidgoyal.kitty"};
 constexpr KnownProgram kZed{"Zed", "dev.zed.Zed"};
 
-constexpr const KnownProgram* kBundlePrograms[] = {&kCursor, &kVsCode,    &kIterm,     &kTerminal, &kWarp,
-                                                   &kGhostty, &kWezTerm, &kAlacritty, &kKitty,    &kZed};
+constexpr const KnownProgram* kBundlePrograms[] = {&kCursor, &kVsCode,  &kIterm,   &kTerminal,
+                                                   &kWarp,   &kGhostty, &kWezTerm, &kAlacritty,
+                                                   &kKitty,  &kZed};
 
 struct TermProgram {
     const char* value;  // lower-case
@@ -38,11 +39,21 @@ struct TermProgram {
 };
 
 constexpr TermProgram kTermPrograms[] = {
-    {"cursor", &kCursor},   {"vscode", &kVsCode},         {"visual studio code", &kVsCode},
-    {"iterm", &kIterm},     {"iterm2", &kIterm},          {"iterm.app", &kIterm},
-    {"terminal", &kTerminal}, {"apple_terminal", &kTerminal}, {"warp", &kWarp},
-    {"warpterminal", &kWarp}, {"ghostty", &kGhostty},      {"wezterm", &kWezTerm},
-    {"alacritty", &kAlacritty}, {"kitty", &kKitty},        {"zed", &kZed},
+    {"cursor", &kCursor},
+    {"vscode", &kVsCode},
+    {"visual studio code", &kVsCode},
+    {"iterm", &kIterm},
+    {"iterm2", &kIterm},
+    {"iterm.app", &kIterm},
+    {"terminal", &kTerminal},
+    {"apple_terminal", &kTerminal},
+    {"warp", &kWarp},
+    {"warpterminal", &kWarp},
+    {"ghostty", &kGhostty},
+    {"wezterm", &kWezTerm},
+    {"alacritty", &kAlacritty},
+    {"kitty", &kKitty},
+    {"zed", &kZed},
 };
 
 // Terminals of Linux desktops that set no TERM_PROGRAM but a variable of their own; asked
@@ -60,7 +71,8 @@ constexpr SessionTerminal kLinuxTerminals[] = {
     {"ALACRITTY_WINDOW_ID", kAlacritty.app, kAlacritty.bundle_id},
 };
 
-std::optional<std::string> default_bundle_id(const std::optional<std::string>& slot, const char* fallback) {
+std::optional<std::string> default_bundle_id(const std::optional<std::string>& slot,
+                                             const char* fallback) {
     if (slot) return slot;
     return std::string(fallback);
 }
@@ -87,10 +99,14 @@ struct ValueFlag {
 };
 
 constexpr ValueFlag kValueFlags[] = {
-    {"--title", "title"},         {"--state", "state"},
-    {"--message", "message"},     {"-m", "message"},
-    {"--app", "sourceApp"},       {"--bundle-id", "sourceBundleId"},
-    {"--window", "sourceWindowTitle"}, {"--pid", "sourcePid"},
+    {"--title", "title"},
+    {"--state", "state"},
+    {"--message", "message"},
+    {"-m", "message"},
+    {"--app", "sourceApp"},
+    {"--bundle-id", "sourceBundleId"},
+    {"--window", "sourceWindowTitle"},
+    {"--pid", "sourcePid"},
     {"--cwd", "sourceCwd"},
 };
 
@@ -114,7 +130,9 @@ std::optional<std::string> app_name_for_bundle_id(const std::string& bundle_id) 
 std::optional<std::pair<std::string, std::string>> app_for_term_program(const std::string& value) {
     const std::string lowered = ascii_lower(value);
     for (const TermProgram& row : kTermPrograms) {
-        if (lowered == row.value) return std::make_pair(std::string(row.program->app), std::string(row.program->bundle_id));
+        if (lowered == row.value)
+            return std::make_pair(std::string(row.program->app),
+                                  std::string(row.program->bundle_id));
     }
     return std::nullopt;
 }
@@ -170,7 +188,8 @@ NotifySource detect_notify_source(const CliEnvironment& environment) {
     return source;
 }
 
-CliResult<NotifyRequest> cli_notify(const CliArgs& args, bool json, const CliEnvironment& environment) {
+CliResult<NotifyRequest> cli_notify(const CliArgs& args, bool json,
+                                    const CliEnvironment& environment) {
     nlohmann::json flags = nlohmann::json::object();
     bool no_detect = false;
     bool auto_focus = true;
@@ -182,8 +201,11 @@ CliResult<NotifyRequest> cli_notify(const CliArgs& args, bool json, const CliEnv
     };
     FlagWalk walk;
     walk.takes_value = [&](const std::string& arg) { return value_flag(arg) != nullptr; };
-    walk.is_switch = [](const std::string& arg) { return arg == "--no-detect" || arg == "--no-auto-focus"; };
-    walk.on_flag = [&](const std::string& flag, const std::string* value) -> std::optional<CliError> {
+    walk.is_switch = [](const std::string& arg) {
+        return arg == "--no-detect" || arg == "--no-auto-focus";
+    };
+    walk.on_flag = [&](const std::string& flag,
+                       const std::string* value) -> std::optional<CliError> {
         if (flag == "--no-detect") {
             no_detect = true;
         } else if (flag == "--no-auto-focus") {
@@ -217,7 +239,8 @@ CliResult<NotifyRequest> cli_notify(const CliArgs& args, bool json, const CliEnv
     body["autoFocus"] = auto_focus;
 
     NotifyRequest request;
-    request.path = task_id ? "/api/v1/tasks/" + percent_encode(*task_id) + "/notify" : "/api/v1/focus/notify";
+    request.path =
+        task_id ? "/api/v1/tasks/" + percent_encode(*task_id) + "/notify" : "/api/v1/focus/notify";
     request.body = std::move(body);
     return request;
 }

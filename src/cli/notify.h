@@ -2,11 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 #include "cli/cli_core.h"
 
@@ -36,6 +35,7 @@ std::optional<std::pair<std::string, std::string>> app_for_term_program(const st
 // Reads the environment and the current directory only; never fails.
 NotifySource detect_notify_source(const CliEnvironment& environment);
 
-CliResult<NotifyRequest> cli_notify(const CliArgs& args, bool json, const CliEnvironment& environment);
+CliResult<NotifyRequest> cli_notify(const CliArgs& args, bool json,
+                                    const CliEnvironment& environment);
 
 }  // namespace orvane

@@ -16,7 +16,8 @@ std::uint64_t count_or_zero(const nlohmann::json& data, const char* key) {
     auto found = data.find(key);
     if (found == data.end()) return 0;
     if (found->is_number_unsigned()) return found->get<std::uint64_t>();
-    if (found->is_number_integer() && found->get<std::int64_t>() >= 0) return found->get<std::uint64_t>();
+    if (found->is_number_integer() && found->get<std::int64_t>() >= 0)
+        return found->get<std::uint64_t>();
     return 0;
 }
 
@@ -26,7 +27,8 @@ std::optional<std::int64_t> signed_whole(const nlohmann::json& data, const char*
     if (found == data.end()) return std::nullopt;
     if (found->is_number_unsigned()) {
         const auto value = found->get<std::uint64_t>();
-        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return std::nullopt;
         return static_cast<std::int64_t>(value);
     }
     if (found->is_number_integer()) return found->get<std::int64_t>();
@@ -44,7 +46,8 @@ std::string text_or(const nlohmann::json& data, const char* key, std::string fal
 }  // namespace
 
 CliResult<nlohmann::json> cli_status(const CliArgs& args, const CliRun& run) {
-    if (!args.empty()) return tl::unexpected(cli_usage_error("status takes no extra arguments", run.json));
+    if (!args.empty())
+        return tl::unexpected(cli_usage_error("status takes no extra arguments", run.json));
     return cli_request(run, "GET", "/api/v1/health", std::nullopt);
 }
 
@@ -67,23 +70,29 @@ CliResult<nlohmann::json> cli_summary(const CliArgs& args, const CliRun& run) {
             return tl::unexpected(cli_usage_error("Unexpected argument: " + arg, run.json));
         }
     }
-    const std::string path = date ? "/api/v1/summary?date=" + percent_encode(*date) : "/api/v1/summary";
+    const std::string path =
+        date ? "/api/v1/summary?date=" + percent_encode(*date) : "/api/v1/summary";
     return cli_request(run, "GET", path, std::nullopt);
 }
 
 std::string render_summary_text(const nlohmann::json& data) {
-    const auto minutes = [&](const char* key) { return std::to_string(signed_whole(data, key).value_or(0)); };
+    const auto minutes = [&](const char* key) {
+        return std::to_string(signed_whole(data, key).value_or(0));
+    };
     const auto count = [&](const char* key) { return std::to_string(count_or_zero(data, key)); };
     return "Date: " + text_or(data, "logicalToday", "-") + " | Total: " + count("totalTasks") +
            " (Pending: " + count("pendingTasks") + ", Completed: " + count("completedTasks") +
-           ") | Rollover: " + count("rolloverTasks") + " | Est: " + minutes("estimatedTotalMin") + "m / " +
-           minutes("dailyCapacityMin") + "m (Rem: " + minutes("remainingCapacityMin") +
+           ") | Rollover: " + count("rolloverTasks") + " | Est: " + minutes("estimatedTotalMin") +
+           "m / " + minutes("dailyCapacityMin") + "m (Rem: " + minutes("remainingCapacityMin") +
            "m) | Overdue: " + count("overdueCount");
 }
 
 CliResult<nlohmann::json> cli_list(const CliArgs& args, const CliRun& run) {
-    static const std::pair<const char*, const char*> kValueFlags[] = {
-        {"--status", "status"}, {"--priority", "priority"}, {"--date", "date"}, {"-q", "q"}, {"--query", "q"}};
+    static const std::pair<const char*, const char*> kValueFlags[] = {{"--status", "status"},
+                                                                      {"--priority", "priority"},
+                                                                      {"--date", "date"},
+                                                                      {"-q", "q"},
+                                                                      {"--query", "q"}};
     std::string query;
     const auto append = [&](const std::string& part) {
         if (!query.empty()) query += "&";
@@ -99,12 +108,14 @@ CliResult<nlohmann::json> cli_list(const CliArgs& args, const CliRun& run) {
         for (const auto& [flag, name] : kValueFlags) {
             if (arg == flag) key = name;
         }
-        if (key == nullptr) return tl::unexpected(cli_usage_error("Unknown list flag: " + arg, run.json));
+        if (key == nullptr)
+            return tl::unexpected(cli_usage_error("Unknown list flag: " + arg, run.json));
         auto value = cli_flag_value(args, i, arg, run.json);
         if (!value) return tl::unexpected(value.error());
         append(std::string(key) + "=" + percent_encode(*value));
     }
-    return cli_request(run, "GET", query.empty() ? "/api/v1/tasks" : "/api/v1/tasks?" + query, std::nullopt);
+    return cli_request(run, "GET", query.empty() ? "/api/v1/tasks" : "/api/v1/tasks?" + query,
+                       std::nullopt);
 }
 
 std::string render_list_text(const nlohmann::json& data) {
@@ -115,9 +126,11 @@ std::string render_list_text(const nlohmann::json& data) {
         if (!text.empty()) text += "\n";
         const std::string status = text_or(task, "status", "");
         const char* mark = status == "completed" ? "x" : status == "abandoned" ? "-" : " ";
-        text += "[" + std::string(mark) + "] [" + text_or(task, "priority", "P2") + "] " + text_or(task, "title", "") +
-                " \u2014 " + text_or(task, "scheduledDate", "") + " [" + text_or(task, "id", "") + "]";
-        if (auto estimate = signed_whole(task, "estimatedMin")) text += " (" + std::to_string(*estimate) + "m)";
+        text += "[" + std::string(mark) + "] [" + text_or(task, "priority", "P2") + "] " +
+                text_or(task, "title", "") + " \u2014 " + text_or(task, "scheduledDate", "") +
+                " [" + text_or(task, "id", "") + "]";
+        if (auto estimate = signed_whole(task, "estimatedMin"))
+            text += " (" + std::to_string(*estimate) + "m)";
     }
     return text;
 }

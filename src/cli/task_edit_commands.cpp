@@ -33,9 +33,11 @@ CliResult<nlohmann::json> cli_add(const CliArgs& args, const CliRun& run) {
     nlohmann::json body = nlohmann::json::object();
     FlagWalk walk;
     walk.takes_value = [](const std::string& arg) {
-        return is_one_of(arg, {"--priority", "--est", "--date", "--start", "--due", "--notes", "--subtask"});
+        return is_one_of(
+            arg, {"--priority", "--est", "--date", "--start", "--due", "--notes", "--subtask"});
     };
-    walk.on_flag = [&](const std::string& flag, const std::string* value) -> std::optional<CliError> {
+    walk.on_flag = [&](const std::string& flag,
+                       const std::string* value) -> std::optional<CliError> {
         if (flag == "--est") {
             auto minutes = parse_decimal_i64(*value);
             if (!minutes) return cli_usage_error("Invalid --est integer: " + *value, run.json);
@@ -51,7 +53,8 @@ CliResult<nlohmann::json> cli_add(const CliArgs& args, const CliRun& run) {
     auto title = cli_walk_arguments(args, run.json, walk);
     if (!title) return tl::unexpected(title.error());
     const std::string_view trimmed = *title ? trim_unicode_space(**title) : std::string_view();
-    if (trimmed.empty()) return tl::unexpected(cli_usage_error("Usage: add <title> [flags]", run.json));
+    if (trimmed.empty())
+        return tl::unexpected(cli_usage_error("Usage: add <title> [flags]", run.json));
     body["title"] = std::string(trimmed);
     return cli_request(run, "POST", "/api/v1/tasks", body);
 }
@@ -67,22 +70,27 @@ CliResult<nlohmann::json> cli_batch_add(const CliArgs& args, const CliRun& run) 
         } else if (args[i] == "--stdin") {
             from_stdin = true;
         } else {
-            return tl::unexpected(cli_usage_error("Unknown batch-add argument: " + args[i], run.json));
+            return tl::unexpected(
+                cli_usage_error("Unknown batch-add argument: " + args[i], run.json));
         }
     }
     std::string text;
     if (path) {
         auto content = read_utf8_file(*path);
         if (!content) {
-            return tl::unexpected(cli_usage_error("Failed to read " + *path + ": " + content.error(), run.json));
+            return tl::unexpected(
+                cli_usage_error("Failed to read " + *path + ": " + content.error(), run.json));
         }
         text = std::move(*content);
     } else if (from_stdin) {
         auto content = run.environment->read_stdin();
-        if (!content) return tl::unexpected(CliError{"IO_ERROR", "Failed to read stdin: " + content.error(), run.json});
+        if (!content)
+            return tl::unexpected(
+                CliError{"IO_ERROR", "Failed to read stdin: " + content.error(), run.json});
         text = std::move(*content);
     } else {
-        return tl::unexpected(cli_usage_error("Usage: batch-add --stdin | --file <path>", run.json));
+        return tl::unexpected(
+            cli_usage_error("Usage: batch-add --stdin | --file <path>", run.json));
     }
     auto document = parse_json_text(text, DuplicateKeys::keep_last);
     if (!document) return tl::unexpected(cli_invalid_args_error(document.error(), run.json));
@@ -93,9 +101,11 @@ CliResult<nlohmann::json> cli_update(const CliArgs& args, const CliRun& run) {
     nlohmann::json body = nlohmann::json::object();
     FlagWalk walk;
     walk.takes_value = [](const std::string& arg) {
-        return is_one_of(arg, {"--title", "--priority", "--est", "--date", "--start", "--due", "--notes"});
+        return is_one_of(
+            arg, {"--title", "--priority", "--est", "--date", "--start", "--due", "--notes"});
     };
-    walk.on_flag = [&](const std::string& flag, const std::string* value) -> std::optional<CliError> {
+    walk.on_flag = [&](const std::string& flag,
+                       const std::string* value) -> std::optional<CliError> {
         // "null" clears only the fields that may be empty; the others take it as text.
         if (*value == "null" && is_one_of(flag, {"--est", "--start", "--due", "--notes"})) {
             body[body_key_for(flag)] = nullptr;

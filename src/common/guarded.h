@@ -13,9 +13,9 @@ namespace orvane {
 // Every user of a poisoned Guarded fails with its message ("db lock poisoned", ...).
 template <typename T>
 class Guarded {
-public:
+  public:
     class Lock {
-    public:
+      public:
         Lock(Lock&& other) noexcept
             : m_owner(std::exchange(other.m_owner, nullptr)),
               m_lock(std::move(other.m_lock)),
@@ -32,7 +32,7 @@ public:
         T& operator*() const { return m_owner->m_value; }
         T* operator->() const { return &m_owner->m_value; }
 
-    private:
+      private:
         friend class Guarded;
         explicit Lock(Guarded& owner)
             : m_owner(&owner), m_lock(owner.m_mutex), m_exceptions(std::uncaught_exceptions()) {}
@@ -69,7 +69,7 @@ public:
 
     const std::string& poison_message() const { return m_poison_message; }
 
-private:
+  private:
     mutable std::mutex m_mutex;
     bool m_poisoned = false;
     std::string m_poison_message;

@@ -12,7 +12,7 @@
 namespace orvane {
 
 class UniqueFd {
-public:
+  public:
     UniqueFd() = default;
     explicit UniqueFd(int fd) : m_fd(fd) {}
     UniqueFd(UniqueFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
@@ -29,7 +29,7 @@ public:
     int release() { return std::exchange(m_fd, -1); }
     void reset(int fd = -1);
 
-private:
+  private:
     int m_fd = -1;
 };
 

@@ -37,8 +37,7 @@ Result<std::vector<std::string>> list_backups(const fs::path& dir) {
 }  // namespace
 
 bool is_backup_file_name(std::string_view name) {
-    return is_valid_utf8(name) && name.starts_with(kBackupPrefix) &&
-           name.ends_with(kBackupSuffix);
+    return is_valid_utf8(name) && name.starts_with(kBackupPrefix) && name.ends_with(kBackupSuffix);
 }
 
 void Database::run_maintenance() {

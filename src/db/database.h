@@ -38,7 +38,7 @@ inline std::string step_error(std::string_view step, std::string_view cause) {
 }
 
 class Database {
-public:
+  public:
     // Opens (creating when missing) `velloran.db` in the data directory, with its `backups`
     // folder, and brings the schema up to date.
     static Result<Database> open(const std::filesystem::path& data_dir);
@@ -132,7 +132,8 @@ public:
 
     // -- Tasks (task_ops.cpp) --
 
-    // A pending task with a trimmed title ("任务标题不能为空" when blank), last in the manual order.
+    // A pending task with a trimmed title ("任务标题不能为空" when blank), last in the manual
+    // order.
     Result<struct Task> create_task(const struct CreateTaskInput& input);
     // The same with its subtasks (blank titles dropped), all in one transaction.
     Result<Task> create_task_with_subtasks(const CreateTaskInput& input,
@@ -212,7 +213,7 @@ public:
 
     // ==== end of task, subtask, focus and day-plan operations ====
 
-private:
+  private:
     Database(sql::Connection connection, std::filesystem::path db_path,
              std::filesystem::path backups_dir, StoreTime time);
 

@@ -26,7 +26,7 @@ std::string os_error_text(int error) {
 
 // Reads lines through an 8 KiB buffer; a line may be of any length.
 class LineReader {
-public:
+  public:
     explicit LineReader(int fd) : m_fd(fd) {}
 
     // The next line with its line feed (the last one may lack it); empty at the end of the
@@ -56,7 +56,7 @@ public:
         }
     }
 
-private:
+  private:
     int m_fd;
     std::string m_buffer;
     std::size_t m_start = 0;
@@ -64,7 +64,7 @@ private:
 
 // Writes through an 8 KiB buffer; errors carry the error number.
 class BufferedWriter {
-public:
+  public:
     explicit BufferedWriter(int fd) : m_fd(fd) {}
 
     std::optional<int> write(std::string_view bytes) {
@@ -82,7 +82,7 @@ public:
         return error;
     }
 
-private:
+  private:
     std::optional<int> write_through(std::string_view bytes) {
         while (!bytes.empty()) {
             const ssize_t written = ::write(m_fd, bytes.data(), bytes.size());
@@ -104,14 +104,16 @@ void diagnostic(int err_fd, const std::string& text) {
 }
 
 std::string success(json id, json result) {
-    return write_json_compact(json{{"id", std::move(id)}, {"jsonrpc", "2.0"}, {"result", std::move(result)}});
+    return write_json_compact(
+        json{{"id", std::move(id)}, {"jsonrpc", "2.0"}, {"result", std::move(result)}});
 }
 
 json initialize_result(const json& params) {
     std::string version = "2024-11-05";
     if (params.is_object()) {
         auto requested = params.find("protocolVersion");
-        if (requested != params.end() && requested->is_string()) version = requested->get<std::string>();
+        if (requested != params.end() && requested->is_string())
+            version = requested->get<std::string>();
     }
     return {{"capabilities", {{"tools", {{"listChanged", false}}}}},
             {"protocolVersion", version},
@@ -121,11 +123,13 @@ json initialize_result(const json& params) {
 }  // namespace
 
 std::string jsonrpc_error(json id, int code, const std::string& message) {
-    return write_json_compact(
-        json{{"error", {{"code", code}, {"message", message}}}, {"id", std::move(id)}, {"jsonrpc", "2.0"}});
+    return write_json_compact(json{{"error", {{"code", code}, {"message", message}}},
+                                   {"id", std::move(id)},
+                                   {"jsonrpc", "2.0"}});
 }
 
-std::optional<std::string> handle_mcp_line(std::string_view raw_line, const std::filesystem::path& data_dir) {
+std::optional<std::string> handle_mcp_line(std::string_view raw_line,
+                                           const std::filesystem::path& data_dir) {
     const std::string_view line = trim_unicode_space(raw_line);
     if (line.empty()) return std::nullopt;
     // A line that is not UTF-8 is refused by the reader like any other unreadable text, so one

@@ -2,10 +2,9 @@
 #pragma once
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace orvane {
 
@@ -13,7 +12,8 @@ namespace orvane {
 std::string jsonrpc_error(nlohmann::json id, int code, const std::string& message);
 
 // The reply text (without line feed) to one line of input, or none for lines that get none.
-std::optional<std::string> handle_mcp_line(std::string_view line, const std::filesystem::path& data_dir);
+std::optional<std::string> handle_mcp_line(std::string_view line,
+                                           const std::filesystem::path& data_dir);
 
 // Serves the descriptors until the end of input (0) or an input or output failure (1).
 // Diagnostics go to `err_fd`.

@@ -15,8 +15,8 @@ int run_mcp_server() {
     } else {
         // Without a data directory every tool call reports that the application is not
         // running; the working directory is never searched for a discovery file.
-        const std::string line = "[orvane-mcp] warning resolving data dir: [" + resolved.error().code + "] " +
-                                 resolved.error().message + "\n";
+        const std::string line = "[orvane-mcp] warning resolving data dir: [" +
+                                 resolved.error().code + "] " + resolved.error().message + "\n";
         [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
     }
     return serve_mcp(STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO, data_dir);

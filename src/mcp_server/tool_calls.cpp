@@ -35,7 +35,9 @@ std::optional<std::string> optional_text(const json& arguments, const char* key)
     return std::string(trimmed);
 }
 
-json invalid_params(const std::string& message) { return tool_error_result("INVALID_PARAMS", message); }
+json invalid_params(const std::string& message) {
+    return tool_error_result("INVALID_PARAMS", message);
+}
 
 BuildResult list_tasks(const json& arguments) {
     std::string query;
@@ -50,12 +52,14 @@ BuildResult list_tasks(const json& arguments) {
     if (deleted && deleted->is_boolean() && deleted->get<bool>()) {
         query += (query.empty() ? "" : "&") + std::string("include_deleted=true");
     }
-    return ToolRequest{"GET", query.empty() ? "/api/v1/tasks" : "/api/v1/tasks?" + query, std::nullopt};
+    return ToolRequest{"GET", query.empty() ? "/api/v1/tasks" : "/api/v1/tasks?" + query,
+                       std::nullopt};
 }
 
 BuildResult get_daily_summary(const json& arguments) {
     auto date = optional_text(arguments, "date");
-    return ToolRequest{"GET", date ? "/api/v1/summary?date=" + percent_encode(*date) : "/api/v1/summary",
+    return ToolRequest{"GET",
+                       date ? "/api/v1/summary?date=" + percent_encode(*date) : "/api/v1/summary",
                        std::nullopt};
 }
 
@@ -73,15 +77,17 @@ BuildResult batch_create_tasks(const json& arguments) {
     if (tasks->empty()) return tl::unexpected(invalid_params("tasks array cannot be empty"));
     for (std::size_t i = 0; i < tasks->size(); ++i) {
         if (!optional_text((*tasks)[i], "title")) {
-            return tl::unexpected(invalid_params("tasks[" + std::to_string(i) + "].title must be a non-empty string"));
+            return tl::unexpected(invalid_params("tasks[" + std::to_string(i) +
+                                                 "].title must be a non-empty string"));
         }
     }
     return ToolRequest{"POST", "/api/v1/tasks/batch", arguments};
 }
 
 // The tools whose path carries one identifier.
-BuildResult with_id(const json& arguments, const char* key, const std::string& method, const std::string& prefix,
-                    const std::string& suffix, std::optional<json> body = std::nullopt) {
+BuildResult with_id(const json& arguments, const char* key, const std::string& method,
+                    const std::string& prefix, const std::string& suffix,
+                    std::optional<json> body = std::nullopt) {
     auto id = required_string_param(arguments, key);
     if (!id) return tl::unexpected(id.error());
     return ToolRequest{method, prefix + percent_encode(*id) + suffix, std::move(body)};
@@ -89,7 +95,8 @@ BuildResult with_id(const json& arguments, const char* key, const std::string& m
 
 BuildResult update_task(const json& arguments) {
     json body = json::object();
-    for (const char* key : {"title", "priority", "estimatedMin", "startAt", "dueAt", "notes", "scheduledDate"}) {
+    for (const char* key :
+         {"title", "priority", "estimatedMin", "startAt", "dueAt", "notes", "scheduledDate"}) {
         if (const json* value = member(arguments, key)) body[key] = *value;
     }
     return with_id(arguments, "id", "PATCH", "/api/v1/tasks/", "", body);
@@ -114,13 +121,16 @@ BuildResult task_id_and_text(const json& arguments, const char* id_key, const ch
     if (!id) return tl::unexpected(id.error());
     auto text = required_string_param(arguments, text_key);
     if (!text) return tl::unexpected(text.error());
-    return ToolRequest{"POST", "/api/v1/tasks/" + percent_encode(*id) + suffix, json{{text_key, *text}}};
+    return ToolRequest{"POST", "/api/v1/tasks/" + percent_encode(*id) + suffix,
+                       json{{text_key, *text}}};
 }
 
 BuildResult notify_task(const json& arguments) {
     auto task_id = optional_text(arguments, "taskId");
-    return ToolRequest{"POST", task_id ? "/api/v1/tasks/" + percent_encode(*task_id) + "/notify" : "/api/v1/focus/notify",
-                       arguments};
+    return ToolRequest{
+        "POST",
+        task_id ? "/api/v1/tasks/" + percent_encode(*task_id) + "/notify" : "/api/v1/focus/notify",
+        arguments};
 }
 
 struct Tool {
@@ -135,37 +145,47 @@ const Tool kTools[] = {
     {"batch_create_tasks", batch_create_tasks},
     {"update_task", update_task},
     {"complete_task", complete_task},
-    {"soft_delete_task", [](const json& a) { return with_id(a, "id", "POST", "/api/v1/tasks/", "/delete"); }},
-    {"restore_task", [](const json& a) { return with_id(a, "id", "POST", "/api/v1/tasks/", "/restore"); }},
+    {"soft_delete_task",
+     [](const json& a) { return with_id(a, "id", "POST", "/api/v1/tasks/", "/delete"); }},
+    {"restore_task",
+     [](const json& a) { return with_id(a, "id", "POST", "/api/v1/tasks/", "/restore"); }},
     {"defer_task", [](const json& a) { return task_id_and_text(a, "id", "mode", "/defer"); }},
-    {"add_subtask", [](const json& a) { return task_id_and_text(a, "taskId", "title", "/subtasks"); }},
-    {"toggle_subtask", [](const json& a) { return with_id(a, "subtaskId", "POST", "/api/v1/subtasks/", "/toggle"); }},
-    {"delete_subtask", [](const json& a) { return with_id(a, "subtaskId", "DELETE", "/api/v1/subtasks/", ""); }},
+    {"add_subtask",
+     [](const json& a) { return task_id_and_text(a, "taskId", "title", "/subtasks"); }},
+    {"toggle_subtask",
+     [](const json& a) { return with_id(a, "subtaskId", "POST", "/api/v1/subtasks/", "/toggle"); }},
+    {"delete_subtask",
+     [](const json& a) { return with_id(a, "subtaskId", "DELETE", "/api/v1/subtasks/", ""); }},
     {"notify_task", notify_task},
 };
 
 }  // namespace
 
 json tool_error_result(const std::string& code, const std::string& message) {
-    return {{"content", json::array({{{"text", "[" + code + "] " + message}, {"type", "text"}}})}, {"isError", true}};
+    return {{"content", json::array({{{"text", "[" + code + "] " + message}, {"type", "text"}}})},
+            {"isError", true}};
 }
 
 json tool_result_from_api(const ClientResult<json>& result) {
     if (!result) return tool_error_result(result.error().code, result.error().message);
-    return {{"content", json::array({{{"text", write_json_pretty(*result)}, {"type", "text"}}})}, {"isError", false}};
+    return {{"content", json::array({{{"text", write_json_pretty(*result)}, {"type", "text"}}})},
+            {"isError", false}};
 }
 
-tl::expected<std::string, json> required_string_param(const json& arguments, const std::string& key) {
+tl::expected<std::string, json> required_string_param(const json& arguments,
+                                                      const std::string& key) {
     if (auto text = optional_text(arguments, key.c_str())) return *text;
     return tl::unexpected(invalid_params("Missing required string parameter: " + key));
 }
 
-json call_tool(const std::string& name, const json& arguments, const std::filesystem::path& data_dir) {
+json call_tool(const std::string& name, const json& arguments,
+               const std::filesystem::path& data_dir) {
     for (const Tool& tool : kTools) {
         if (name != tool.name) continue;
         auto request = tool.build(arguments);
         if (!request) return request.error();
-        return tool_result_from_api(api_request(data_dir, request->method, request->path, request->body));
+        return tool_result_from_api(
+            api_request(data_dir, request->method, request->path, request->body));
     }
     return tool_error_result("UNKNOWN_TOOL", "Unknown tool: " + name);
 }

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
+#include "config/assets.h"
 
 #include <brotli/encode.h>
+#include <gtest/gtest.h>
 
 #include "common/sha256.h"
-#include "config/assets.h"
 #include "config/csp.h"
 
 namespace orvane {
@@ -99,7 +99,9 @@ TEST(PackedAssets, DamagedStreamCountsAsMissing) {
     std::string bad = page;
     bad.resize(bad.size() / 2);  // truncated stream
     std::string junk = "\xff\xff\xff\xff not brotli";
-    auto bytes = [](const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); };
+    auto bytes = [](const std::string& s) {
+        return reinterpret_cast<const unsigned char*>(s.data());
+    };
     const PackedEntry entries[] = {
         {"/broken.html", bytes(bad), bad.size()},
         {"/index.html", bytes(good), good.size()},

@@ -1,8 +1,8 @@
 // Trimming and splitting at Unicode white space, UTF-8 sequence lengths, checks and lossy
 // decoding.
-#include <gtest/gtest.h>
-
 #include "common/unicode_text.h"
+
+#include <gtest/gtest.h>
 
 namespace orvane {
 namespace {
@@ -33,7 +33,12 @@ TEST(UnicodeText, SequenceLengthCountsUpToTheOffendingByte) {
     };
     for (const auto& [bytes, length] : {Case{"\xe4\xb8\xad", 3}, Case{"\xf0\x9f\x98\x80!", 4},
                                         Case{"\xff", -1}, Case{"\x80z", -1}, Case{"\xe5\xae", -2},
-                                        Case{"\xe5" "A", -2}, Case{"\xe5\xae" "A", -3},
+                                        Case{"\xe5"
+                                             "A",
+                                             -2},
+                                        Case{"\xe5\xae"
+                                             "A",
+                                             -3},
                                         Case{"\xed\xa0\x80", -2}, Case{"\xf4\x90", -2}}) {
         EXPECT_EQ(utf8_sequence_length(bytes), length) << ::testing::PrintToString(bytes);
     }
@@ -45,7 +50,9 @@ TEST(UnicodeText, Utf8CheckAndLossyDecoding) {
         EXPECT_FALSE(is_valid_utf8(bad)) << ::testing::PrintToString(bad);
     }
     const std::string replacement = "\xEF\xBF\xBD";
-    EXPECT_EQ(utf8_lossy("a\xe5\xae" "b"), "a" + replacement + "b");  // one cut sequence
+    EXPECT_EQ(utf8_lossy("a\xe5\xae"
+                         "b"),
+              "a" + replacement + "b");  // one cut sequence
     EXPECT_EQ(utf8_lossy("\xc0\xaf"), replacement + replacement);
     EXPECT_EQ(ascii_lower("ÄbC"), "Äbc");
     EXPECT_TRUE(ascii_iequals("BeArEr", "bearer"));

@@ -1,12 +1,12 @@
 // Tool detection on a fake home directory and PATH, and the integration texts.
-#include <gtest/gtest.h>
+#include "ai_service/ai_integration.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>
 #include <map>
 
-#include "ai_service/ai_integration.h"
 #include "records/settings.h"
 #include "support/temp_dir.h"
 
@@ -14,7 +14,7 @@ namespace orvane {
 namespace {
 
 class FakeHome : public ::testing::Test {
-protected:
+  protected:
     FakeHome() {
         std::filesystem::create_directories(m_root / "home");
         std::filesystem::create_directories(m_root / "bin");
@@ -86,12 +86,14 @@ TEST_F(FakeHome, RowsComeInOrderWithTheirPaths) {
 }
 
 TEST_F(FakeHome, InstalledAndConnected) {
-    program("codex");                 // on PATH, no configuration
-    program("gemini", false);         // not executable: not a program
+    program("codex");                            // on PATH, no configuration
+    program("gemini", false);                    // not executable: not a program
     write("home/.config/Claude/other.txt", "");  // Claude folder without its file
     write("home/.claude/settings.json", R"({"mcpServers":{"ORVANE":{}}})");
     write("home/.cursor/mcp.json", std::string(600 * 1024, ' ') + "orvane");
-    write("home/.gemini/settings.json", "orvan\xff" "e orvane");
+    write("home/.gemini/settings.json",
+          "orvan\xff"
+          "e orvane");
     auto by_id = detect();
     EXPECT_TRUE(by_id["codex"].installed);
     EXPECT_FALSE(by_id["codex"].connected);

@@ -1,12 +1,12 @@
 // AI-squad sessions under a fixed clock: keys, status words, repository, counters, promotion,
 // short chats, pruning, order, and the three command bodies with their events.
+#include "ai_service/ai_squad_store.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
-
-#include "ai_service/ai_squad_store.h"
 
 namespace orvane {
 namespace {
@@ -32,13 +32,12 @@ AiSquadEventInput report(std::string session_id, std::string tool = "claude") {
 }
 
 class AiSquad : public ::testing::Test {
-protected:
+  protected:
     AiSquadSession upsert(const AiSquadEventInput& event) { return *m_store.upsert(event); }
     AiSquadList list(bool quiet) { return *m_store.list(quiet); }
     void advance(int secs) { m_clock->advance(seconds(secs)); }
 
-    std::shared_ptr<FixedClock> m_clock =
-        std::make_shared<FixedClock>(SysTime(seconds(kStart)));
+    std::shared_ptr<FixedClock> m_clock = std::make_shared<FixedClock>(SysTime(seconds(kStart)));
     AiSquadStore m_store{m_clock};
 };
 
@@ -56,14 +55,20 @@ TEST_F(AiSquad, BlankSessionIdIsKeyedByToolAndSecond) {
 
 TEST(AiSquadWords, StatusWordsMapToStatuses) {
     const std::vector<std::pair<std::string, AiSquadStatus>> cases = {
-        {"done", AiSquadStatus::completed},      {" Stopped ", AiSquadStatus::completed},
-        {"finished", AiSquadStatus::completed},  {"COMPLETED", AiSquadStatus::completed},
-        {"idle", AiSquadStatus::idle},           {"error", AiSquadStatus::failed},
-        {"errored", AiSquadStatus::failed},      {"Failed", AiSquadStatus::failed},
-        {"waiting", AiSquadStatus::needs_approval}, {"approval", AiSquadStatus::needs_approval},
+        {"done", AiSquadStatus::completed},
+        {" Stopped ", AiSquadStatus::completed},
+        {"finished", AiSquadStatus::completed},
+        {"COMPLETED", AiSquadStatus::completed},
+        {"idle", AiSquadStatus::idle},
+        {"error", AiSquadStatus::failed},
+        {"errored", AiSquadStatus::failed},
+        {"Failed", AiSquadStatus::failed},
+        {"waiting", AiSquadStatus::needs_approval},
+        {"approval", AiSquadStatus::needs_approval},
         {"needs_approval", AiSquadStatus::needs_approval},
         {"needs_attention", AiSquadStatus::needs_approval},
-        {"thinking", AiSquadStatus::running},    {"", AiSquadStatus::running}};
+        {"thinking", AiSquadStatus::running},
+        {"", AiSquadStatus::running}};
     for (const auto& [word, status] : cases) {
         EXPECT_EQ(ai_squad_status_from_word(word), status) << word;
     }

@@ -20,17 +20,17 @@
 namespace orvane {
 namespace {
 
-using testing::FakeApiServer;
 using testing::env_of;
+using testing::FakeApiServer;
 using testing::TempDir;
-
 
 void write_file(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
 TEST(ResolveDataDir, OrvaneDataDirFirstUntrimmedThenApplicationDirectory) {
-    EXPECT_EQ(*resolve_data_dir(env_of({{"ORVANE_DATA_DIR", " /x y "}, {"APPDATA", "/a"}})), " /x y ");
+    EXPECT_EQ(*resolve_data_dir(env_of({{"ORVANE_DATA_DIR", " /x y "}, {"APPDATA", "/a"}})),
+              " /x y ");
     EXPECT_EQ(*resolve_data_dir(env_of({{"ORVANE_DATA_DIR", ""}, {"APPDATA", "/a"}})),
               std::filesystem::path("/a/com.velloran.desktop"));
     EXPECT_EQ(*resolve_data_dir(env_of({{"HOME", "/home/u"}})),
@@ -48,7 +48,7 @@ TEST(PercentEncode, KeepsUnreservedAndEscapesEveryOtherByte) {
 }
 
 class ApiClientTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { server.write_discovery(dir.path()); }
     ClientResult<nlohmann::json> get(const std::string& path = "/api/v1/health") {
         return api_request(dir.path(), "GET", path, std::nullopt);
@@ -69,15 +69,17 @@ TEST_F(ApiClientTest, SendsTheExactRequestBytes) {
                   "Authorization: Bearer tok-123\r\nConnection: close\r\n\r\n");
 
     ASSERT_TRUE(api_request(dir.path(), "POST", "/api/v1/tasks", nlohmann::json::object()));
-    EXPECT_EQ(server.last_request(), "POST /api/v1/tasks HTTP/1.1\r\n" + host +
-                                         "Authorization: Bearer tok-123\r\nConnection: close\r\n"
-                                         "Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}");
+    EXPECT_EQ(server.last_request(),
+              "POST /api/v1/tasks HTTP/1.1\r\n" + host +
+                  "Authorization: Bearer tok-123\r\nConnection: close\r\n"
+                  "Content-Type: application/json\r\nContent-Length: 2\r\n\r\n{}");
 
     // A POST without body carries neither header; a body goes out compact, keys in byte order.
     ASSERT_TRUE(api_request(dir.path(), "POST", "/api/v1/tasks/x/delete", std::nullopt));
     EXPECT_EQ(server.last_request().find("Content-"), std::string::npos);
     ASSERT_TRUE(api_request(dir.path(), "POST", "/p", nlohmann::json{{"z", 1}, {"a", "é"}}));
-    EXPECT_NE(server.last_request().find("Content-Length: 16\r\n\r\n{\"a\":\"é\",\"z\":1}"), std::string::npos);
+    EXPECT_NE(server.last_request().find("Content-Length: 16\r\n\r\n{\"a\":\"é\",\"z\":1}"),
+              std::string::npos);
 }
 
 TEST_F(ApiClientTest, UnwrapsTheSuccessEnvelope) {
@@ -107,7 +109,8 @@ TEST_F(ApiClientTest, ErrorStatusesBecomeHttpErrorsWithTheServersMessage) {
         ASSERT_FALSE(result) << c.body;
         EXPECT_EQ(result.error(), (ClientError{"HTTP_ERROR", c.message})) << c.body;
     }
-    auto unauthorized = answer(testing::error_answer(401, "UNAUTHORIZED", "Missing or invalid Bearer token"));
+    auto unauthorized =
+        answer(testing::error_answer(401, "UNAUTHORIZED", "Missing or invalid Bearer token"));
     EXPECT_EQ(unauthorized.error(), (ClientError{"HTTP_ERROR", "Missing or invalid Bearer token"}));
 }
 
@@ -144,14 +147,18 @@ TEST_F(ApiClientTest, ReadsTheHeadAndBodyAsSpecified) {
     EXPECT_EQ(*answer("HTTP/1.1 +200 OK\r\nconTent-Length : 8\r\n\r\n{\"a\":1}  trailing"),
               (nlohmann::json{{"a", 1}}));
     // An invalid length is ignored: the body runs to the end of the stream.
-    EXPECT_EQ(*answer("HTTP/1.1 200 OK\r\nContent-Length: x\r\n\r\n[3]"), nlohmann::json::parse("[3]"));
+    EXPECT_EQ(*answer("HTTP/1.1 200 OK\r\nContent-Length: x\r\n\r\n[3]"),
+              nlohmann::json::parse("[3]"));
     // A later valid length replaces an earlier one; an invalid one leaves it standing.
-    EXPECT_EQ(*answer("HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Length: 3\r\nContent-Length: -\r\n\r\n[4]xx"),
+    EXPECT_EQ(*answer("HTTP/1.1 200 OK\r\nContent-Length: 1\r\nContent-Length: "
+                      "3\r\nContent-Length: -\r\n\r\n[4]xx"),
               nlohmann::json::parse("[4]"));
     // The server closes before the announced length: what arrived is the body.
-    EXPECT_EQ(*answer("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n[5]\n"), nlohmann::json::parse("[5]"));
+    EXPECT_EQ(*answer("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n[5]\n"),
+              nlohmann::json::parse("[5]"));
     // Headers are not decoded further: a chunked body reaches the JSON parse as it is.
-    auto chunked = answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n");
+    auto chunked =
+        answer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n");
     EXPECT_EQ(chunked.error().code, "PROTOCOL_ERROR");
 }
 
@@ -169,7 +176,8 @@ TEST_F(ApiClientTest, HeadLimitCountsOnlyAHeadWithoutTerminator) {
     EXPECT_EQ(too_large.error(), protocol_error("HTTP response headers too large"));
     // The terminator arrives in the piece that carries the buffer past the limit: accepted.
     const std::string padding(65536 - 4 - 20, 'b');
-    EXPECT_EQ(*answer("HTTP/1.1 200 OK\r\nX: " + padding + "\r\n\r\n[1]"), nlohmann::json::parse("[1]"));
+    EXPECT_EQ(*answer("HTTP/1.1 200 OK\r\nX: " + padding + "\r\n\r\n[1]"),
+              nlohmann::json::parse("[1]"));
 }
 
 TEST(ApiClientDiscovery, UnusableDiscoveryFilesMeanTheApplicationIsNotRunning) {
@@ -186,11 +194,13 @@ TEST(ApiClientDiscovery, UnusableDiscoveryFilesMeanTheApplicationIsNotRunning) {
         "{\"host\": \"127.0.0.1\", \"host\": \"127.0.0.1\", \"port\": " + port + valid_tail,
         "{\"host\": \"127.0.0.1\", \"port\": -1" + valid_tail,
         "{\"host\": \"127.0.0.1\", \"port\": " + port + ".0" + valid_tail,
-        "{\"host\": \"127.0.0.1\", \"port\": " + port + ", \"token\": \"t\", \"pid\": 4294967296, \"version\": \"v\"}",
+        "{\"host\": \"127.0.0.1\", \"port\": " + port +
+            ", \"token\": \"t\", \"pid\": 4294967296, \"version\": \"v\"}",
         // Only loopback hosts are contacted, and no control character may reach the head.
         "{\"host\": \"10.1.2.3\", \"port\": " + port + valid_tail,
         "{\"host\": \"example.com\", \"port\": " + port + valid_tail,
-        "{\"host\": \"127.0.0.1\", \"port\": " + port + ", \"token\": \"t\\r\\nX: y\", \"pid\": 1, \"version\": \"v\"}",
+        "{\"host\": \"127.0.0.1\", \"port\": " + port +
+            ", \"token\": \"t\\r\\nX: y\", \"pid\": 1, \"version\": \"v\"}",
         "{\"host\": \"127.0.0.1\\n\", \"port\": " + port + valid_tail,
         "[\"127.0.0.1\", " + port + ", \"t\", 1]",
     };
@@ -226,8 +236,9 @@ TEST(ApiClientDiscovery, NoFileNoListenerOrNoDirectoryIsNotRunning) {
         FakeApiServer gone;
         closed_port = gone.port();
     }
-    write_file(dir.path() / "api.json", "{\"host\":\"127.0.0.1\",\"port\":" + std::to_string(closed_port) +
-                                            ",\"token\":\"t\",\"pid\":1,\"version\":\"v\"}");
+    write_file(dir.path() / "api.json",
+               "{\"host\":\"127.0.0.1\",\"port\":" + std::to_string(closed_port) +
+                   ",\"token\":\"t\",\"pid\":1,\"version\":\"v\"}");
     EXPECT_EQ(api_request(dir.path(), "GET", "/", std::nullopt).error(), app_not_running_error());
 }
 
@@ -273,7 +284,8 @@ TEST(ApiClientDiscovery, TheTokenGoesOnlyToTheNamedProcessListeningOnThePort) {
 TEST(DecimalIntegers, OnlyTheStrictSignedForm) {
     EXPECT_EQ(parse_decimal_i64("+7"), 7);
     EXPECT_EQ(parse_decimal_i64("-9223372036854775808"), INT64_MIN);
-    for (const char* bad : {"", "+", "-", " 1", "1.5", "1e3", "9223372036854775808", "+-1", "12a"}) {
+    for (const char* bad :
+         {"", "+", "-", " 1", "1.5", "1e3", "9223372036854775808", "+-1", "12a"}) {
         EXPECT_FALSE(parse_decimal_i64(bad)) << bad;
     }
 }

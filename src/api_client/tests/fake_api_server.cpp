@@ -26,8 +26,9 @@ std::string ok_answer(const nlohmann::json& data, int status) {
 }
 
 std::string error_answer(int status, const std::string& code, const std::string& message) {
-    return http_answer(status, write_json_compact(nlohmann::json{
-                                   {"error", {{"code", code}, {"message", message}}}, {"ok", false}}));
+    return http_answer(
+        status, write_json_compact(nlohmann::json{{"error", {{"code", code}, {"message", message}}},
+                                                  {"ok", false}}));
 }
 
 FakeApiServer::FakeApiServer() {
@@ -36,7 +37,8 @@ FakeApiServer::FakeApiServer() {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof(address);
-    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+    if (m_listener < 0 ||
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
         ::listen(m_listener, 16) != 0 ||
         ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         throw std::runtime_error("fake server: cannot listen");
@@ -51,13 +53,16 @@ FakeApiServer::~FakeApiServer() {
     ::close(m_listener);
 }
 
-void FakeApiServer::write_discovery(const std::filesystem::path& dir, const std::string& token) const {
+void FakeApiServer::write_discovery(const std::filesystem::path& dir,
+                                    const std::string& token) const {
     std::ofstream file(dir / "api.json", std::ios::binary);
     file << "{\n  \"host\": \"127.0.0.1\",\n  \"port\": " << m_port << ",\n  \"token\": \"" << token
          << "\",\n  \"pid\": " << ::getpid() << ",\n  \"version\": \"0.1.7\"\n}";
 }
 
-void FakeApiServer::reply(std::string raw) { reply_after(std::chrono::milliseconds(0), std::move(raw)); }
+void FakeApiServer::reply(std::string raw) {
+    reply_after(std::chrono::milliseconds(0), std::move(raw));
+}
 
 void FakeApiServer::reply_after(std::chrono::milliseconds silence, std::string raw) {
     std::lock_guard lock(m_mutex);

@@ -8,11 +8,10 @@
 #include <deque>
 #include <filesystem>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace orvane::testing {
 
@@ -40,7 +39,7 @@ inline SeenRequest parse_request(const std::string& raw) {
 }
 
 class FakeApiServer {
-public:
+  public:
     FakeApiServer();
     ~FakeApiServer();
     FakeApiServer(const FakeApiServer&) = delete;
@@ -48,7 +47,8 @@ public:
 
     std::uint16_t port() const { return m_port; }
     // Writes api.json naming this server into `dir`.
-    void write_discovery(const std::filesystem::path& dir, const std::string& token = "tok-123") const;
+    void write_discovery(const std::filesystem::path& dir,
+                         const std::string& token = "tok-123") const;
 
     // Raw bytes for the next connection; without a queued reply a connection gets `ok_answer({})`.
     void reply(std::string raw);
@@ -58,7 +58,7 @@ public:
     std::vector<std::string> requests() const;
     std::string last_request() const;
 
-private:
+  private:
     void serve();
 
     int m_listener = -1;

@@ -10,7 +10,7 @@ namespace {
 using nlohmann::json;
 
 class RecordingSink final : public EventSink {
-public:
+  public:
     void emit(std::string_view event, const json& payload) override {
         log.add(std::string(event), payload);
     }
@@ -46,12 +46,11 @@ TEST(AgentRoad, NotifyIsSeenByThePagesBeforeTheAgentGetsItsAnswer) {
     EXPECT_EQ(events[4].second["kind"], "needs_attention");
     EXPECT_EQ(events[4].second["sourceApp"], "Codex");
     EXPECT_EQ(events[5].first, "focus-attention-pulse");
-    EXPECT_EQ(events[5].second,
-              json({{"focusState", "needs_attention"},
-                    {"message", "Needs review"},
-                    {"sourceApp", "Codex"},
-                    {"taskId", notified.body["data"]["id"]},
-                    {"title", "Ship release"}}));
+    EXPECT_EQ(events[5].second, json({{"focusState", "needs_attention"},
+                                      {"message", "Needs review"},
+                                      {"sourceApp", "Codex"},
+                                      {"taskId", notified.body["data"]["id"]},
+                                      {"title", "Ship release"}}));
     EXPECT_EQ(notified.body["data"]["isFocused"], true);
 
     // A report of the agent's own session is a change without a title: only the refresh.

@@ -40,7 +40,9 @@ TEST(ApiResponse, PercentDecoding) {
     EXPECT_EQ(percent_decode("%zz%", PlusAsSpace::yes), "%zz%");
     EXPECT_EQ(percent_decode("%4", PlusAsSpace::yes), "%4");
     EXPECT_EQ(percent_decode("%E5%AE%8C", PlusAsSpace::yes), "完");
-    EXPECT_EQ(percent_decode("a%FFb", PlusAsSpace::yes), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(percent_decode("a%FFb", PlusAsSpace::yes),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 TEST(ApiResponse, BooleanFlags) {

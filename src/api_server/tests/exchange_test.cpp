@@ -20,15 +20,15 @@ namespace {
 using nlohmann::json;
 using testing::answer_text;
 using testing::bad_request_body;
-using testing::round_trip;
 using testing::HalfClose;
+using testing::round_trip;
 
 constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
 const std::string kAuth = std::string("Authorization: Bearer ") + kToken + "\r\n";
 
 // A server whose router only echoes what it received, so the exchange is seen on its own.
 class ExchangeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_server = std::make_unique<ApiServerState>(
             m_dir.path(),
@@ -187,14 +187,14 @@ TEST_P(ContentLength, FramesTheBody) {
     EXPECT_EQ(last()->body, c.routed_body);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Exchange, ContentLength,
-    ::testing::Values(LengthCase{"Content-Length: +5\r\n", "hello", "hello"},
-                      LengthCase{"Content-Length: -5\r\n", "hello", ""},
-                      LengthCase{"Content-Length: 5x\r\n", "hello", ""},
-                      LengthCase{"Content-Length: 99999999999999999999\r\n", "hello", ""},
-                      LengthCase{"content-length:   3  \r\n", "hello", "hel"},
-                      LengthCase{"", "hello", ""}));
+INSTANTIATE_TEST_SUITE_P(Exchange, ContentLength,
+                         ::testing::Values(LengthCase{"Content-Length: +5\r\n", "hello", "hello"},
+                                           LengthCase{"Content-Length: -5\r\n", "hello", ""},
+                                           LengthCase{"Content-Length: 5x\r\n", "hello", ""},
+                                           LengthCase{"Content-Length: 99999999999999999999\r\n",
+                                                      "hello", ""},
+                                           LengthCase{"content-length:   3  \r\n", "hello", "hel"},
+                                           LengthCase{"", "hello", ""}));
 
 TEST_F(ExchangeTest, BodyOfExactlyTheLimitIsRead) {
     const std::string body(kMaxBody, 'b');
@@ -302,7 +302,7 @@ TEST(ExchangeText, ConstantTimeEqualCompares) {
 
 // A server whose router reports a change with fixed data, with every event recorded.
 class ChangeEvents : public ::testing::Test {
-protected:
+  protected:
     void start(json data, bool changed, std::uint16_t status = 200) {
         m_server = std::make_unique<ApiServerState>(
             m_dir.path(),
@@ -334,7 +334,7 @@ TEST_F(ChangeEvents, BatchSendsOneChangeThenOneActivityPerTaskBeforeTheAnswer) {
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 201 Created\r\n"));
     const auto events = m_log.events();
     ASSERT_EQ(m_log.names(), (std::vector<std::string>{"tasks-updated", "ai-activity",
-                                                        "ai-activity", "ai-activity"}));
+                                                       "ai-activity", "ai-activity"}));
     EXPECT_EQ(events[2].second, json::parse(R"({"detail":null,"kind":"created",)"
                                             R"("sourceApp":"cli","taskId":"b","title":"B"})"));
 }
@@ -348,8 +348,8 @@ TEST_F(ChangeEvents, NotifyNeedingAttentionSendsThePulseLast) {
           true);
     send("POST", "/api/v1/focus/notify");
     const auto events = m_log.events();
-    ASSERT_EQ(m_log.names(), (std::vector<std::string>{"tasks-updated", "ai-activity",
-                                                        "focus-attention-pulse"}));
+    ASSERT_EQ(m_log.names(),
+              (std::vector<std::string>{"tasks-updated", "ai-activity", "focus-attention-pulse"}));
     EXPECT_EQ(events[1].second["kind"], "needs_attention");
     EXPECT_EQ(events[2].second,
               json::parse(R"({"focusState":"needs_attention","message":"look",)"
@@ -429,16 +429,24 @@ INSTANTIATE_TEST_SUITE_P(
         ActivityCase{"PATCH", "/api/v1/tasks/t", kTask, {"updated"}},
         ActivityCase{"POST", "/api/v1/tasks/t/complete", kTask, {"completed"}},
         ActivityCase{"POST", "/api/v1/tasks/t/complete/", kTask, {"completed"}},
-        ActivityCase{"POST", "/api/v1/tasks/t/restore",
-                     {{"title", "T"}, {"status", "completed"}}, {"completed"}},
-        ActivityCase{"POST", "/api/v1/tasks/t/notify",
-                     {{"title", "T"}, {"focusState", "waiting"}}, {"waiting"}},
-        ActivityCase{"POST", "/api/v1/tasks/t/subtasks", {{"title", "s"}, {"taskId", "t"}},
+        ActivityCase{"POST",
+                     "/api/v1/tasks/t/restore",
+                     {{"title", "T"}, {"status", "completed"}},
+                     {"completed"}},
+        ActivityCase{"POST",
+                     "/api/v1/tasks/t/notify",
+                     {{"title", "T"}, {"focusState", "waiting"}},
+                     {"waiting"}},
+        ActivityCase{"POST",
+                     "/api/v1/tasks/t/subtasks",
+                     {{"title", "s"}, {"taskId", "t"}},
                      {"subtask_added"}},
-        ActivityCase{"POST", "/api/v1/subtasks/s/toggle", {{"title", "s"}, {"taskId", "t"}},
-                     {"updated"}},
+        ActivityCase{
+            "POST", "/api/v1/subtasks/s/toggle", {{"title", "s"}, {"taskId", "t"}}, {"updated"}},
         ActivityCase{"POST", "/api/v1/tasks/t/delete", {{"deleted", true}, {"id", "t"}}, {}},
-        ActivityCase{"POST", "/api/v1/tasks/batch", json::array({kTask, {{"title", 3}}, kTask}),
+        ActivityCase{"POST",
+                     "/api/v1/tasks/batch",
+                     json::array({kTask, {{"title", 3}}, kTask}),
                      {"created", "created"}},
         ActivityCase{"PATCH", "/api/v1/tasks/batch", kTask, {"updated"}}));
 

@@ -1,10 +1,11 @@
 // The integration commands against a temporary store and a real server on a free port.
+#include "api_server/integration_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "api_server/integration_commands.h"
 #include "api_server/local_api.h"
 #include "api_server/tests/raw_client.h"
 #include "records/settings.h"
@@ -13,7 +14,7 @@ namespace orvane {
 namespace {
 
 class IntegrationCommands : public ::testing::Test {
-protected:
+  protected:
     IntegrationCommands()
         : m_db(make_db_state(Database::open(m_dir.path()).value())),
           m_api(new_api_server_state(m_dir.path(), m_db, [] {})) {}

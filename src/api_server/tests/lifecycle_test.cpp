@@ -1,6 +1,5 @@
 // Start, restart and stop of the local API, port fallback and the discovery file.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,13 +22,14 @@ std::string read_file(const std::filesystem::path& path) {
 }
 
 class Lifecycle : public ::testing::Test {
-protected:
+  protected:
     Lifecycle()
-        : m_server(m_dir.path(),
-                   [](const ApiRequest&, std::uint16_t port) {
-                       return ok_response(200, json{{"port", port}}, false);
-                   },
-                   nullptr, nullptr) {}
+        : m_server(
+              m_dir.path(),
+              [](const ApiRequest&, std::uint16_t port) {
+                  return ok_response(200, json{{"port", port}}, false);
+              },
+              nullptr, nullptr) {}
 
     int status_with(std::string_view token) {
         const auto port = m_server.running_port();
@@ -87,8 +87,8 @@ TEST_F(Lifecycle, StartWritesThePrivateDiscoveryFileAndStopRemovesIt) {
 }
 
 TEST_F(Lifecycle, SwitchedOffStopsAndRemovesALeftOverFile) {
-    std::ofstream(discovery()) << R"({"host":"127.0.0.1","port":1,"token":"t","pid":)"
-                               << ::getpid() << ",\"version\":\"0.1.7\"}";
+    std::ofstream(discovery()) << R"({"host":"127.0.0.1","port":1,"token":"t","pid":)" << ::getpid()
+                               << ",\"version\":\"0.1.7\"}";
     ASSERT_TRUE(m_server.start({false, 21740, "t"}));
     EXPECT_FALSE(std::filesystem::exists(discovery()));
     ASSERT_TRUE(m_server.start({true, 0, "t"}));
@@ -125,8 +125,7 @@ TEST_F(Lifecycle, TakenPortFallsBackAndUnchangedSettingsDoNothing) {
     const std::uint16_t bound = m_server.running_port().value_or(0);
     EXPECT_GT(bound, taken.port);
     EXPECT_LE(bound, taken.port + 20);
-    EXPECT_NE(read_file(discovery()).find("\"port\": " + std::to_string(bound)),
-              std::string::npos);
+    EXPECT_NE(read_file(discovery()).find("\"port\": " + std::to_string(bound)), std::string::npos);
 
     std::filesystem::remove(discovery());
     ASSERT_TRUE(m_server.start({true, taken.port, "t"}));
@@ -176,8 +175,8 @@ TEST_F(Lifecycle, UncreatableDataDirectoryFailsTheStart) {
     std::ofstream(m_dir.path() / "file") << "x";
     ApiServerState server(
         m_dir.path() / "file" / "sub",
-        [](const ApiRequest&, std::uint16_t) { return ok_response(200, nullptr, false); },
-        nullptr, nullptr);
+        [](const ApiRequest&, std::uint16_t) { return ok_response(200, nullptr, false); }, nullptr,
+        nullptr);
     const Status started = server.start({true, 0, "t"});
     ASSERT_FALSE(started);
     EXPECT_TRUE(started.error().starts_with("create app data dir: ")) << started.error();

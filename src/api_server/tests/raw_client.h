@@ -11,12 +11,11 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "support/temp_dir.h"
 
@@ -45,8 +44,8 @@ inline void send_bytes(int fd, std::string_view bytes) {
 }
 
 // Everything the server sends until it closes, or until `limit` passes.
-inline std::string read_until_close(int fd, std::chrono::milliseconds limit =
-                                                std::chrono::milliseconds(10000)) {
+inline std::string read_until_close(
+    int fd, std::chrono::milliseconds limit = std::chrono::milliseconds(10000)) {
     std::string out;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     char buffer[8192];
@@ -67,7 +66,7 @@ enum class HalfClose { no, yes };
 
 // One exchange: sends the bytes (then half-closes when asked) and returns all that came back.
 inline std::string round_trip(std::uint16_t port, std::string_view bytes,
-                            HalfClose half_close = HalfClose::no) {
+                              HalfClose half_close = HalfClose::no) {
     const int fd = connect_loopback(port);
     if (fd < 0) return "connect failed";
     send_bytes(fd, bytes);
@@ -119,7 +118,7 @@ inline std::string request_text(std::string_view method, std::string_view target
 
 // Records events in the order they were sent, from any thread.
 class EventLog {
-public:
+  public:
     void add(std::string name, nlohmann::json payload) {
         std::lock_guard<std::mutex> guard(m_mutex);
         m_events.emplace_back(std::move(name), std::move(payload));
@@ -134,7 +133,7 @@ public:
         return out;
     }
 
-private:
+  private:
     mutable std::mutex m_mutex;
     std::vector<std::pair<std::string, nlohmann::json>> m_events;
 };

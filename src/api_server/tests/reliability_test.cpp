@@ -45,8 +45,8 @@ std::string random_request(std::mt19937& random) {
                       "Content-Length: 18446744073709551616", "Content-Length: 4194305",
                       "Content-Length:", "content-length: 99999999999999999999999",
                       "Authorization: Bearer fuzz-token", "Authorization: Bearer",
-                      "Authorization: bearer  fuzz-token ", "X: \xc3", ": empty name",
-                      "no colon", "Content-Length: 3\r\nContent-Length: 2"});
+                      "Authorization: bearer  fuzz-token ", "X: \xc3", ": empty name", "no colon",
+                      "Content-Length: 3\r\nContent-Length: 2"});
     }
     if (coin(random) < 8) text += "\r\n\r\n";
     const int body = std::uniform_int_distribution<int>(0, 3)(random);
@@ -61,20 +61,20 @@ std::string random_request(std::mt19937& random) {
 }
 
 class Reliability : public ::testing::Test {
-protected:
+  protected:
     Reliability()
         : m_db(make_db_state(Database::open(m_dir.path()).value())),
-          m_api(new_api_server_state(m_dir.path(), m_db, [] {},
-                                     LocalApiOptions{system_clock(),
-                                                     {std::chrono::milliseconds(200)}})) {}
+          m_api(new_api_server_state(
+              m_dir.path(), m_db, [] {},
+              LocalApiOptions{system_clock(), {std::chrono::milliseconds(200)}})) {}
     void SetUp() override {
         ASSERT_TRUE(m_api->start({true, 0, kToken}));
         m_port = *m_api->running_port();
     }
     int health_status() {
         return testing::parse_answer(
-                   testing::round_trip(m_port, testing::request_text("GET", "/api/v1/health",
-                                                                     kToken)))
+                   testing::round_trip(m_port,
+                                       testing::request_text("GET", "/api/v1/health", kToken)))
             .status;
     }
 
@@ -95,7 +95,8 @@ TEST_F(Reliability, RandomizedRequestsAlwaysGetOneWellFormedAnswer) {
             for (int i = 0; i < 40; ++i) {
                 const std::string request = random_request(own);
                 // Most clients close their side; some stay silent and meet the time-out.
-                const auto close = own() % 4 == 0 ? testing::HalfClose::no : testing::HalfClose::yes;
+                const auto close =
+                    own() % 4 == 0 ? testing::HalfClose::no : testing::HalfClose::yes;
                 const int fd = testing::connect_loopback(m_port);
                 testing::send_bytes(fd, request);
                 if (close == testing::HalfClose::yes) ::shutdown(fd, SHUT_WR);
@@ -103,11 +104,13 @@ TEST_F(Reliability, RandomizedRequestsAlwaysGetOneWellFormedAnswer) {
                     testing::read_until_close(fd, std::chrono::milliseconds(3000));
                 ::close(fd);
                 const auto parsed = testing::parse_answer(answer);
-                const bool framed = answer.find("\r\nConnection: close\r\n\r\n") != std::string::npos;
+                const bool framed =
+                    answer.find("\r\nConnection: close\r\n\r\n") != std::string::npos;
                 if (!is_allowed_status(parsed.status) || !framed || !parsed.body.is_object()) {
                     ++bad;
                     ADD_FAILURE() << "request " << ::testing::PrintToString(request.substr(0, 120))
-                                  << " answered " << ::testing::PrintToString(answer.substr(0, 200));
+                                  << " answered "
+                                  << ::testing::PrintToString(answer.substr(0, 200));
                 }
             }
         });
@@ -161,8 +164,8 @@ TEST_F(Reliability, SixtyFourClientsCreatingFiftyTasksEachStoreEveryTaskOnce) {
     for (int client = 0; client < kClients; ++client) {
         clients.emplace_back([this, client, &failures] {
             for (int n = 0; n < kTasksEach; ++n) {
-                const std::string body = R"({"title":"c)" + std::to_string(client) + "-" +
-                                         std::to_string(n) + "\"}";
+                const std::string body =
+                    R"({"title":"c)" + std::to_string(client) + "-" + std::to_string(n) + "\"}";
                 const auto answer = testing::parse_answer(testing::round_trip(
                     m_port, testing::request_text("POST", "/api/v1/tasks", kToken, body)));
                 if (answer.status != 201) ++failures;

@@ -1,8 +1,9 @@
 // The routes against a temporary store on a fixed clock (Europe/Berlin): matching, bodies,
 // status codes and the store's wording mapped to codes, notify, summary and agents.
+#include "api_server/routes.h"
+
 #include <gtest/gtest.h>
 
-#include "api_server/routes.h"
 #include "api_server/tests/raw_client.h"
 #include "common/time_format.h"
 #include "db/task_ops.h"
@@ -14,7 +15,7 @@ namespace {
 using nlohmann::json;
 
 class Routes : public ::testing::Test {
-protected:
+  protected:
     // 02:00 local time on 2025-03-10.
     Routes()
         : m_clock(std::make_shared<FixedClock>(*parse_instant("2025-03-10T01:00:00+00:00"))),
@@ -60,11 +61,11 @@ protected:
 
 TEST_F(Routes, UnknownRoutesNameMethodAndNormalisedPath) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"POST", "/api/v1/tasks/abc"},      {"POST", "/api/v1/tasks/abc/defer/x"},
-        {"POST", "/api/v1/tasks//defer"},   {"GET", "/api/v1/tasks/abc"},
-        {"PUT", "/api/v1/tasks"},           {"HEAD", "/api/v1/health"},
-        {"OPTIONS", "/api/v1/health"},      {"POST", "/api/v1/tasks/abc/explode"},
-        {"DELETE", "/api/v1/subtasks/"},    {"POST", "/api/v1/subtasks/s/flip"}};
+        {"POST", "/api/v1/tasks/abc"},    {"POST", "/api/v1/tasks/abc/defer/x"},
+        {"POST", "/api/v1/tasks//defer"}, {"GET", "/api/v1/tasks/abc"},
+        {"PUT", "/api/v1/tasks"},         {"HEAD", "/api/v1/health"},
+        {"OPTIONS", "/api/v1/health"},    {"POST", "/api/v1/tasks/abc/explode"},
+        {"DELETE", "/api/v1/subtasks/"},  {"POST", "/api/v1/subtasks/s/flip"}};
     for (const auto& [method, path] : cases) {
         const ApiResponse answer = call(method, path);
         EXPECT_EQ(answer.status, 404) << method << " " << path;
@@ -99,8 +100,8 @@ TEST_F(Routes, CreationSchedulesOnTheRoutesLogicalToday) {
     EXPECT_EQ(task["status"], "pending");
     EXPECT_EQ(task["subtasks"].size(), 2U);
 
-    EXPECT_EQ(data(call("POST", "/api/v1/tasks", R"({"title":"p","scheduledDate":" 2025-04-01 "})"))
-                  ["scheduledDate"],
+    EXPECT_EQ(data(call("POST", "/api/v1/tasks",
+                        R"({"title":"p","scheduledDate":" 2025-04-01 "})"))["scheduledDate"],
               "2025-04-01");
     set_rollover_hour(0);
     EXPECT_EQ(data(call("POST", "/api/v1/tasks", R"({"title":"q"})"))["scheduledDate"],
@@ -151,8 +152,8 @@ TEST_F(Routes, BodyAndStoreErrorsMapToCodes) {
          "task not found (nope)"},
         {"POST", "/api/v1/tasks/" + id + "/defer", "{}", 400, "BAD_REQUEST",
          "Invalid JSON body: missing field `mode`"},
-        {"POST", "/api/v1/tasks/" + id + "/complete", R"({"completed":"yes"})", 400,
-         "BAD_REQUEST", "Invalid JSON body: invalid type"},
+        {"POST", "/api/v1/tasks/" + id + "/complete", R"({"completed":"yes"})", 400, "BAD_REQUEST",
+         "Invalid JSON body: invalid type"},
         {"POST", "/api/v1/tasks/nope/delete", "", 404, "NOT_FOUND", "task not found (nope)"},
         {"POST", "/api/v1/tasks/nope/restore", "", 404, "NOT_FOUND", "task not found (nope)"},
         {"POST", "/api/v1/tasks/" + id + "/subtasks", R"({"title":" "})", 400, "BAD_REQUEST",
@@ -185,8 +186,9 @@ TEST_F(Routes, BatchChecksEveryTitleBeforeCreatingAny) {
               "BatchCreateRequest");
     EXPECT_TRUE(data(call("GET", "/api/v1/tasks")).empty());
 
-    const ApiResponse made = call("POST", "/api/v1/tasks/batch",
-                                  R"({"tasks":[{"title":"a"},["b",null,null,null,null,null,null]]})");
+    const ApiResponse made =
+        call("POST", "/api/v1/tasks/batch",
+             R"({"tasks":[{"title":"a"},["b",null,null,null,null,null,null]]})");
     ASSERT_EQ(made.status, 201);
     EXPECT_TRUE(made.changed);
     ASSERT_EQ(data(made).size(), 2U);
@@ -260,9 +262,9 @@ TEST_F(Routes, NotifyTargetsStatesAndTheFocusLimit) {
     }
     for (int i = 0; i < 4; ++i) {
         m_clock->advance(std::chrono::seconds(1));
-        ASSERT_EQ(call("POST", "/api/v1/tasks/" + ids[i] + "/notify", R"({"state":"focus"})")
-                      .status,
-                  200);
+        ASSERT_EQ(
+            call("POST", "/api/v1/tasks/" + ids[i] + "/notify", R"({"state":"focus"})").status,
+            200);
     }
     // No id and no title: the focused task updated last.
     const ApiResponse latest = call("POST", "/api/v1/focus/notify", "");
@@ -285,8 +287,9 @@ TEST_F(Routes, NotifyTargetsStatesAndTheFocusLimit) {
     EXPECT_EQ(data(outside)["sourcePid"], 0);
 
     // The path id wins over the body's.
-    const ApiResponse path_wins = call("POST", "/api/v1/tasks/" + ids[0] + "/notify",
-                                       R"({"taskId":")" + ids[1] + R"(","state":"pending_external"})");
+    const ApiResponse path_wins =
+        call("POST", "/api/v1/tasks/" + ids[0] + "/notify",
+             R"({"taskId":")" + ids[1] + R"(","state":"pending_external"})");
     EXPECT_EQ(data(path_wins)["id"], ids[0]);
     EXPECT_EQ(data(path_wins)["focusState"], "waiting");
 
@@ -363,8 +366,10 @@ TEST_F(Routes, AgentsReportAndList) {
 
 TEST_F(Routes, PoisonedStoreLockAnswers500) {
     m_db->poison();
-    for (const auto& [method, path] : std::vector<std::pair<std::string, std::string>>{
-             {"GET", "/api/v1/tasks"}, {"GET", "/api/v1/summary"}, {"POST", "/api/v1/focus/notify"}}) {
+    for (const auto& [method, path] :
+         std::vector<std::pair<std::string, std::string>>{{"GET", "/api/v1/tasks"},
+                                                          {"GET", "/api/v1/summary"},
+                                                          {"POST", "/api/v1/focus/notify"}}) {
         const ApiResponse answer = call(method, path);
         EXPECT_EQ(answer.status, 500);
         EXPECT_EQ(code_of(answer), "INTERNAL_ERROR");

@@ -28,39 +28,65 @@ TEST(CliCommands, EachCommandLineSendsItsOneRequest) {
         {{"summary", "--date=", "--date", "a b"}, "GET /api/v1/summary?date=a%20b", ""},
         {{"summary", "--date="}, "GET /api/v1/summary?date=", ""},
         {{"list"}, "GET /api/v1/tasks", ""},
-        {{"list", "--status", "pending", "--priority", "P1"}, "GET /api/v1/tasks?status=pending&priority=P1", ""},
-        {{"list", "-q", "a b&c", "--date", "2025-03-01"}, "GET /api/v1/tasks?q=a%20b%26c&date=2025-03-01", ""},
+        {{"list", "--status", "pending", "--priority", "P1"},
+         "GET /api/v1/tasks?status=pending&priority=P1",
+         ""},
+        {{"list", "-q", "a b&c", "--date", "2025-03-01"},
+         "GET /api/v1/tasks?q=a%20b%26c&date=2025-03-01",
+         ""},
         {{"list", "--include-deleted", "--query", "x", "--include-deleted"},
-         "GET /api/v1/tasks?include_deleted=true&q=x&include_deleted=true", ""},
+         "GET /api/v1/tasks?include_deleted=true&q=x&include_deleted=true",
+         ""},
         {{"list", "--status", "--date"}, "GET /api/v1/tasks?status=--date", ""},
-        {{"add", "  Write report \u3000", "--priority", "P0", "--priority", "P1", "--est", "+007", "--date", "d",
-          "--start", "s", "--due", "u", "--notes", "n", "--subtask", "a", "--subtask", "", "--subtask", "a"},
+        {{"add",        "  Write report \u3000",
+          "--priority", "P0",
+          "--priority", "P1",
+          "--est",      "+007",
+          "--date",     "d",
+          "--start",    "s",
+          "--due",      "u",
+          "--notes",    "n",
+          "--subtask",  "a",
+          "--subtask",  "",
+          "--subtask",  "a"},
          "POST /api/v1/tasks",
          R"({"dueAt":"u","estimatedMin":7,"notes":"n","priority":"P1","scheduledDate":"d","startAt":"s","subtasks":["a","","a"],"title":"Write report"})"},
         {{"add", "--est", "-5", "x"}, "POST /api/v1/tasks", R"({"estimatedMin":-5,"title":"x"})"},
-        {{"add", "--est", "0", "x", "--json"}, "POST /api/v1/tasks", R"({"estimatedMin":0,"title":"x"})"},
+        {{"add", "--est", "0", "x", "--json"},
+         "POST /api/v1/tasks",
+         R"({"estimatedMin":0,"title":"x"})"},
         {{"update", "a b/c"}, "PATCH /api/v1/tasks/a%20b%2Fc", "{}"},
-        {{"update", "id", "--notes", "null", "--start", "NULL", "--title", "null", "--priority", "null", "--date",
-          "null"},
+        {{"update", "id", "--notes", "null", "--start", "NULL", "--title", "null", "--priority",
+          "null", "--date", "null"},
          "PATCH /api/v1/tasks/id",
          R"({"notes":null,"priority":"null","scheduledDate":"null","startAt":"NULL","title":"null"})"},
-        {{"update", "--est", "5", "id", "--est", "null"}, "PATCH /api/v1/tasks/id", R"({"estimatedMin":null})"},
-        {{"update", "--est", "null", "--est", "5", "--due", "null", "id"}, "PATCH /api/v1/tasks/id",
+        {{"update", "--est", "5", "id", "--est", "null"},
+         "PATCH /api/v1/tasks/id",
+         R"({"estimatedMin":null})"},
+        {{"update", "--est", "null", "--est", "5", "--due", "null", "id"},
+         "PATCH /api/v1/tasks/id",
          R"({"dueAt":null,"estimatedMin":5})"},
         {{"done", "abc"}, "POST /api/v1/tasks/abc/complete", R"({"completed":true})"},
-        {{"done", "--undo", "abc", "--undo"}, "POST /api/v1/tasks/abc/complete", R"({"completed":false})"},
+        {{"done", "--undo", "abc", "--undo"},
+         "POST /api/v1/tasks/abc/complete",
+         R"({"completed":false})"},
         {{"done", ""}, "POST /api/v1/tasks//complete", R"({"completed":true})"},
         {{"delete", "a b/c"}, "POST /api/v1/tasks/a%20b%2Fc/delete", ""},
         {{"restore", "x"}, "POST /api/v1/tasks/x/restore", ""},
         {{"defer", "x", "+1h"}, "POST /api/v1/tasks/x/defer", R"({"mode":"+1h"})"},
         {{"defer", "-x", "Today"}, "POST /api/v1/tasks/-x/defer", R"({"mode":"Today"})"},
-        {{"subtask", "add", "t", "--json", "Buy milk"}, "POST /api/v1/tasks/t/subtasks", R"({"title":"Buy milk"})"},
+        {{"subtask", "add", "t", "--json", "Buy milk"},
+         "POST /api/v1/tasks/t/subtasks",
+         R"({"title":"Buy milk"})"},
         {{"subtask", "add", "t", "-x "}, "POST /api/v1/tasks/t/subtasks", R"({"title":"-x "})"},
         {{"subtask", "toggle", "s/1"}, "POST /api/v1/subtasks/s%2F1/toggle", ""},
         {{"subtask", "delete", "s"}, "DELETE /api/v1/subtasks/s", ""},
-        {{"notify", "--no-detect"}, "POST /api/v1/focus/notify", R"({"autoFocus":true,"state":"needs_attention"})"},
+        {{"notify", "--no-detect"},
+         "POST /api/v1/focus/notify",
+         R"({"autoFocus":true,"state":"needs_attention"})"},
         {{"notify", "abc-1", "--state", "waiting", "--no-detect", "--no-auto-focus"},
-         "POST /api/v1/tasks/abc-1/notify", R"({"autoFocus":false,"state":"waiting"})"},
+         "POST /api/v1/tasks/abc-1/notify",
+         R"({"autoFocus":false,"state":"waiting"})"},
     };
     for (const RequestCase& c : cases) {
         CliHarness cli;
@@ -81,7 +107,9 @@ struct RefusalCase {
 
 TEST(CliCommands, ArgumentErrorsSendNothing) {
     const RefusalCase cases[] = {
-        {{"Status"}, "UNKNOWN_COMMAND", "Unknown subcommand: Status. Run `orvane cli help` for usage."},
+        {{"Status"},
+         "UNKNOWN_COMMAND",
+         "Unknown subcommand: Status. Run `orvane cli help` for usage."},
         {{"-H"}, "UNKNOWN_COMMAND", "Unknown subcommand: -H. Run `orvane cli help` for usage."},
         {{"status", "-v"}, "INVALID_ARGS", "status takes no extra arguments"},
         {{"status", "-h"}, "INVALID_ARGS", "status takes no extra arguments"},
@@ -92,7 +120,9 @@ TEST(CliCommands, ArgumentErrorsSendNothing) {
         {{"list", "--status"}, "INVALID_ARGS", "Flag --status requires a value"},
         {{"list", "-q"}, "INVALID_ARGS", "Flag -q requires a value"},
         {{"list", "--query"}, "INVALID_ARGS", "Flag --query requires a value"},
-        {{"add", "Write", "report"}, "INVALID_ARGS", "Unexpected extra positional argument: report"},
+        {{"add", "Write", "report"},
+         "INVALID_ARGS",
+         "Unexpected extra positional argument: report"},
         {{"add", "   "}, "INVALID_ARGS", "Usage: add <title> [flags]"},
         {{"add", ""}, "INVALID_ARGS", "Usage: add <title> [flags]"},
         {{"add", "\u3000"}, "INVALID_ARGS", "Usage: add <title> [flags]"},
@@ -102,8 +132,12 @@ TEST(CliCommands, ArgumentErrorsSendNothing) {
         {{"add", "x", "--est", "1e3"}, "INVALID_ARGS", "Invalid --est integer: 1e3"},
         {{"add", "x", "--est", " 5 "}, "INVALID_ARGS", "Invalid --est integer:  5 "},
         {{"add", "x", "--est", "-"}, "INVALID_ARGS", "Invalid --est integer: -"},
-        {{"add", "x", "--est", "9223372036854775808"}, "INVALID_ARGS", "Invalid --est integer: 9223372036854775808"},
-        {{"add", "x", "--notes", "--est", "3"}, "INVALID_ARGS", "Unexpected extra positional argument: 3"},
+        {{"add", "x", "--est", "9223372036854775808"},
+         "INVALID_ARGS",
+         "Invalid --est integer: 9223372036854775808"},
+        {{"add", "x", "--notes", "--est", "3"},
+         "INVALID_ARGS",
+         "Unexpected extra positional argument: 3"},
         {{"add", "-title"}, "INVALID_ARGS", "Unknown add flag: -title"},
         {{"add", "x", "--subtask"}, "INVALID_ARGS", "Flag --subtask requires a value"},
         {{"update"}, "INVALID_ARGS", "Usage: update <id> [flags]"},
@@ -123,9 +157,13 @@ TEST(CliCommands, ArgumentErrorsSendNothing) {
         {{"delete"}, "INVALID_ARGS", "Usage: delete <id>"},
         {{"restore", "a", "b"}, "INVALID_ARGS", "Usage: restore <id>"},
         {{"defer", "x"}, "INVALID_ARGS", "Usage: defer <id> <today|tomorrow|plus_1h|+1h>"},
-        {{"defer", "x", "today", "now"}, "INVALID_ARGS", "Usage: defer <id> <today|tomorrow|plus_1h|+1h>"},
+        {{"defer", "x", "today", "now"},
+         "INVALID_ARGS",
+         "Usage: defer <id> <today|tomorrow|plus_1h|+1h>"},
         {{"subtask"}, "INVALID_ARGS", "Usage: subtask <add|toggle|delete> ..."},
-        {{"subtask", "add", "t", "Buy", "milk"}, "INVALID_ARGS", "Usage: subtask add <task_id> <title>"},
+        {{"subtask", "add", "t", "Buy", "milk"},
+         "INVALID_ARGS",
+         "Usage: subtask add <task_id> <title>"},
         {{"subtask", "toggle"}, "INVALID_ARGS", "Usage: subtask toggle <subtask_id>"},
         {{"subtask", "delete", "a", "b"}, "INVALID_ARGS", "Usage: subtask delete <subtask_id>"},
         {{"subtask", "Add", "t", "x"}, "INVALID_ARGS", "Unknown subtask subcommand: Add"},
@@ -142,9 +180,10 @@ TEST(CliCommands, ArgumentErrorsSendNothing) {
         const CliOutcome json = cli.run(with_json);
         EXPECT_EQ(json.exit_code, 1);
         EXPECT_EQ(json.err, "");
-        EXPECT_EQ(json.out, write_json_compact(nlohmann::json{
-                                {"error", {{"code", c.code}, {"message", c.message}}}, {"ok", false}}) +
-                                "\n");
+        EXPECT_EQ(json.out,
+                  write_json_compact(nlohmann::json{
+                      {"error", {{"code", c.code}, {"message", c.message}}}, {"ok", false}}) +
+                      "\n");
         EXPECT_TRUE(cli.server.requests().empty()) << c.message;
     }
 }
@@ -162,7 +201,8 @@ TEST(CliCommands, HelpIsTheUsageTextEvenWithoutTheApplication) {
     EXPECT_EQ(std::count(usage.begin(), usage.end(), '\n'), 20);
     EXPECT_EQ(usage.substr(usage.find("  --json") + 25, 6), "Output");
     const CliOutcome json = cli.run({"--json"});
-    EXPECT_EQ(json.out, write_json_compact(nlohmann::json{{"data", {{"help", usage}}}, {"ok", true}}) + "\n");
+    EXPECT_EQ(json.out,
+              write_json_compact(nlohmann::json{{"data", {{"help", usage}}}, {"ok", true}}) + "\n");
     EXPECT_NE(json.out.find("\\n  status\\n"), std::string::npos);
 }
 
@@ -173,7 +213,9 @@ TEST(CliCommands, WithoutDataDirectoryEvenHelpFails) {
     EXPECT_EQ(outcome.exit_code, 1);
     EXPECT_EQ(outcome.err, "[PROTOCOL_ERROR] 无法解析 APPDATA 目录\n");
     const CliOutcome json = cli.run({"--json"});
-    EXPECT_EQ(json.out, "{\"error\":{\"code\":\"PROTOCOL_ERROR\",\"message\":\"无法解析 APPDATA 目录\"},\"ok\":false}\n");
+    EXPECT_EQ(json.out,
+              "{\"error\":{\"code\":\"PROTOCOL_ERROR\",\"message\":\"无法解析 APPDATA "
+              "目录\"},\"ok\":false}\n");
 }
 
 TEST(CliCommands, ApplicationNotRunningFailsEveryRequest) {
@@ -199,13 +241,15 @@ TEST(CliCommands, SuccessIsPrettyJsonOrTheEnvelope) {
     CliHarness cli;
     cli.server.reply(testing::ok_answer({{"id", "a b"}, {"deleted", true}}));
     EXPECT_EQ(cli.run({"delete", "a b"}).out, "{\n  \"deleted\": true,\n  \"id\": \"a b\"\n}\n");
-    const nlohmann::json task = {{"title", "写报告"}, {"subtasks", nlohmann::json::array()}, {"estimatedMin", nullptr}};
+    const nlohmann::json task = {
+        {"title", "写报告"}, {"subtasks", nlohmann::json::array()}, {"estimatedMin", nullptr}};
     cli.server.reply(testing::ok_answer(task, 201));
     EXPECT_EQ(cli.run({"add", "写报告"}).out,
               "{\n  \"estimatedMin\": null,\n  \"subtasks\": [],\n  \"title\": \"写报告\"\n}\n");
     cli.server.reply(testing::ok_answer(task, 201));
-    EXPECT_EQ(cli.run({"--json", "add", "写报告"}).out,
-              "{\"data\":{\"estimatedMin\":null,\"subtasks\":[],\"title\":\"写报告\"},\"ok\":true}\n");
+    EXPECT_EQ(
+        cli.run({"--json", "add", "写报告"}).out,
+        "{\"data\":{\"estimatedMin\":null,\"subtasks\":[],\"title\":\"写报告\"},\"ok\":true}\n");
     cli.server.reply(testing::ok_answer(nlohmann::json::array()));
     EXPECT_EQ(cli.run({"list", "--json"}).out, "{\"data\":[],\"ok\":true}\n");
 }
@@ -213,7 +257,8 @@ TEST(CliCommands, SuccessIsPrettyJsonOrTheEnvelope) {
 TEST(CliCommands, BatchAddSendsTheDocumentReadFromFileOrStdin) {
     CliHarness cli;
     const auto file = cli.dir.path() / "tasks.json";
-    std::ofstream(file, std::ios::binary) << "  {\"tasks\": [{\"title\": \"a\", \"n\": 1.50}], \"tasks\": [{\"title\":\"b\"}]} \n";
+    std::ofstream(file, std::ios::binary)
+        << "  {\"tasks\": [{\"title\": \"a\", \"n\": 1.50}], \"tasks\": [{\"title\":\"b\"}]} \n";
     cli.stdin_text = "[{\"title\":\"from stdin\"}]";
     ASSERT_EQ(cli.run({"batch-add", "--stdin", "--file", file.string()}).exit_code, 0);
     EXPECT_EQ(cli.seen().back().line, "POST /api/v1/tasks/batch");
@@ -229,7 +274,8 @@ TEST(CliCommands, BatchAddSendsTheDocumentReadFromFileOrStdin) {
     EXPECT_EQ(cli.run({"batch-add", "--stdin"}).err,
               "[INVALID_ARGS] Invalid JSON input: trailing characters at line 1 column 4\n");
     cli.stdin_text = "\xEF\xBB\xBF[]";
-    EXPECT_EQ(cli.run({"batch-add", "--stdin"}).err.rfind("[INVALID_ARGS] Invalid JSON input: ", 0), 0u);
+    EXPECT_EQ(cli.run({"batch-add", "--stdin"}).err.rfind("[INVALID_ARGS] Invalid JSON input: ", 0),
+              0u);
     cli.stdin_error = "stream did not contain valid UTF-8";
     EXPECT_EQ(cli.run({"batch-add", "--stdin"}).err,
               "[IO_ERROR] Failed to read stdin: stream did not contain valid UTF-8\n");
@@ -238,7 +284,8 @@ TEST(CliCommands, BatchAddSendsTheDocumentReadFromFileOrStdin) {
               "[INVALID_ARGS] Failed to read " + missing + ": No such file or directory\n");
     std::ofstream(file, std::ios::binary | std::ios::trunc) << "[\"\xFF\"]";
     EXPECT_EQ(cli.run({"batch-add", "--file", file.string()}).err,
-              "[INVALID_ARGS] Failed to read " + file.string() + ": stream did not contain valid UTF-8\n");
+              "[INVALID_ARGS] Failed to read " + file.string() +
+                  ": stream did not contain valid UTF-8\n");
     EXPECT_EQ(cli.seen().size(), sent);
 }
 
@@ -249,15 +296,18 @@ TEST(CliRendering, StatusSummaryAndListTexts) {
     cli.server.reply(testing::ok_answer({{"status", "ok"}}));
     EXPECT_EQ(cli.run({"status"}).out, "Orvane API running (port: 0, version: -)\n");
 
-    cli.server.reply(testing::http_answer(200, R"({"ok":true,"data":{"logicalToday":"2025-03-01","totalTasks":5,
+    cli.server.reply(
+        testing::http_answer(200, R"({"ok":true,"data":{"logicalToday":"2025-03-01","totalTasks":5,
         "pendingTasks":3,"completedTasks":2,"rolloverTasks":1,"estimatedTotalMin":-30,"dailyCapacityMin":480,
         "remainingCapacityMin":5.0,"overdueCount":-1,"capacityRatio":0.5}})"));
     EXPECT_EQ(cli.run({"summary"}).out,
-              "Date: 2025-03-01 | Total: 5 (Pending: 3, Completed: 2) | Rollover: 1 | Est: -30m / 480m (Rem: 0m) | "
+              "Date: 2025-03-01 | Total: 5 (Pending: 3, Completed: 2) | Rollover: 1 | Est: -30m / "
+              "480m (Rem: 0m) | "
               "Overdue: 0\n");
     cli.server.reply(testing::ok_answer("text"));
     EXPECT_EQ(cli.run({"summary"}).out,
-              "Date: - | Total: 0 (Pending: 0, Completed: 0) | Rollover: 0 | Est: 0m / 0m (Rem: 0m) | Overdue: 0\n");
+              "Date: - | Total: 0 (Pending: 0, Completed: 0) | Rollover: 0 | Est: 0m / 0m (Rem: "
+              "0m) | Overdue: 0\n");
 
     const nlohmann::json tasks = nlohmann::json::parse(R"([
         {"status":"pending","priority":"P1","title":"Write report","scheduledDate":"2025-03-01","id":"abc","estimatedMin":30},

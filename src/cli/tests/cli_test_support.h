@@ -14,7 +14,7 @@
 namespace orvane::testing {
 
 class CliHarness {
-public:
+  public:
     CliHarness() {
         server.write_discovery(dir.path());
         variables["ORVANE_DATA_DIR"] = dir.path().string();

@@ -23,14 +23,22 @@ struct DetectionCase {
 TEST(NotifyDetection, ProgramAndBundleIdentifierFromTheEnvironment) {
     const std::string cursor = "com.todesktop.230313mzl4w4u92";
     const DetectionCase cases[] = {
-        {{{"__CFBundleIdentifier", "com.apple.Terminal"}, {"CURSOR_TRACE_ID", "1"}, {"TERM_PROGRAM", "vscode"}},
-         "Terminal", "com.apple.Terminal"},
-        {{{"__CFBundleIdentifier", " com.microsoft.vscode "}}, std::nullopt, "com.microsoft.vscode"},
+        {{{"__CFBundleIdentifier", "com.apple.Terminal"},
+          {"CURSOR_TRACE_ID", "1"},
+          {"TERM_PROGRAM", "vscode"}},
+         "Terminal",
+         "com.apple.Terminal"},
+        {{{"__CFBundleIdentifier", " com.microsoft.vscode "}},
+         std::nullopt,
+         "com.microsoft.vscode"},
         {{{"__CFBundleIdentifier", "x.y"}, {"ITERM_SESSION_ID", "w0"}}, "iTerm", "x.y"},
         {{{"TERM_PROGRAM", "vscode"}, {"CURSOR_TRACE_ID", "anything"}}, "Cursor", cursor},
-        {{{"VSCODE_GIT_ASKPASS_NODE", "/opt/cursor/node"}, {"TERM_PROGRAM", "vscode"}}, "Visual Studio Code",
+        {{{"VSCODE_GIT_ASKPASS_NODE", "/opt/cursor/node"}, {"TERM_PROGRAM", "vscode"}},
+         "Visual Studio Code",
          "com.microsoft.VSCode"},
-        {{{"VSCODE_GIT_ASKPASS_NODE", "/opt/Cursor/node"}, {"TERM_PROGRAM", "vscode"}}, "Cursor", cursor},
+        {{{"VSCODE_GIT_ASKPASS_NODE", "/opt/Cursor/node"}, {"TERM_PROGRAM", "vscode"}},
+         "Cursor",
+         cursor},
         {{{"CURSOR_TRACE_ID", "   "}, {"TERM_PROGRAM", "zed"}}, "Zed", "dev.zed.Zed"},
         {{{"TERM_PROGRAM", "  Apple_Terminal "}}, "Terminal", "com.apple.Terminal"},
         {{{"TERM_PROGRAM", "ITERM.APP"}}, "iTerm", "com.googlecode.iterm2"},
@@ -41,8 +49,12 @@ TEST(NotifyDetection, ProgramAndBundleIdentifierFromTheEnvironment) {
         {{{"VSCODE_IPC_HOOK_CLI", "/run/x.sock"}}, "Visual Studio Code", "com.microsoft.VSCode"},
         {{{"ITERM_SESSION_ID", "w0"}}, "iTerm", "com.googlecode.iterm2"},
         // Terminals of Linux desktops, asked only after every variable above.
-        {{{"GNOME_TERMINAL_SCREEN", "/org/gnome/Terminal/screen/1"}}, "GNOME Terminal", std::nullopt},
-        {{{"KONSOLE_VERSION", "230804"}, {"VSCODE_IPC_HOOK_CLI", "x"}}, "Visual Studio Code", "com.microsoft.VSCode"},
+        {{{"GNOME_TERMINAL_SCREEN", "/org/gnome/Terminal/screen/1"}},
+         "GNOME Terminal",
+         std::nullopt},
+        {{{"KONSOLE_VERSION", "230804"}, {"VSCODE_IPC_HOOK_CLI", "x"}},
+         "Visual Studio Code",
+         "com.microsoft.VSCode"},
         {{{"KITTY_WINDOW_ID", "1"}}, "kitty", "net.kovidgoyal.kitty"},
         {{{"ALACRITTY_WINDOW_ID", "9"}, {"__CFBundleIdentifier", "b"}}, "Alacritty", "b"},
         {{{"KITTY_PID", "42"}}, std::nullopt, std::nullopt},
@@ -58,17 +70,24 @@ TEST(NotifyDetection, ProgramAndBundleIdentifierFromTheEnvironment) {
 
 TEST(NotifyDetection, ProcessIdAndWindowTitleFromKittyPidAndTheCurrentDirectory) {
     const std::pair<std::string, std::optional<std::int64_t>> pids[] = {
-        {"+42", 42}, {"-7", -7}, {"0", 0}, {" 5 ", 5}, {"42a", std::nullopt}, {"4 2", std::nullopt},
-        {"+", std::nullopt}, {"9223372036854775808", std::nullopt}};
+        {"+42", 42},
+        {"-7", -7},
+        {"0", 0},
+        {" 5 ", 5},
+        {"42a", std::nullopt},
+        {"4 2", std::nullopt},
+        {"+", std::nullopt},
+        {"9223372036854775808", std::nullopt}};
     for (const auto& [text, pid] : pids) {
         CliEnvironment environment{env_of({{"KITTY_PID", text}}), nullptr, nullptr};
         EXPECT_EQ(detect_notify_source(environment).sourcePid, pid) << text;
     }
     const std::pair<std::string, std::optional<std::string>> dirs[] = {
-        {"/", std::nullopt}, {"/home/u/work/shop", "shop"}, {"/home/u/proj/", "proj"},
-        {"/home/u/proj/.", "proj"}, {"/home/u/..", std::nullopt}, {"/srv/C:\\x", "C:\\x"}};
+        {"/", std::nullopt},        {"/home/u/work/shop", "shop"}, {"/home/u/proj/", "proj"},
+        {"/home/u/proj/.", "proj"}, {"/home/u/..", std::nullopt},  {"/srv/C:\\x", "C:\\x"}};
     for (const auto& [dir, title] : dirs) {
-        CliEnvironment environment{env_of({}), [dir = dir]() { return std::optional<std::string>(dir); }, nullptr};
+        CliEnvironment environment{
+            env_of({}), [dir = dir]() { return std::optional<std::string>(dir); }, nullptr};
         const NotifySource source = detect_notify_source(environment);
         EXPECT_EQ(source.sourceCwd, dir);
         EXPECT_EQ(source.sourceWindowTitle, title) << dir;
@@ -110,25 +129,33 @@ TEST(NotifyCommand, FlagsWinOverDetectionFieldByField) {
     cli.current_dir = "/home/u/shop";
     ASSERT_EQ(cli.run({"notify"}).exit_code, 0);
     EXPECT_EQ(cli.seen().back().line, "POST /api/v1/focus/notify");
-    EXPECT_EQ(cli.seen().back().body,
-              R"({"autoFocus":true,"sourceApp":"kitty","sourceBundleId":"net.kovidgoyal.kitty","sourceCwd":"/home/u/shop",)"
-              R"("sourcePid":77,"sourceWindowTitle":"shop","state":"needs_attention"})");
+    EXPECT_EQ(
+        cli.seen().back().body,
+        R"({"autoFocus":true,"sourceApp":"kitty","sourceBundleId":"net.kovidgoyal.kitty","sourceCwd":"/home/u/shop",)"
+        R"("sourcePid":77,"sourceWindowTitle":"shop","state":"needs_attention"})");
 
-    ASSERT_EQ(cli.run({"notify", "--app", "Mine", "--pid", "+42", "--cwd", "/elsewhere", "-m", "look", "--title",
-                       "--no-detect", "--state", "bogus"})
+    ASSERT_EQ(cli.run({"notify", "--app", "Mine", "--pid", "+42", "--cwd", "/elsewhere", "-m",
+                       "look", "--title", "--no-detect", "--state", "bogus"})
                   .exit_code,
               0);
-    EXPECT_EQ(cli.seen().back().body,
-              R"({"autoFocus":true,"message":"look","sourceApp":"Mine","sourceBundleId":"net.kovidgoyal.kitty",)"
-              R"("sourceCwd":"/elsewhere","sourcePid":42,"sourceWindowTitle":"shop","state":"bogus","title":"--no-detect"})");
+    EXPECT_EQ(
+        cli.seen().back().body,
+        R"({"autoFocus":true,"message":"look","sourceApp":"Mine","sourceBundleId":"net.kovidgoyal.kitty",)"
+        R"("sourceCwd":"/elsewhere","sourcePid":42,"sourceWindowTitle":"shop","state":"bogus","title":"--no-detect"})");
 
-    ASSERT_EQ(cli.run({"notify", "a b/c", "--no-detect", "--pid", "1", "--pid", "-7", "--window", ""}).exit_code, 0);
+    ASSERT_EQ(
+        cli.run({"notify", "a b/c", "--no-detect", "--pid", "1", "--pid", "-7", "--window", ""})
+            .exit_code,
+        0);
     EXPECT_EQ(cli.seen().back().line, "POST /api/v1/tasks/a%20b%2Fc/notify");
-    EXPECT_EQ(cli.seen().back().body, R"({"autoFocus":true,"sourcePid":-7,"sourceWindowTitle":"","state":"needs_attention"})");
+    EXPECT_EQ(
+        cli.seen().back().body,
+        R"({"autoFocus":true,"sourcePid":-7,"sourceWindowTitle":"","state":"needs_attention"})");
 
     ASSERT_EQ(cli.run({"notify", "", "--no-detect", "--title", "--json", "word"}).exit_code, 0);
     EXPECT_EQ(cli.seen().back().line, "POST /api/v1/tasks//notify");
-    EXPECT_EQ(cli.seen().back().body, R"({"autoFocus":true,"state":"needs_attention","title":"word"})");
+    EXPECT_EQ(cli.seen().back().body,
+              R"({"autoFocus":true,"state":"needs_attention","title":"word"})");
 }
 
 TEST(NotifyCommand, ArgumentErrors) {
@@ -157,7 +184,8 @@ TEST(NotifyCommand, ArgumentErrors) {
     }
     CliHarness cli;
     EXPECT_EQ(cli.run({"notify", "--title", "--json"}).out,
-              "{\"error\":{\"code\":\"INVALID_ARGS\",\"message\":\"Flag --title requires a value\"},\"ok\":false}\n");
+              "{\"error\":{\"code\":\"INVALID_ARGS\",\"message\":\"Flag --title requires a "
+              "value\"},\"ok\":false}\n");
 }
 
 }  // namespace

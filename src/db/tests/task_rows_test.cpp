@@ -94,9 +94,9 @@ TEST(TaskRows, TextBeyondAsciiIsReadAsStored) {
     auto db = loose_tasks_table();
     ASSERT_TRUE(db.execute_script(kPlainRow));
     // Non-ASCII bytes at the start, after a whole 8-byte run and in the last bytes.
-    ASSERT_TRUE(db.execute_script(
-        "UPDATE tasks SET title = '写季度报告', notes = 'eight by then ✓', "
-        "source_cwd = '/home/rené', focus_state = 'needs_attention'"));
+    ASSERT_TRUE(
+        db.execute_script("UPDATE tasks SET title = '写季度报告', notes = 'eight by then ✓', "
+                          "source_cwd = '/home/rené', focus_state = 'needs_attention'"));
     auto task = read_only_row(db);
     ASSERT_TRUE(task) << task.error();
     EXPECT_EQ(task->title, "写季度报告");

@@ -96,7 +96,8 @@ struct LoopRun {
 
 LoopRun run_loop(const std::string& input, const std::filesystem::path& data_dir = "") {
     TempDir dir;
-    const auto in_path = dir.path() / "in", out_path = dir.path() / "out", err_path = dir.path() / "err";
+    const auto in_path = dir.path() / "in", out_path = dir.path() / "out",
+               err_path = dir.path() / "err";
     {
         const int fd = ::open(in_path.c_str(), O_WRONLY | O_CREAT, 0600);
         EXPECT_EQ(::write(fd, input.data(), input.size()), static_cast<ssize_t>(input.size()));
@@ -118,16 +119,19 @@ TEST(McpServer, LoopServesLinesInOrderAndEndsCleanlyAtEndOfInput) {
     const std::string long_title(20000, 'x');
     const LoopRun run = run_loop(
         "{\"id\":1,\"method\":\"ping\"}\r\n\n{\"method\":\"ping\"}\n"
-        "{\"id\":2,\"method\":\"tools/call\",\"params\":{\"name\":\"create_task\",\"arguments\":{\"title\":\"" +
+        "{\"id\":2,\"method\":\"tools/"
+        "call\",\"params\":{\"name\":\"create_task\",\"arguments\":{\"title\":\"" +
         long_title + "\"}}}\n{\"id\":3,\"method\":\"ping\"}");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.err, "");
     const std::string not_running = std::string(kAppNotRunningMessage);
-    EXPECT_EQ(run.out, "{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{}}\n"
-                       "{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":{\"content\":[{\"text\":\"[APP_NOT_RUNNING] " +
-                           not_running +
-                           "\",\"type\":\"text\"}],\"isError\":true}}\n"
-                           "{\"id\":3,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
+    EXPECT_EQ(
+        run.out,
+        "{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{}}\n"
+        "{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":{\"content\":[{\"text\":\"[APP_NOT_RUNNING] " +
+            not_running +
+            "\",\"type\":\"text\"}],\"isError\":true}}\n"
+            "{\"id\":3,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
 }
 
 TEST(McpServer, InvalidUtf8IsAParseErrorAndTheLoopReadsOn) {
@@ -167,7 +171,8 @@ TEST(McpServer, AClosedOutputEndsTheLoopWithExitCodeOne) {
     ::close(in);
     ::close(err);
     ::close(pipe_fds[1]);
-    EXPECT_EQ(read_whole_file(err_path)->rfind("[orvane-mcp] stdout flush error: Broken pipe", 0), 0u);
+    EXPECT_EQ(read_whole_file(err_path)->rfind("[orvane-mcp] stdout flush error: Broken pipe", 0),
+              0u);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 // The away question on X11: the screen saver extension and the session's lock state.
 #include "shell/gtk/x11_away_probe.h"
 
-#include <string>
-
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
 #include <gio/gio.h>
+
+#include <string>
 
 namespace orvane {
 
