@@ -2,7 +2,7 @@
 // Reloads may overlap and finish in any order: an answer to an older request never replaces
 // what a newer one (or a change the page made itself since) put on screen.
 import { useCallback, useEffect, useRef, useState } from "react";
-import type { Snapshot } from "../records";
+import { settingsDefault, type Snapshot } from "../records";
 import type { BackendApiClient } from "../lib/backendApi";
 import { errorText } from "../lib/errorText";
 import { currentLogicalToday } from "./services";
@@ -10,14 +10,13 @@ import { currentLogicalToday } from "./services";
 /** Delays before the retries of a first load that failed. */
 export const FIRST_LOAD_RETRY_MS = [250, 500, 1000, 1500, 2000];
 
-const OPACITY_DEFAULT_CAPSULE = 0.84;
-
 /** Writes the opacity variables of the style sheet from the settings. */
 export function applyOpacityVariables(
   settings: Snapshot["settings"],
   root: HTMLElement = document.documentElement,
 ): void {
-  const capsule = typeof settings.capsuleOpacity === "number" ? settings.capsuleOpacity : OPACITY_DEFAULT_CAPSULE;
+  const capsule =
+    typeof settings.capsuleOpacity === "number" ? settings.capsuleOpacity : settingsDefault().capsuleOpacity;
   root.style.setProperty("--panel-opacity", String(settings.opacity));
   root.style.setProperty("--capsule-opacity", String(capsule));
   root.style.setProperty("--capsule-hover-opacity", String(Math.min(1, Math.round((capsule + 0.12) * 100) / 100)));

@@ -1,13 +1,13 @@
 // The look tab: themes and fonts, the two opacities and the panel size.
 import { getStrings } from "../i18n/strings";
 import { pick } from "../lib/localeText";
-import type { Settings } from "../records";
+import { settingsDefault, type Settings } from "../records";
 import { AppearanceSettingsSection } from "./AppearanceSettingsSection";
 import type { TabContext } from "./DrawerFrame";
 import { capsuleOpacityOf } from "./settingsEdits";
 
-const DEFAULT_PANEL_OPACITY = 0.92;
-const DEFAULT_CAPSULE_OPACITY = 0.84;
+const DEFAULT_PANEL_OPACITY = settingsDefault().opacity;
+const DEFAULT_CAPSULE_OPACITY = settingsDefault().capsuleOpacity;
 
 const percent = (value: number) => `${Math.round(value * 100)}%`;
 

@@ -1,6 +1,6 @@
 // The drawer's edits of the settings record: each gives a complete new record (or a new list of
 // rules) from the current one, with one thing changed.
-import type { PeriodicReminder, QuietTimeRange, Settings } from "../records";
+import { settingsDefault, type PeriodicReminder, type QuietTimeRange, type Settings } from "../records";
 
 export const INTERVAL_MIN = 5;
 export const INTERVAL_MAX = 480;
@@ -85,5 +85,5 @@ export function localClock(text: string | null | undefined): string {
 /** The capsule opacity of a record: 0.84 when it holds none. */
 export function capsuleOpacityOf(settings: Settings): number {
   const value = settings.capsuleOpacity;
-  return typeof value === "number" && Number.isFinite(value) ? value : 0.84;
+  return typeof value === "number" && Number.isFinite(value) ? value : settingsDefault().capsuleOpacity;
 }

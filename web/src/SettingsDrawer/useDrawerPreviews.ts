@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { BackendApiClient } from "../lib/backendApi";
 import type { Settings } from "../records";
+import { capsuleOpacityOf } from "./settingsEdits";
 
 export type CapsulePreviewKind = "size" | "edge_peek";
 export type PopupPreviewKind = "periodic" | "task";
@@ -46,7 +47,7 @@ export function useDrawerPreviews(
       kind === "edge_peek" ? EDGE_PEEK_PREVIEW_MS : SIZE_PREVIEW_MS,
     );
     capsuleTimer.current = timer;
-    const opacity = Math.min(1, Math.max(0.55, record.capsuleOpacity ?? 0.92));
+    const opacity = Math.min(1, Math.max(0.55, capsuleOpacityOf(record)));
     client
       .showCapsulePreview({
         kind,
