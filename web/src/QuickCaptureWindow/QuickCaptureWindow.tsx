@@ -45,11 +45,19 @@ export default function QuickCaptureWindow() {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
+  const refocusTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  useEffect(
+    () => () => {
+      if (refocusTimer.current) clearTimeout(refocusTimer.current);
+    },
+    [],
+  );
   useNativeEvent("quick-capture-opened", () => {
     capture.reopen();
     void load();
     void clipboard.read();
-    setTimeout(focusInput, 20);
+    if (refocusTimer.current) clearTimeout(refocusTimer.current);
+    refocusTimer.current = setTimeout(focusInput, 20);
   });
   useNativeEvent("settings-updated", () => void load());
 

@@ -1,6 +1,6 @@
 // The capture window's form for one opening: the line, the choices made with buttons, the
 // picked times, the attached note and the feedback, with what typing and saving do to them.
-import { useCallback, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { BackendApi } from "../lib/backendApi";
 import { parseQuickCapture, replacePriorityTokens, stripTimeExpressions } from "../capture";
 import { getStrings } from "../i18n/strings";
@@ -61,6 +61,14 @@ export function useQuickCaptureForm(settings: CaptureSettings, focusInput: () =>
   const saving = useRef(false);
   const bloomTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const strings = getStrings(settings.locale).quickCapture;
+
+  // A bloom still running when the window page goes away must not touch the gone page.
+  useEffect(
+    () => () => {
+      if (bloomTimer.current) clearTimeout(bloomTimer.current);
+    },
+    [],
+  );
 
   const parse = parseQuickCapture(form.text, new Date(), settings.rolloverHour, settings.locale, form.cancelled);
   const priority = form.priorityOverride ?? parse.priority;
