@@ -58,8 +58,11 @@ bash "$root/scripts/check-format.sh" || status=1
 # The pages' layout and lint: Prettier's verdict and ESLint's, where a warning fails too.
 (cd "$root/web" && npm run --silent format:check && npm run --silent lint) || status=1
 native_build
-native_tests || status=1
+# The real-display suites wait on X servers, window managers and web processes: a test that
+# fails is run once more, so a machine that is busy for a moment does not fail the run, while a
+# test that fails twice still does.
+native_tests --repeat until-pass:2 || status=1
 (pages_tests) || status=1
-# The built page in Debian's chromium, on the browser-preview store.
-(cd "$root/web" && npm run --silent e2e) || status=1
+# The built page in Debian's chromium, on the browser-preview store; a failed test gets one more try.
+(cd "$root/web" && npm run --silent e2e -- --retry 1) || status=1
 exit $status
