@@ -15,6 +15,18 @@ int utf8_sequence_length(std::string_view text);
 
 bool is_valid_utf8(std::string_view text);
 
+// One step of decoding at text[pos] (pos < text.size()): the code point and the bytes it takes,
+// or, for an ill-formed sequence, valid false and the length of its maximal invalid part.
+struct Utf8Step {
+    char32_t code_point = 0;
+    std::size_t length = 0;
+    bool valid = false;
+};
+Utf8Step decode_utf8_at(std::string_view text, std::size_t pos);
+
+// Appends the UTF-8 form of a code point (U+0000..U+10FFFF).
+void append_utf8(std::string& out, char32_t code_point);
+
 // The text with every ill-formed UTF-8 sequence (each maximal invalid part) replaced by U+FFFD.
 std::string utf8_lossy(std::string_view text);
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/time_format.h"
+#include "common/unicode_text.h"
 #include "common/uuid.h"
 #include "db/store_errors.h"
 #include "db/task_ops_internal.h"
@@ -15,55 +16,6 @@ namespace orvane {
 namespace task_ops {
 
 namespace {
-
-// Decodes one UTF-8 sequence at `text[i]` and moves past it; a byte that starts no sequence
-// gives 0xFFFFFFFF and is passed over alone.
-char32_t decode_utf8(std::string_view text, std::size_t& i) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char lead = byte(i);
-    auto continuation = [&](std::size_t k) { return k < text.size() && (byte(k) & 0xC0) == 0x80; };
-    if (lead < 0x80) {
-        ++i;
-        return lead;
-    }
-    if ((lead & 0xE0) == 0xC0 && continuation(i + 1)) {
-        char32_t cp = ((lead & 0x1F) << 6) | (byte(i + 1) & 0x3F);
-        i += 2;
-        return cp;
-    }
-    if ((lead & 0xF0) == 0xE0 && continuation(i + 1) && continuation(i + 2)) {
-        char32_t cp = ((lead & 0x0F) << 12) | ((byte(i + 1) & 0x3F) << 6) | (byte(i + 2) & 0x3F);
-        i += 3;
-        return cp;
-    }
-    if ((lead & 0xF8) == 0xF0 && continuation(i + 1) && continuation(i + 2) &&
-        continuation(i + 3)) {
-        char32_t cp = ((lead & 0x07) << 18) | ((byte(i + 1) & 0x3F) << 12) |
-                      ((byte(i + 2) & 0x3F) << 6) | (byte(i + 3) & 0x3F);
-        i += 4;
-        return cp;
-    }
-    ++i;
-    return 0xFFFFFFFF;  // not a character: copied through as the byte it was
-}
-
-void encode_utf8(char32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // The C library's Unicode case tables, independent of the process locale.
 locale_t utf8_ctype() {
@@ -78,26 +30,24 @@ std::string unicode_lower(std::string_view text) {
     out.reserve(text.size());
     locale_t locale = utf8_ctype();
     for (std::size_t i = 0; i < text.size();) {
-        std::size_t start = i;
-        char32_t cp = decode_utf8(text, i);
-        if (cp == 0xFFFFFFFF) {
-            out += text[start];
+        const Utf8Step step = decode_utf8_at(text, i);
+        const std::string_view bytes = text.substr(i, step.length);
+        i += step.length;
+        if (!step.valid) {
+            out.append(bytes);  // not a character: copied through as it was
             continue;
         }
+        const char32_t cp = step.code_point;
         if (cp < 0x80) {
             out += (cp >= 'A' && cp <= 'Z') ? static_cast<char>(cp - 'A' + 'a')
                                             : static_cast<char>(cp);
-            continue;
-        }
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out.append(text.substr(start, i - start));
             continue;
         }
         char32_t lower = cp;
         if (locale != static_cast<locale_t>(0)) {
             lower = static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), locale));
         }
-        encode_utf8(lower, out);
+        append_utf8(out, lower);
     }
     return out;
 }

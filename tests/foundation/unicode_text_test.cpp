@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace orvane {
 namespace {
 
@@ -56,6 +58,31 @@ TEST(UnicodeText, Utf8CheckAndLossyDecoding) {
     EXPECT_EQ(utf8_lossy("\xc0\xaf"), replacement + replacement);
     EXPECT_EQ(ascii_lower("ÄbC"), "Äbc");
     EXPECT_TRUE(ascii_iequals("BeArEr", "bearer"));
+}
+
+TEST(UnicodeText, DecodesOneStepAndAppendsItBack) {
+    const std::string text = "a\xc3\xa4\xe5\xae\x8c\xf0\x9f\x98\x80";  // a ä 完 😀
+    std::string rebuilt;
+    std::vector<char32_t> code_points;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const Utf8Step step = decode_utf8_at(text, pos);
+        ASSERT_TRUE(step.valid);
+        code_points.push_back(step.code_point);
+        append_utf8(rebuilt, step.code_point);
+        pos += step.length;
+    }
+    EXPECT_EQ(code_points, (std::vector<char32_t>{U'a', 0xE4, 0x5B8C, 0x1F600}));
+    EXPECT_EQ(rebuilt, text);
+    // An ill-formed part is reported with its length, so callers can pass it through.
+    const Utf8Step cut = decode_utf8_at(
+        "\xe5\xae"
+        "b",
+        0);
+    EXPECT_FALSE(cut.valid);
+    EXPECT_EQ(cut.length, 2u);
+    const Utf8Step overlong = decode_utf8_at("\xc0\xaf", 0);
+    EXPECT_FALSE(overlong.valid);
+    EXPECT_EQ(overlong.length, 1u);
 }
 
 }  // namespace
