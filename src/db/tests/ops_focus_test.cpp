@@ -2,6 +2,10 @@
 // attention messages and source records, and the notify target.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "db/tests/ops_support_test.h"
 
 namespace orvane {
@@ -116,15 +120,58 @@ TEST(FocusOps, AStartThatCannotBeCountedAddsNoTime) {
     EXPECT_TRUE(focus_logs(store.db).empty());
 }
 
-TEST(FocusOps, AFailedPauseBooksNothing) {
-    StoreFixture store;
-    Task task = make_task(store.db, "t");
-    run_focus(store.db, task.id, "2025-03-10T11:59:00+00:00");
-    fail_when(store.db, "UPDATE", "tasks", "NEW.focus_started_at IS NULL");
-    EXPECT_EQ(store.db.toggle_focus(task.id).error(), "pause focus: injected failure");
-    EXPECT_EQ(store.db.stop_focus(task.id).error(), "stop focus: injected failure");
-    EXPECT_TRUE(focus_logs(store.db).empty());
-    EXPECT_EQ(read(store.db, task.id).actual_sec, 0);
+// Every operation that books a running interval and then updates the task does both in one
+// transaction: when the update fails, nothing is booked, so a retry cannot count the time twice,
+// and the timer runs on as before.
+template <typename R>
+std::string error_of(const R& result) {
+    return result ? std::string() : std::string(result.error());
+}
+
+TEST(FocusOps, AFailedUpdateBooksNoFocusTime) {
+    struct Case {
+        const char* failing_update;  // the WHEN clause that makes the task update fail
+        std::function<std::string(Database&, const std::string&)> operation;  // its error text
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"NEW.focus_started_at IS NULL",
+         [](Database& db, const std::string& id) { return error_of(db.toggle_focus(id)); },
+         "pause focus: injected failure"},
+        {"NEW.focus_started_at IS NULL",
+         [](Database& db, const std::string& id) { return error_of(db.stop_focus(id)); },
+         "stop focus: injected failure"},
+        {"NEW.focus_state = 'waiting'",
+         [](Database& db, const std::string& id) {
+             return error_of(db.set_focus_state(id, "waiting", std::nullopt, std::nullopt,
+                                                Database::AutoFocus::off));
+         },
+         "set focus state: injected failure"},
+        {"NEW.scheduled_date = '2025-03-11'",
+         [](Database& db, const std::string& id) {
+             return error_of(db.defer_task(id, "tomorrow", "2025-03-10"));
+         },
+         "defer tomorrow: injected failure"},
+        {"NEW.deleted_at IS NOT NULL",
+         [](Database& db, const std::string& id) { return error_of(db.soft_delete_task(id)); },
+         "soft delete task: injected failure"},
+        {"NEW.status = 'completed'",
+         [](Database& db, const std::string& id) { return error_of(db.toggle_complete(id)); },
+         "complete task: injected failure"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        StoreFixture store;
+        Task task = make_task(store.db, "t");
+        run_focus(store.db, task.id, "2025-03-10T11:59:00+00:00");
+        fail_when(store.db, "UPDATE", "tasks", c.failing_update);
+        EXPECT_EQ(c.operation(store.db, task.id), c.error);
+        EXPECT_TRUE(focus_logs(store.db).empty());
+        const Task after = read(store.db, task.id);
+        EXPECT_EQ(after.actual_sec, 0);
+        EXPECT_EQ(after.status, "pending");
+        EXPECT_EQ(after.focus_started_at, "2025-03-10T11:59:00+00:00");
+    }
 }
 
 TEST(FocusOps, GoingAwayPausesRunningTimersUpToThatInstant) {
@@ -308,19 +355,6 @@ TEST(FocusOps, SourceFieldsAreOnlyReplacedByGivenValues) {
                                         Database::AutoFocus::off)
                        .value();
     EXPECT_EQ(without.source_bundle_id, "com.term");
-}
-
-TEST(FocusOps, AFailedFocusStateUpdateBooksNothing) {
-    StoreFixture store;
-    Task task = make_task(store.db, "t");
-    run_focus(store.db, task.id, "2025-03-10T11:59:00+00:00");
-    fail_when(store.db, "UPDATE", "tasks", "NEW.focus_state = 'waiting'");
-    EXPECT_EQ(store.db
-                  .set_focus_state(task.id, "waiting", std::nullopt, std::nullopt,
-                                   Database::AutoFocus::off)
-                  .error(),
-              "set focus state: injected failure");
-    EXPECT_TRUE(focus_logs(store.db).empty());
 }
 
 TEST(FocusOps, NotifyTargetByIdTitleOrLatestFocus) {

@@ -204,17 +204,6 @@ TEST(PlanOps, DeferToTomorrowNeedsARealLogicalToday) {
     EXPECT_EQ(read(store.db, task.id), task);
 }
 
-TEST(PlanOps, AFailedDeferralToTomorrowBooksNothing) {
-    StoreFixture store;
-    Task task = make_task(store.db, "t");
-    run_focus(store.db, task.id, "2025-03-10T11:59:00+00:00");
-    fail_when(store.db, "UPDATE", "tasks", "NEW.scheduled_date = '2025-03-11'");
-    EXPECT_EQ(store.db.defer_task(task.id, "tomorrow", "2025-03-10").error(),
-              "defer tomorrow: injected failure");
-    EXPECT_TRUE(focus_logs(store.db).empty());
-    EXPECT_EQ(read(store.db, task.id).focus_started_at, "2025-03-10T11:59:00+00:00");
-}
-
 TEST(PlanOps, RolloverActsOnPendingTasksOnly) {
     StoreFixture store;
     Task old = make_task(store.db, "old", "2025-03-08");

@@ -202,19 +202,12 @@ TEST(Recurrence, SetCompletedOnlyWritesWhenTheStateChanges) {
               "task not found (missing): Query returned no rows");
 }
 
-TEST(Recurrence, AFailedCompletionBooksNothingAndAFailedCopyLeavesNoHalf) {
+TEST(Recurrence, AFailedCopyLeavesNoHalf) {
     StoreFixture store;
     Task task = recurring(store.db, "series", "2025-03-10", "daily");
     ASSERT_TRUE(store.db.add_subtask(task.id, "a"));
     ASSERT_TRUE(store.db.add_subtask(task.id, "b"));
     run_focus(store.db, task.id, "2025-03-10T11:59:00+00:00");
-    {
-        fail_when(store.db, "UPDATE", "tasks", "NEW.status = 'completed'");
-        EXPECT_EQ(store.db.toggle_complete(task.id).error(), "complete task: injected failure");
-        EXPECT_TRUE(focus_logs(store.db).empty());
-        EXPECT_EQ(read(store.db, task.id).status, "pending");
-        clear_failures(store.db);
-    }
     // The second subtask of the copy cannot be written: the completion stays, the copy goes.
     fail_when(store.db, "INSERT", "subtasks", "NEW.title = 'b'");
     Task done = store.db.toggle_complete(task.id).value();

@@ -215,16 +215,6 @@ TEST(TaskOps, SoftDeleteBooksTheRunningTimeAndEndsFocus) {
               "task not found (nope): Query returned no rows");
 }
 
-TEST(TaskOps, AFailedSoftDeleteBooksNoFocusTime) {
-    StoreFixture store;
-    Task task = make_task(store.db, "t");
-    run_focus(store.db, task.id, "2025-03-10T11:58:30+00:00");
-    fail_when(store.db, "UPDATE", "tasks", "NEW.deleted_at IS NOT NULL");
-    EXPECT_EQ(store.db.soft_delete_task(task.id).error(), "soft delete task: injected failure");
-    EXPECT_TRUE(focus_logs(store.db).empty());
-    EXPECT_EQ(read(store.db, task.id).focus_started_at, "2025-03-10T11:58:30+00:00");
-}
-
 TEST(TaskOps, RestoreTakesATaskOutOfTheTrash) {
     StoreFixture store;
     Task task = make_task(store.db, "t");
