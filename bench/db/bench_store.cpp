@@ -1,5 +1,6 @@
 // Store operations over seeded stores: the task list (1,000 tasks with three subtasks each), the
-// day snapshot (2,000 tasks around the day) and task creation into a table of 3,000 tasks.
+// day snapshot (2,000 tasks around the day), task creation into a table of 3,000 tasks and a batch
+// of 10,000 tasks into an empty store.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -134,6 +135,42 @@ void BM_CreateTask(benchmark::State& state) {
 }
 // A fixed count keeps the table between 3,000 and 4,000 tasks.
 BENCHMARK(BM_CreateTask)->Arg(0)->Arg(3)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+// A batch of 10,000 tasks as an agent sends it, two subtasks on every other one, into a new store.
+// Arg 0: one store call per task, as many separate transactions; 1: the store's batch creation.
+void BM_CreateBatch(benchmark::State& state) {
+    std::vector<TaskCreation> items;
+    for (int i = 0; i < 10000; ++i) {
+        TaskCreation item;
+        item.input.title = "Batch task " + std::to_string(i);
+        item.input.priority = "P" + std::to_string(i % 4);
+        item.input.estimated_min = 25;
+        item.input.scheduled_date = kLogicalToday;
+        if (i % 2 == 0) item.subtask_titles = {"first step", "second step"};
+        items.push_back(std::move(item));
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = std::make_unique<SeededStore>();
+        state.ResumeTiming();
+        if (state.range(0) == 0) {
+            for (const TaskCreation& item : items) {
+                auto created =
+                    store->db().create_task_with_subtasks(item.input, item.subtask_titles);
+                if (!created) state.SkipWithError("create_task_with_subtasks failed");
+            }
+        } else {
+            auto batch = store->db().create_tasks_in_batch(items);
+            if (!batch || batch->failure || batch->created.size() != items.size()) {
+                state.SkipWithError("create_tasks_in_batch failed");
+            }
+        }
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CreateBatch)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -116,19 +116,20 @@ ApiResponse create_batch_route(DbGuard& db, std::string_view body) {
     return with_store(db, [&](Database& database) {
         auto today = routes_today(database);
         if (!today) return db_error_response(today.error());
-        std::vector<Task> created;
-        for (const ApiCreateTaskRequest& item : batch->tasks) {
-            auto task =
-                database.create_task_with_subtasks(creation_input(item, *today), item.subtasks);
-            if (!task) {
-                ApiResponse failed = db_error_response(task.error());
-                // Tasks created before the failing one stay; the pages must still hear of them.
-                failed.changed = !created.empty();
-                return failed;
-            }
-            created.push_back(std::move(*task));
+        std::vector<TaskCreation> items;
+        items.reserve(batch->tasks.size());
+        for (ApiCreateTaskRequest& item : batch->tasks) {
+            items.push_back({creation_input(item, *today), std::move(item.subtasks)});
         }
-        return ok_response(201, serialize_task_list_value(created), true);
+        auto batch_done = database.create_tasks_in_batch(items);
+        if (!batch_done) return db_error_response(batch_done.error());
+        if (batch_done->failure) {
+            ApiResponse failed = db_error_response(*batch_done->failure);
+            // Tasks created before the failing one stay; the pages must still hear of them.
+            failed.changed = !batch_done->created.empty();
+            return failed;
+        }
+        return ok_response(201, serialize_task_list_value(batch_done->created), true);
     });
 }
 

@@ -138,6 +138,11 @@ class Database {
     // The same with its subtasks (blank titles dropped), all in one transaction.
     Result<Task> create_task_with_subtasks(const CreateTaskInput& input,
                                            const std::vector<std::string>& subtask_titles);
+    // Creates each item as `create_task_with_subtasks` does, in order, inside one transaction with
+    // a savepoint per item: a failing item is undone alone and ends the batch, the tasks before it
+    // are kept. The error is a failed begin or commit, after which nothing is stored.
+    Result<struct BatchCreation> create_tasks_in_batch(
+        const std::vector<struct TaskCreation>& items);
     // Applies the given fields; absent ones keep, null clears the clearable ones.
     Result<Task> update_task(const struct UpdateTaskInput& input);
     // One task by id with its subtasks, deleted or not; "task not found ({id}): {cause}".
@@ -216,6 +221,11 @@ class Database {
   private:
     Database(sql::Connection connection, std::filesystem::path db_path,
              std::filesystem::path backups_dir, StoreTime time);
+
+    // `create_task_with_subtasks` with the new task's manual order given.
+    Result<Task> create_task_at(const CreateTaskInput& input,
+                                const std::vector<std::string>& subtask_titles,
+                                std::int64_t manual_order);
 
     sql::Connection m_connection;
     std::filesystem::path m_db_path;

@@ -32,6 +32,31 @@ std::string message_of(sqlite3* db, int code) {
 
 }  // namespace
 
+// ---- Statement cache ----
+
+sqlite3_stmt* StatementCache::take(std::string_view sql) {
+    auto found = m_idle.find(sql);
+    if (found == m_idle.end()) return nullptr;
+    sqlite3_stmt* stmt = found->second;
+    m_idle.erase(found);
+    return stmt;
+}
+
+void StatementCache::give_back(sqlite3_stmt* stmt) {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (!m_closed && m_idle.size() < kMaxIdle) {
+        if (m_idle.emplace(std::string_view(sqlite3_sql(stmt)), stmt).second) return;
+    }
+    sqlite3_finalize(stmt);
+}
+
+void StatementCache::close() {
+    m_closed = true;
+    for (auto& [sql, stmt] : m_idle) sqlite3_finalize(stmt);
+    m_idle.clear();
+}
+
 // ---- Connection ----
 
 Result<Connection> Connection::open(const std::string& path, int flags) {
@@ -49,14 +74,19 @@ Result<Connection> Connection::open(const std::string& path, int flags) {
 
 Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
-        if (m_db != nullptr) sqlite3_close_v2(m_db);
+        close();
         m_db = std::exchange(other.m_db, nullptr);
+        m_cache = std::move(other.m_cache);
     }
     return *this;
 }
 
-Connection::~Connection() {
-    if (m_db != nullptr) sqlite3_close_v2(m_db);
+Connection::~Connection() { close(); }
+
+void Connection::close() {
+    if (m_cache) m_cache->close();
+    m_cache.reset();
+    if (m_db != nullptr) sqlite3_close_v2(std::exchange(m_db, nullptr));
 }
 
 std::string Connection::last_error() const {
@@ -93,18 +123,30 @@ Status Connection::execute_script(std::string_view sql) const {
 Result<Statement> Statement::prepare(const Connection& connection, std::string_view sql) {
     sqlite3* db = connection.handle();
     if (db == nullptr) return fail("the database connection is closed");
+    const std::shared_ptr<StatementCache>& cache = connection.m_cache;
+    if (cache) {
+        if (sqlite3_stmt* kept = cache->take(sql)) return Statement(kept, db, cache);
+    }
     sqlite3_stmt* raw = nullptr;
-    int code = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
+    const char* tail = nullptr;
+    int code = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, &tail);
     if (code != SQLITE_OK) {
         sqlite3_finalize(raw);
         return fail(message_of(db, code));
     }
     if (raw == nullptr) return fail("empty SQL statement");
-    return Statement(raw, db);
+    // Only a statement whose text is the whole text given can be found again by it.
+    const bool whole = tail == sql.data() + sql.size();
+    return Statement(raw, db, whole ? cache : nullptr);
 }
 
 Statement::~Statement() {
-    if (m_stmt != nullptr) sqlite3_finalize(m_stmt);
+    if (m_stmt == nullptr) return;
+    if (m_cache) {
+        m_cache->give_back(m_stmt);
+    } else {
+        sqlite3_finalize(m_stmt);
+    }
 }
 
 std::string Statement::last_error() const {

@@ -1,18 +1,45 @@
-// A small owning layer over the SQLite statement API: one connection, statements prepared per call,
-// positional binds and strictly typed column reads. Errors are SQLite's own messages, unprefixed.
+// A small owning layer over the SQLite statement API: one connection, statements prepared once per
+// text and kept for reuse, positional binds and strictly typed column reads. Errors are SQLite's
+// own messages, unprefixed.
 #pragma once
 
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "common/result.h"
 
 namespace orvane::sql {
+
+// The idle prepared statements of one connection, by their SQL text. A statement in use is taken
+// out and comes back reset when it goes out of scope, so a text run again is not parsed again.
+// Closing finalises the idle ones; a statement that comes back after that is finalised at once.
+class StatementCache {
+  public:
+    StatementCache() = default;
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+    ~StatementCache() { close(); }
+
+    // An idle statement of exactly this text, or null.
+    sqlite3_stmt* take(std::string_view sql);
+    // Keeps a statement that has been reset, or finalises it when closed, full or a duplicate.
+    void give_back(sqlite3_stmt* stmt);
+    void close();
+
+  private:
+    // Texts the store builds are fixed, but the bound keeps a caller that builds many from growing
+    // the cache without end.
+    static constexpr std::size_t kMaxIdle = 128;
+    std::unordered_map<std::string_view, sqlite3_stmt*> m_idle;  // keys point into sqlite3_sql()
+    bool m_closed = false;
+};
 
 // The owning handle of one SQLite connection.
 class Connection {
@@ -21,7 +48,8 @@ class Connection {
     // Opens with the given flags and turns extended result codes on.
     static Result<Connection> open(const std::string& path, int flags);
 
-    Connection(Connection&& other) noexcept : m_db(std::exchange(other.m_db, nullptr)) {}
+    Connection(Connection&& other) noexcept
+        : m_db(std::exchange(other.m_db, nullptr)), m_cache(std::move(other.m_cache)) {}
     Connection& operator=(Connection&& other) noexcept;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -39,8 +67,11 @@ class Connection {
     Status execute_script(std::string_view sql) const;
 
   private:
-    explicit Connection(sqlite3* db) : m_db(db) {}
+    friend class Statement;
+    explicit Connection(sqlite3* db) : m_db(db), m_cache(std::make_shared<StatementCache>()) {}
+    void close();
     sqlite3* m_db = nullptr;
+    std::shared_ptr<StatementCache> m_cache;
 };
 
 // The SQL NULL, for binds.
@@ -67,7 +98,9 @@ class Statement {
     }
 
     Statement(Statement&& other) noexcept
-        : m_stmt(std::exchange(other.m_stmt, nullptr)), m_db(other.m_db) {}
+        : m_stmt(std::exchange(other.m_stmt, nullptr)),
+          m_db(other.m_db),
+          m_cache(std::move(other.m_cache)) {}
     Statement& operator=(Statement&&) = delete;
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -111,13 +144,15 @@ class Statement {
 
   private:
     friend class Connection;
-    Statement(sqlite3_stmt* stmt, sqlite3* db) : m_stmt(stmt), m_db(db) {}
+    Statement(sqlite3_stmt* stmt, sqlite3* db, std::shared_ptr<StatementCache> cache = nullptr)
+        : m_stmt(stmt), m_db(db), m_cache(std::move(cache)) {}
     Status check_column(int column) const;
     std::string type_error(int column, std::string_view wanted) const;
     std::string last_error() const;
 
     sqlite3_stmt* m_stmt = nullptr;
     sqlite3* m_db = nullptr;
+    std::shared_ptr<StatementCache> m_cache;  // where the statement goes back to; null: finalised
 };
 
 // Prepares, binds and runs a statement to its end; returns the number of rows it changed.

@@ -137,9 +137,8 @@ Result<std::string> trimmed_title(std::string_view title) {
 // Inserts the task row of a creation; shared by both creation operations.
 Status insert_new_task(const sql::Connection& connection, const CreateTaskInput& input,
                        const std::string& id, const std::string& title,
-                       const std::string& now_stamp) {
+                       const std::string& now_stamp, std::int64_t manual_order) {
     std::string priority = normalize_priority(input.priority ? *input.priority : "P2");
-    std::int64_t manual_order = next_manual_order(connection);
     std::optional<std::string> recurrence = normalize_recurrence(input.recurrence);
     auto inserted = sql::execute(
         connection,
@@ -176,7 +175,9 @@ Result<Task> Database::create_task(const CreateTaskInput& input) {
     if (!title) return fail(title.error());
     std::string stamp = now_stamp();
     std::string id = new_uuid_v4();
-    if (auto inserted = insert_new_task(m_connection, input, id, *title, stamp); !inserted) {
+    if (auto inserted = insert_new_task(m_connection, input, id, *title, stamp,
+                                        next_manual_order(m_connection));
+        !inserted) {
         return fail(inserted.error());
     }
     return get_task_with_subtasks(id);
@@ -184,13 +185,20 @@ Result<Task> Database::create_task(const CreateTaskInput& input) {
 
 Result<Task> Database::create_task_with_subtasks(const CreateTaskInput& input,
                                                  const std::vector<std::string>& subtask_titles) {
+    return create_task_at(input, subtask_titles, next_manual_order(m_connection));
+}
+
+Result<Task> Database::create_task_at(const CreateTaskInput& input,
+                                      const std::vector<std::string>& subtask_titles,
+                                      std::int64_t manual_order) {
     auto title = trimmed_title(input.title);
     if (!title) return fail(title.error());
     std::vector<std::string> titles = collect_trimmed_subtask_titles(subtask_titles);
     std::string stamp = now_stamp();
     std::string id = new_uuid_v4();
     auto created = transaction("begin create task tx", "commit create task tx", [&]() -> Status {
-        if (auto inserted = insert_new_task(m_connection, input, id, *title, stamp); !inserted) {
+        if (auto inserted = insert_new_task(m_connection, input, id, *title, stamp, manual_order);
+            !inserted) {
             return inserted;
         }
         for (std::size_t i = 0; i < titles.size(); ++i) {
@@ -205,6 +213,29 @@ Result<Task> Database::create_task_with_subtasks(const CreateTaskInput& input,
     });
     if (!created) return fail(created.error());
     return get_task_with_subtasks(id);
+}
+
+Result<BatchCreation> Database::create_tasks_in_batch(const std::vector<TaskCreation>& items) {
+    auto begun = sql::Transaction::begin(m_connection);
+    if (!begun) return fail(step_error("begin create batch tx", begun.error()));
+    BatchCreation batch;
+    batch.created.reserve(items.size());
+    // Each new task goes last, so the order after the first is one more than the one before:
+    // the table is looked at once, not once per task.
+    std::int64_t manual_order = next_manual_order(m_connection);
+    for (const TaskCreation& item : items) {
+        auto task = create_task_at(item.input, item.subtask_titles, manual_order);
+        if (!task) {
+            batch.failure = task.error();
+            break;
+        }
+        batch.created.push_back(std::move(*task));
+        ++manual_order;
+    }
+    if (auto committed = begun->commit(); !committed) {
+        return fail(step_error("commit create batch tx", committed.error()));
+    }
+    return batch;
 }
 
 Result<Task> Database::update_task(const UpdateTaskInput& input) {

@@ -38,6 +38,19 @@ struct SubtaskMap : std::map<std::string, std::vector<Subtask>, std::less<>> {
     }
 };
 
+// One task of a batch creation: its fields and its subtask titles.
+struct TaskCreation {
+    CreateTaskInput input;
+    std::vector<std::string> subtask_titles;
+};
+
+// What a batch creation made: the created tasks in the order given and, when an item failed, that
+// item's error. The tasks created before a failing item are kept; the items after it are not tried.
+struct BatchCreation {
+    std::vector<Task> created;
+    std::optional<Error> failure;
+};
+
 // The titles trimmed of white space at both ends, blank ones dropped, in their order.
 std::vector<std::string> collect_trimmed_subtask_titles(const std::vector<std::string>& titles);
 

@@ -95,6 +95,66 @@ TEST(TaskOps, CreateWithSubtasksLeavesNothingWhenASubtaskFails) {
     EXPECT_EQ(count_of(store.db, "SELECT COUNT(*) FROM subtasks"), 0);
 }
 
+TaskCreation batch_item(const std::string& title, std::vector<std::string> subtasks = {}) {
+    TaskCreation item;
+    item.input.title = title;
+    item.input.scheduled_date = "2025-03-10";
+    item.subtask_titles = std::move(subtasks);
+    return item;
+}
+
+TEST(TaskOps, BatchCreatesInOrderAndGoesLastLikeSingleCreates) {
+    StoreFixture store;
+    make_task(store.db, "before");
+    Task deleted = make_task(store.db, "deleted");
+    set_columns(store.db, deleted.id, "manual_order = 9, deleted_at = '2025-03-09T00:00:00+00:00'");
+    auto batch = store.db.create_tasks_in_batch(
+        {batch_item(" a ", {"s1", " ", "s2"}), batch_item("b"), batch_item("c", {"x"})});
+    ASSERT_TRUE(batch) << batch.error();
+    EXPECT_FALSE(batch->failure);
+    ASSERT_EQ(batch->created.size(), 3u);
+    EXPECT_EQ(batch->created[0].title, "a");
+    ASSERT_EQ(batch->created[0].subtasks.size(), 2u);
+    EXPECT_EQ(batch->created[0].subtasks[1].title, "s2");
+    EXPECT_EQ(batch->created[2].subtasks.size(), 1u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(batch->created[i].manual_order, static_cast<std::int64_t>(i) + 1);
+        auto stored = store.db.get_task_with_subtasks(batch->created[i].id);
+        ASSERT_TRUE(stored) << stored.error();
+        EXPECT_EQ(*stored, batch->created[i]);
+    }
+    EXPECT_EQ(make_task(store.db, "after").manual_order, 4);
+}
+
+// A failing item is undone alone, subtasks and all; the tasks before it stay, the ones after it are
+// not tried.
+TEST(TaskOps, BatchStopsAtAFailingItemAndKeepsTheTasksBeforeIt) {
+    StoreFixture store;
+    {
+        auto batch =
+            store.db.create_tasks_in_batch({batch_item("a"), batch_item(" "), batch_item("c")});
+        ASSERT_TRUE(batch) << batch.error();
+        ASSERT_TRUE(batch->failure);
+        EXPECT_EQ(*batch->failure, "任务标题不能为空");
+        EXPECT_EQ(batch->failure->kind(), ErrorKind::invalid_input);
+        ASSERT_EQ(batch->created.size(), 1u);
+        EXPECT_EQ(batch->created[0].title, "a");
+    }
+    fail_when(store.db, "INSERT", "subtasks", "NEW.title = 'boom'");
+    auto batch = store.db.create_tasks_in_batch(
+        {batch_item("d", {"ok"}), batch_item("e", {"ok", "boom"}), batch_item("f")});
+    ASSERT_TRUE(batch) << batch.error();
+    ASSERT_TRUE(batch->failure);
+    EXPECT_EQ(*batch->failure, "create subtask: injected failure");
+    ASSERT_EQ(batch->created.size(), 1u);
+    EXPECT_EQ(value_of(store.db,
+                       "SELECT group_concat(title, ',') FROM (SELECT title FROM tasks "
+                       "ORDER BY manual_order)"),
+              "a,d");
+    EXPECT_EQ(count_of(store.db, "SELECT COUNT(*) FROM subtasks"), 1);
+    EXPECT_TRUE(store.db.connection().in_autocommit());
+}
+
 TEST(TaskOps, UpdateKeepsClearsOrSetsEachField) {
     StoreFixture store;
     CreateTaskInput input;

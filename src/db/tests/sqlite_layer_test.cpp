@@ -88,6 +88,49 @@ std::int64_t count_rows(const Database& db) {
     return count->integer(0).value();
 }
 
+// Statements are kept for reuse by their text: one comes back reset and unbound, one taken while
+// another of the same text is in use is its own, and one that outlives its connection is safe.
+TEST(SqliteLayer, KeptStatementsComeBackResetAndUnbound) {
+    auto db = memory_db();
+    ASSERT_TRUE(db.execute_script("INSERT INTO n VALUES (1), (2), (3);"));
+    const char* text = "SELECT x FROM n WHERE x >= ?1 ORDER BY x";
+    {
+        auto outer = sql::Statement::prepare(db, text, std::int64_t{2});
+        ASSERT_TRUE(outer);
+        ASSERT_TRUE(outer->step().value());
+        {
+            auto inner = sql::Statement::prepare(db, text, std::int64_t{1});
+            ASSERT_TRUE(inner);
+            ASSERT_TRUE(inner->step().value());
+            EXPECT_EQ(inner->integer(0).value(), 1);
+        }
+        // The inner one went back mid-way; the outer one goes on where it was.
+        ASSERT_TRUE(outer->step().value());
+        EXPECT_EQ(outer->integer(0).value(), 3);
+    }
+    {
+        auto again = sql::Statement::prepare(db, text);
+        ASSERT_TRUE(again);
+        EXPECT_FALSE(again->step().value());  // ?1 is NULL again: no row
+    }
+    {
+        // A statement left half-stepped holds no lock once it is back.
+        auto half = sql::Statement::prepare(db, "SELECT x FROM n");
+        ASSERT_TRUE(half && half->step().value());
+    }
+    auto dropped = db.execute_script("DROP TABLE n;");
+    EXPECT_TRUE(dropped) << dropped.error();
+
+    std::optional<sql::Statement> outliving;
+    {
+        auto other = memory_db();
+        auto kept = sql::Statement::prepare(other, "SELECT 1");
+        ASSERT_TRUE(kept);
+        outliving.emplace(std::move(*kept));
+    }
+    outliving.reset();
+}
+
 TEST(StoreTransaction, CommitsOnSuccessAndRollsBackOnAnyFailure) {
     StoreFixture store;
     auto insert = [&](const char* key) {
