@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Snapshot, Task } from "../records";
 import { testSnapshot } from "../testing/snapshots";
+import { testTask as task } from "../testing/tasks";
 import {
   applyReorderSubtasks,
   applyToggleComplete,
@@ -12,38 +13,6 @@ import {
 
 const NOW = new Date("2025-03-07T10:00:00.000Z");
 const MINUTES_AGO = (m: number) => new Date(NOW.getTime() - m * 60_000).toISOString();
-
-function task(id: string, over: Partial<Task> = {}): Task {
-  return {
-    id,
-    title: id,
-    priority: "P2",
-    estimatedMin: null,
-    startAt: null,
-    dueAt: null,
-    notes: null,
-    scheduledDate: "2025-03-07",
-    recurrence: null,
-    status: "pending",
-    isFocused: false,
-    focusStartedAt: null,
-    focusState: "focusing",
-    attentionMessage: null,
-    sourceApp: null,
-    sourceBundleId: null,
-    sourceWindowTitle: null,
-    sourcePid: null,
-    sourceCwd: null,
-    actualSec: 0,
-    manualOrder: 0,
-    createdAt: "2025-03-07T08:00:00.000Z",
-    updatedAt: "2025-03-07T08:00:00.000Z",
-    completedAt: null,
-    deletedAt: null,
-    subtasks: [],
-    ...over,
-  };
-}
 
 function snapshot(todayTasks: Task[], rolloverTasks: Task[] = []): Snapshot {
   return testSnapshot({ todayTasks, rolloverTasks });
