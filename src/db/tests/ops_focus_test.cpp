@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -278,58 +279,100 @@ TEST(FocusOps, FocusStateWords) {
 }
 
 TEST(FocusOps, FocusStateMovesTheTimerByTheTable) {
-    StoreFixture store;
-    // Not in focus, auto-focus off: the state and message are stored, focus stays off.
-    Task idle = make_task(store.db, "idle");
-    Task waiting = store.db
-                       .set_focus_state(idle.id, "waiting", "  build  ", std::nullopt,
-                                        Database::AutoFocus::off)
-                       .value();
-    EXPECT_FALSE(waiting.is_focused);
-    EXPECT_EQ(waiting.focus_started_at, std::nullopt);
-    EXPECT_EQ(waiting.attention_message, "build");
+    // Each case starts a fresh task at 12:00:00 in one of three timer states: out of focus, running
+    // for 40 s, or paused with 40 s already counted.
+    enum class Timer { idle, running, paused };
+    using Opt = std::optional<std::string>;
+    struct Case {
+        const char* name;
+        Timer timer;
+        const char* state;
+        Opt message;
+        Database::AutoFocus auto_focus;
+        bool focused;
+        Opt started_at;
+        Opt attention_message;
+        std::int64_t actual_sec;
+        Logs logs;
+    };
+    const Opt now = "2025-03-10T12:00:00+00:00";
+    const Opt forty_ago = "2025-03-10T11:59:20+00:00";
+    const auto off = Database::AutoFocus::off;
+    const auto on = Database::AutoFocus::on;
+    const std::vector<Case> cases{
+        {"idle, auto-focus off: stored, focus stays off",
+         Timer::idle,
+         "waiting",
+         "  build  ",
+         off,
+         false,
+         std::nullopt,
+         "build",
+         0,
+         {}},
+        {"idle, auto-focus on: focusing runs from now",
+         Timer::idle,
+         "focusing",
+         "ignored",
+         on,
+         true,
+         now,
+         std::nullopt,
+         0,
+         {}},
+        {"idle, auto-focus on: attention enters paused",
+         Timer::idle,
+         "needs_attention",
+         "   ",
+         on,
+         true,
+         std::nullopt,
+         std::nullopt,
+         0,
+         {}},
+        {"running: focusing keeps its start",
+         Timer::running,
+         "focusing",
+         std::nullopt,
+         off,
+         true,
+         forty_ago,
+         std::nullopt,
+         0,
+         {}},
+        {"running: attention books the time and pauses", Timer::running, "needs_attention",
+         "review", off, true, std::nullopt, "review", 40, Logs{{"2025-03-10", 40}}},
+        {"paused: focusing starts the timer now",
+         Timer::paused,
+         "focusing",
+         std::nullopt,
+         off,
+         true,
+         now,
+         std::nullopt,
+         40,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoreFixture store;
+        Task task = make_task(store.db, "t");
+        if (c.timer == Timer::running) run_focus(store.db, task.id, *forty_ago);
+        if (c.timer == Timer::paused)
+            set_columns(store.db, task.id,
+                        "is_focused = 1, focus_started_at = NULL, actual_sec = 40");
 
-    // Not in focus, auto-focus on: "focusing" runs from now, attention states enter paused.
-    Task entering =
-        store.db
-            .set_focus_state(idle.id, "focusing", "ignored", std::nullopt, Database::AutoFocus::on)
-            .value();
-    EXPECT_TRUE(entering.is_focused);
-    EXPECT_EQ(entering.focus_started_at, "2025-03-10T12:00:00+00:00");
-    EXPECT_EQ(entering.attention_message, std::nullopt);
-    Task other = make_task(store.db, "other");
-    Task paused_in = store.db
-                         .set_focus_state(other.id, "needs_attention", "   ", std::nullopt,
-                                          Database::AutoFocus::on)
-                         .value();
-    EXPECT_TRUE(paused_in.is_focused);
-    EXPECT_EQ(paused_in.focus_started_at, std::nullopt);
-    EXPECT_EQ(paused_in.attention_message, std::nullopt);
-
-    // Running: "focusing" keeps its start; an attention state books the time and pauses.
-    store.clock->advance(seconds{40});
-    Task kept = store.db
-                    .set_focus_state(idle.id, "focusing", std::nullopt, std::nullopt,
-                                     Database::AutoFocus::off)
-                    .value();
-    EXPECT_EQ(kept.focus_started_at, "2025-03-10T12:00:00+00:00");
-    Task attention = store.db
-                         .set_focus_state(idle.id, "needs_attention", "review", std::nullopt,
-                                          Database::AutoFocus::off)
-                         .value();
-    EXPECT_TRUE(attention.is_focused);
-    EXPECT_EQ(attention.focus_started_at, std::nullopt);
-    EXPECT_EQ(attention.actual_sec, 40);
-    EXPECT_EQ(focus_logs(store.db), (Logs{{"2025-03-10", 40}}));
-
-    // Paused: "focusing" starts the timer at the current time.
-    store.clock->advance(seconds{5});
-    Task again = store.db
-                     .set_focus_state(idle.id, "focusing", std::nullopt, std::nullopt,
-                                      Database::AutoFocus::off)
-                     .value();
-    EXPECT_EQ(again.focus_started_at, "2025-03-10T12:00:45+00:00");
-    EXPECT_EQ(again.actual_sec, 40);
+        auto moved =
+            store.db.set_focus_state(task.id, c.state, c.message, std::nullopt, c.auto_focus);
+        ASSERT_TRUE(moved) << moved.error();
+        EXPECT_EQ(moved->focus_state, c.state);
+        EXPECT_EQ(moved->is_focused, c.focused);
+        EXPECT_EQ(moved->focus_started_at, c.started_at);
+        EXPECT_EQ(moved->attention_message, c.attention_message);
+        EXPECT_EQ(moved->actual_sec, c.actual_sec);
+        EXPECT_EQ(focus_logs(store.db), c.logs);
+        EXPECT_EQ(read(store.db, task.id), *moved);
+    }
 }
 
 TEST(FocusOps, SourceFieldsAreOnlyReplacedByGivenValues) {
