@@ -11,3 +11,11 @@
     auto name##_result = (expr);                                                 \
     if (!name##_result) return ::orvane::fail(std::move(name##_result).error()); \
     [[maybe_unused]] auto name = std::move(*name##_result)
+
+// Ends the enclosing function with the error of `expr` (a Status, or a Result whose value is not
+// needed). The error keeps its kind.
+#define ORVANE_TRY_STATUS(expr)                                          \
+    do {                                                                 \
+        if (auto orvane_try_status = (expr); !orvane_try_status)         \
+            return ::orvane::fail(std::move(orvane_try_status).error()); \
+    } while (false)

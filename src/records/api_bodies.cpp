@@ -1,6 +1,7 @@
 // Reading the request bodies of the local API from JSON text.
 #include "records/api_bodies.h"
 
+#include "common/try.h"
 #include "records/record_fields.h"
 
 namespace orvane {
@@ -54,10 +55,10 @@ Result<ApiCreateTaskRequest> deserialize_api_create_task_request(std::string_vie
 // under undeclared keys); only then are the shapes tried, and trailing text is judged last.
 Result<BatchCreateRequest> deserialize_batch_create_request(std::string_view text) {
     JsonTextReader whole(text);
-    if (auto ok = whole.check_value(); !ok) return fail(ok.error());
+    ORVANE_TRY_STATUS(whole.check_value());
     auto request = read_batch_shape(text.substr(0, whole.offset()));
     if (!request) return fail(std::string(kNoBatchShape));
-    if (auto ok = whole.finish(); !ok) return fail(ok.error());
+    ORVANE_TRY_STATUS(whole.finish());
     return std::move(*request);
 }
 

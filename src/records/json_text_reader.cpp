@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "common/try.h"
 #include "common/unicode_text.h"
 
 namespace orvane {
@@ -196,9 +197,8 @@ Status JsonTextReader::parse_string_into(std::string* out) {
                 plain = '\t';
                 break;
             case 'u': {
-                auto first = parse_hex4();
-                if (!first) return fail(first.error());
-                std::uint32_t code_point = *first;
+                ORVANE_TRY(first, parse_hex4());
+                std::uint32_t code_point = first;
                 if (code_point >= 0xDC00 && code_point <= 0xDFFF) {
                     return fail(error_here("lone leading surrogate in hex escape"));
                 }
@@ -211,12 +211,11 @@ Status JsonTextReader::parse_string_into(std::string* out) {
                         return fail(error_here("EOF while parsing a string"));
                     if (m_text[m_pos++] != 'u')
                         return fail(error_here("unexpected end of hex escape"));
-                    auto second = parse_hex4();
-                    if (!second) return fail(second.error());
-                    if (*second < 0xDC00 || *second > 0xDFFF) {
+                    ORVANE_TRY(second, parse_hex4());
+                    if (second < 0xDC00 || second > 0xDFFF) {
                         return fail(error_here("lone leading surrogate in hex escape"));
                     }
-                    code_point = 0x10000 + ((code_point - 0xD800) << 10) + (*second - 0xDC00u);
+                    code_point = 0x10000 + ((code_point - 0xD800) << 10) + (second - 0xDC00u);
                 }
                 if (out) append_utf8(*out, code_point);
                 break;
@@ -232,7 +231,7 @@ Status JsonTextReader::parse_string_into(std::string* out) {
 Result<nlohmann::json> JsonTextReader::parse_literal() {
     const char first = m_text[m_pos++];
     const std::string_view rest = first == 'n' ? "ull" : first == 't' ? "rue" : "alse";
-    if (auto ok = parse_ident(rest); !ok) return fail(ok.error());
+    ORVANE_TRY_STATUS(parse_ident(rest));
     if (first == 'n') return nlohmann::json(nullptr);
     return nlohmann::json(first == 't');
 }
@@ -352,13 +351,12 @@ Result<std::string> JsonTextReader::describe_next_unexpected() {
         case 'n':
         case 't':
         case 'f': {
-            auto literal = parse_literal();
-            if (!literal) return fail(literal.error());
-            return describe_found_value(*literal);
+            ORVANE_TRY(literal, parse_literal());
+            return describe_found_value(literal);
         }
         case '"': {
             std::string text;
-            if (auto ok = parse_string(text); !ok) return fail(ok.error());
+            ORVANE_TRY_STATUS(parse_string(text));
             return describe_found_string(text);
         }
         case '[':
@@ -367,9 +365,8 @@ Result<std::string> JsonTextReader::describe_next_unexpected() {
             return std::string("map");
         default:
             if (*next == '-' || is_digit(*next)) {
-                auto number = parse_number();
-                if (!number) return fail(number.error());
-                return describe_found_number(*number);
+                ORVANE_TRY(number, parse_number());
+                return describe_found_number(number);
             }
             return fail(error_at_next("expected value"));
     }
@@ -391,7 +388,7 @@ Result<std::optional<std::string>> JsonTextReader::next_key(bool& first) {
     if (*c == '}') return fail(error_at_next("trailing comma"));
     if (*c != '"') return fail(error_at_next("key must be a string"));
     std::string key;
-    if (auto ok = parse_string(key); !ok) return fail(ok.error());
+    ORVANE_TRY_STATUS(parse_string(key));
     return std::optional<std::string>(std::move(key));
 }
 
@@ -446,14 +443,12 @@ Result<nlohmann::json> JsonTextReader::parse_value(DuplicateKeys duplicates) {
 }
 
 Status JsonTextReader::skip_value() {
-    auto walked = walk_value(Walk::skip, DuplicateKeys::keep_last);
-    if (!walked) return fail(walked.error());
+    ORVANE_TRY_STATUS(walk_value(Walk::skip, DuplicateKeys::keep_last));
     return {};
 }
 
 Status JsonTextReader::check_value() {
-    auto walked = walk_value(Walk::check, DuplicateKeys::keep_last);
-    if (!walked) return fail(walked.error());
+    ORVANE_TRY_STATUS(walk_value(Walk::check, DuplicateKeys::keep_last));
     return {};
 }
 
@@ -480,7 +475,7 @@ Result<nlohmann::json> JsonTextReader::walk_value(Walk walk, DuplicateKeys dupli
             case '[':
             case '{': {
                 if (limited) {
-                    if (auto ok = enter_level(); !ok) return fail(ok.error());
+                    ORVANE_TRY_STATUS(enter_level());
                 }
                 eat();
                 Frame frame;
@@ -494,34 +489,32 @@ Result<nlohmann::json> JsonTextReader::walk_value(Walk walk, DuplicateKeys dupli
             case 'n':
             case 't':
             case 'f': {
-                auto literal = parse_literal();
-                if (!literal) return fail(literal.error());
-                scalar = *literal;
+                ORVANE_TRY(literal, parse_literal());
+                scalar = literal;
                 break;
             }
             case '"': {
                 if (build) {
                     std::string text;
-                    if (auto ok = parse_string(text); !ok) return fail(ok.error());
+                    ORVANE_TRY_STATUS(parse_string(text));
                     scalar = std::move(text);
                 } else {
-                    if (auto ok = parse_string_into(nullptr); !ok) return fail(ok.error());
+                    ORVANE_TRY_STATUS(parse_string_into(nullptr));
                 }
                 break;
             }
             default: {
                 if (*next != '-' && !is_digit(*next)) return fail(error_at_next("expected value"));
-                auto number = parse_number();
-                if (!number) return fail(number.error());
-                switch (number->kind) {
+                ORVANE_TRY(number, parse_number());
+                switch (number.kind) {
                     case JsonNumber::Kind::unsigned_int:
-                        scalar = number->unsigned_value;
+                        scalar = number.unsigned_value;
                         break;
                     case JsonNumber::Kind::negative_int:
-                        scalar = number->signed_value;
+                        scalar = number.signed_value;
                         break;
                     case JsonNumber::Kind::floating:
-                        scalar = number->float_value;
+                        scalar = number.float_value;
                         break;
                 }
             }
@@ -545,20 +538,18 @@ Result<nlohmann::json> JsonTextReader::walk_value(Walk walk, DuplicateKeys dupli
             Frame& top = stack.back();
             bool more = false;
             if (top.object) {
-                auto key = next_key(top.first);
-                if (!key) return fail(key.error());
-                if (*key) {
-                    if (build && duplicates == DuplicateKeys::refuse && top.value.contains(**key)) {
-                        return fail(error_here("duplicate field `" + **key + "`"));
+                ORVANE_TRY(key, next_key(top.first));
+                if (key) {
+                    if (build && duplicates == DuplicateKeys::refuse && top.value.contains(*key)) {
+                        return fail(error_here("duplicate field `" + *key + "`"));
                     }
-                    if (auto ok = expect_colon(); !ok) return fail(ok.error());
-                    top.key = std::move(**key);
+                    ORVANE_TRY_STATUS(expect_colon());
+                    top.key = std::move(*key);
                     more = true;
                 }
             } else {
-                auto element = has_next_element(top.first);
-                if (!element) return fail(element.error());
-                more = *element;
+                ORVANE_TRY(element, has_next_element(top.first));
+                more = element;
             }
             if (more) break;  // the next member's or element's value starts
             eat();            // the closing bracket
@@ -577,9 +568,8 @@ Status JsonTextReader::finish() {
 
 Result<nlohmann::json> parse_json_text(std::string_view text, DuplicateKeys duplicates) {
     JsonTextReader reader(text);
-    auto value = reader.parse_value(duplicates);
-    if (!value) return value;
-    if (auto ok = reader.finish(); !ok) return fail(ok.error());
+    ORVANE_TRY(value, reader.parse_value(duplicates));
+    ORVANE_TRY_STATUS(reader.finish());
     return value;
 }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "common/try.h"
 #include "records/clearable.h"
 #include "records/json_text.h"
 #include "records/json_text_reader.h"
@@ -195,9 +196,8 @@ struct Codec<bool> {
         const auto next = reader.peek_after_whitespace();
         if (!next) return fail(reader.error_at_next("EOF while parsing a value"));
         if (*next == 't' || *next == 'f') {
-            auto literal = reader.parse_literal();
-            if (!literal) return fail(literal.error());
-            out = literal->get<bool>();
+            ORVANE_TRY(literal, reader.parse_literal());
+            out = literal.get<bool>();
             return {};
         }
         return fail(detail::invalid_type_at(reader, expecting));
@@ -221,17 +221,16 @@ struct Codec<double> {
         const auto next = reader.peek_after_whitespace();
         if (!next) return fail(reader.error_at_next("EOF while parsing a value"));
         if (*next == '-' || (*next >= '0' && *next <= '9')) {
-            auto number = reader.parse_number();
-            if (!number) return fail(number.error());
-            switch (number->kind) {
+            ORVANE_TRY(number, reader.parse_number());
+            switch (number.kind) {
                 case JsonNumber::Kind::unsigned_int:
-                    out = static_cast<double>(number->unsigned_value);
+                    out = static_cast<double>(number.unsigned_value);
                     break;
                 case JsonNumber::Kind::negative_int:
-                    out = static_cast<double>(number->signed_value);
+                    out = static_cast<double>(number.signed_value);
                     break;
                 case JsonNumber::Kind::floating:
-                    out = number->float_value;
+                    out = number.float_value;
                     break;
             }
             return {};
@@ -262,9 +261,8 @@ requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) struct Codec<I> {
         if (*next != '-' && !(*next >= '0' && *next <= '9')) {
             return fail(detail::invalid_type_at(reader, expecting));
         }
-        auto number = reader.parse_number();
-        if (!number) return fail(number.error());
-        auto text = store(*number, out);
+        ORVANE_TRY(number, reader.parse_number());
+        auto text = store(number, out);
         if (!text.empty()) return fail(reader.error_here(text));
         return {};
     }
@@ -327,12 +325,12 @@ Status read_nullable_text(JsonTextReader& reader, OnNull on_null, OnValue on_val
     const auto next = reader.peek_after_whitespace();
     if (next && *next == 'n') {
         reader.eat();
-        if (auto ok = reader.parse_ident("ull"); !ok) return ok;
+        ORVANE_TRY_STATUS(reader.parse_ident("ull"));
         on_null();
         return {};
     }
     T inner{};
-    if (auto ok = Codec<T>::read_text(reader, inner); !ok) return ok;
+    ORVANE_TRY_STATUS(Codec<T>::read_text(reader, inner));
     on_value(std::move(inner));
     return {};
 }
@@ -344,7 +342,7 @@ Status read_nullable_value(const nlohmann::json& value, OnNull on_null, OnValue 
         return {};
     }
     T inner{};
-    if (auto ok = Codec<T>::read_value(value, inner); !ok) return ok;
+    ORVANE_TRY_STATUS(Codec<T>::read_value(value, inner));
     on_value(std::move(inner));
     return {};
 }
@@ -406,11 +404,10 @@ struct Codec<std::vector<T>> {
         std::vector<T> elements;
         bool first = true;
         while (true) {
-            auto more = reader.has_next_element(first);
-            if (!more) return fail(more.error());
-            if (!*more) break;
+            ORVANE_TRY(more, reader.has_next_element(first));
+            if (!more) break;
             T element{};
-            if (auto ok = Codec<T>::read_text(reader, element); !ok) return ok;
+            ORVANE_TRY_STATUS(Codec<T>::read_text(reader, element));
             elements.push_back(std::move(element));
         }
         out = std::move(elements);
@@ -420,9 +417,9 @@ struct Codec<std::vector<T>> {
         const auto next = reader.peek_after_whitespace();
         if (!next) return fail(reader.error_at_next("EOF while parsing a value"));
         if (*next != '[') return fail(detail::invalid_type_at(reader, expecting));
-        if (auto ok = reader.enter_level(); !ok) return ok;
+        ORVANE_TRY_STATUS(reader.enter_level());
         reader.eat();
-        if (auto ok = read_elements_text(reader, out); !ok) return ok;
+        ORVANE_TRY_STATUS(read_elements_text(reader, out));
         reader.eat();  // "]"
         reader.leave_level();
         return {};
@@ -434,7 +431,7 @@ struct Codec<std::vector<T>> {
         elements.reserve(value.size());
         for (const auto& item : value) {
             T element{};
-            if (auto ok = Codec<T>::read_value(item, element); !ok) return ok;
+            ORVANE_TRY_STATUS(Codec<T>::read_value(item, element));
             elements.push_back(std::move(element));
         }
         out = std::move(elements);
@@ -548,12 +545,11 @@ struct Codec<R> {
         if (!next) return fail(reader.error_at_next("EOF while parsing a value"));
         if (*next != '{' && *next != '[')
             return fail(detail::invalid_type_at(reader, expecting_text()));
-        if (auto ok = reader.enter_level(); !ok) return ok;
+        ORVANE_TRY_STATUS(reader.enter_level());
         reader.eat();
         R record{};
-        auto ok =
-            *next == '{' ? read_members_text(reader, record) : read_elements_text(reader, record);
-        if (!ok) return ok;
+        ORVANE_TRY_STATUS(*next == '{' ? read_members_text(reader, record)
+                                       : read_elements_text(reader, record));
         reader.leave_level();
         out = std::move(record);
         return {};
@@ -564,16 +560,15 @@ struct Codec<R> {
         std::array<bool, field_count> seen{};
         bool first = true;
         while (true) {
-            auto key = reader.next_key(first);
-            if (!key) return fail(key.error());
-            if (!*key) break;
-            const auto index = field_index(**key);
+            ORVANE_TRY(key, reader.next_key(first));
+            if (!key) break;
+            const auto index = field_index(*key);
             if (index && seen[*index]) {
-                return fail(reader.record_error('}', "duplicate field `" + **key + "`"));
+                return fail(reader.record_error('}', "duplicate field `" + *key + "`"));
             }
-            if (auto ok = reader.expect_colon(); !ok) return ok;
+            ORVANE_TRY_STATUS(reader.expect_colon());
             if (!index) {
-                if (auto ok = reader.skip_value(); !ok) return ok;
+                ORVANE_TRY_STATUS(reader.skip_value());
                 continue;
             }
             Status read;
@@ -726,15 +721,15 @@ template <typename T>
 Result<T> read_json_document(std::string_view text) {
     JsonTextReader reader(text);
     T value{};
-    if (auto ok = Codec<T>::read_text(reader, value); !ok) return fail(ok.error());
-    if (auto ok = reader.finish(); !ok) return fail(ok.error());
+    ORVANE_TRY_STATUS(Codec<T>::read_text(reader, value));
+    ORVANE_TRY_STATUS(reader.finish());
     return value;
 }
 
 template <typename T>
 Result<T> read_json_value(const nlohmann::json& value) {
     T out{};
-    if (auto ok = Codec<T>::read_value(value, out); !ok) return fail(ok.error());
+    ORVANE_TRY_STATUS(Codec<T>::read_value(value, out));
     return out;
 }
 

@@ -95,3 +95,46 @@ TEST(Guarded, PoisonedByAnExceptionLeavingTheLock) {
 
 }  // namespace
 }  // namespace orvane
+
+#include "common/try.h"
+
+namespace orvane {
+namespace {
+
+Result<int> parsed(bool ok, ErrorKind kind = ErrorKind::internal) {
+    if (!ok) return fail(kind, "bad number");
+    return 20;
+}
+
+Status checked(bool ok) {
+    if (!ok) return fail(ErrorKind::not_found, "no such row");
+    return {};
+}
+
+Result<int> doubled(bool ok, ErrorKind kind) {
+    ORVANE_TRY(value, parsed(ok, kind));
+    return value * 2;
+}
+
+Result<int> after_check(bool ok) {
+    ORVANE_TRY_STATUS(checked(ok));
+    ORVANE_TRY_STATUS(parsed(true));  // a Result whose value is not needed
+    return 1;
+}
+
+TEST(Try, PassesTheValueOnOrEndsWithTheSameErrorAndKind) {
+    EXPECT_EQ(doubled(true, ErrorKind::internal), 40);
+    auto refused = doubled(false, ErrorKind::invalid_input);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "bad number");
+    EXPECT_EQ(refused.error().kind(), ErrorKind::invalid_input);
+
+    EXPECT_EQ(after_check(true), 1);
+    auto missing = after_check(false);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error(), "no such row");
+    EXPECT_EQ(missing.error().kind(), ErrorKind::not_found);
+}
+
+}  // namespace
+}  // namespace orvane
