@@ -112,6 +112,26 @@ describe("history views in the browser preview", () => {
     await context.close();
   });
 
+  it("lines the calendar and the journey up with the tab row above them", async () => {
+    const { context, page } = await openPanel("en-US", "light");
+    // The row's first and last controls mark the panel's content edges.
+    const left = await page.locator(".ov-tab-row > :first-child").boundingBox();
+    const right = await page.locator(".ov-tab-row > :last-child").boundingBox();
+    const views = [
+      { tab: /Calendar/, first: ".ov-cal-month" },
+      { tab: /Journey/, first: ".ov-traj-toolbar" },
+    ];
+    for (const { tab, first } of views) {
+      await page.getByRole("tab", { name: tab }).click();
+      const box = await page.locator(first).boundingBox();
+      expect(left && right && box).toBeTruthy();
+      expect(Math.abs(box!.x - left!.x)).toBeLessThanOrEqual(1);
+      // A scroll bar may take room on the right, but nothing reaches past the row.
+      expect(box!.x + box!.width).toBeLessThanOrEqual(right!.x + right!.width + 1);
+    }
+    await context.close();
+  });
+
   it.each([
     { locale: "en-US", mode: "light" as const },
     { locale: "zh-CN", mode: "dark" as const },

@@ -216,6 +216,23 @@ describe("main panel in the browser preview", () => {
     await context.close();
   });
 
+  it.each([
+    ["en", "AI Activity", "Recent AI Activity"],
+    ["zh-CN", "AI 动态", "最近 AI 协作动态"],
+  ])("keeps the AI activity popover inside the card at the window's size (%s)", async (language, pill, heading) => {
+    const { context, page } = await openPanel({ tasks: [], settings: { language, aiApiEnabled: true } });
+    await page.setViewportSize({ width: 460, height: 680 });
+    await page.getByTitle(pill).click();
+    const popover = page.getByTestId("ai-popover");
+    await popover.getByText(heading).waitFor();
+    const card = await page.locator("#ov-main-panel-card").boundingBox();
+    const box = await popover.boundingBox();
+    expect(card && box).toBeTruthy();
+    expect(box!.x).toBeGreaterThanOrEqual(card!.x);
+    expect(box!.x + box!.width).toBeLessThanOrEqual(card!.x + card!.width);
+    await context.close();
+  });
+
   it("takes screenshots of the panel in both themes and both languages", async () => {
     const dir = testOutputDir("panel");
     const tasks = (zh: boolean) => [

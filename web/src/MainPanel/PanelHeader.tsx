@@ -140,7 +140,7 @@ export function PanelHeader(props: PanelHeaderProps) {
 
       <div className="ov-panel-actions">
         {showAi && (
-          <div className="ov-popover-anchor" ref={aiRef}>
+          <div className="ov-popover-anchor ov-popover-anchor-actions" ref={aiRef}>
             <button
               type="button"
               className="ov-ai-pill"
