@@ -391,6 +391,34 @@ describe("docking, peeking and the room asked of the window", () => {
     expect(dragCalls()).toBe(1);
   });
 
+  it("keeps the toolbar's room above the pill while a drag runs, and asks for the room again after it", async () => {
+    let endDrag = () => {};
+    nativeShell({ "plugin:window|start_dragging": () => new Promise<null>((done) => (endDrag = () => done(null))) });
+    render(<CapsuleView {...props({ focusedTasks: [focused("t1")] })} />);
+    const root = screen.getByTestId("capsule-view");
+    const pill = screen.getByTestId("capsule-focused");
+    fireEvent.mouseEnter(root);
+    await advance(100);
+    expect(layoutCalls().at(-1)).toEqual({ width: 280, topExtra: 38, bottomExtra: 0 });
+    fireEvent.pointerDown(pill, { button: 0, clientX: 10, clientY: 10 });
+    fireEvent.pointerMove(pill, { buttons: 1, clientX: 20, clientY: 10 });
+    await advance(0);
+    // The toolbar goes, but the window keeps its shape until the drop: the pill must not move up
+    // inside it, or the place the native side docks from is not where the pill is drawn.
+    expect(screen.queryByTestId("capsule-toolbar")).toBeNull();
+    expect(screen.getByTestId("capsule-drag-room").style.height).toBe("38px");
+    expect(root.firstElementChild).toBe(screen.getByTestId("capsule-drag-room"));
+    const during = layoutCalls().length;
+    await advance(2000);
+    expect(layoutCalls().length).toBe(during);
+    endDrag();
+    await advance(350);
+    expect(layoutCalls().length).toBe(during);
+    await advance(10);
+    expect(layoutCalls().slice(during)).toEqual([{ width: 280, topExtra: 0, bottomExtra: 0 }]);
+    expect(screen.queryByTestId("capsule-drag-room")).toBeNull();
+  });
+
   it("follows the dock and collapse events and comes out on an attention pulse", async () => {
     nativeShell();
     render(

@@ -450,6 +450,11 @@ export default function CapsuleView(props: CapsuleViewProps) {
     onPointerCancel: dock.onPillPointerUp,
   };
   const pillBox: CSSProperties = { height: size.height, paddingLeft: size.padding, paddingRight: size.padding };
+  // Keeps the pill where the window has it while a drag runs without the toolbar.
+  const dragRoom =
+    dock.dragRoom > 0 ? (
+      <div className="ov-capsule-drag-room" data-testid="capsule-drag-room" style={{ height: dock.dragRoom }} />
+    ) : null;
   const dockButtons = (
     <>
       {dock.dockEdge !== "none" ? (
@@ -675,7 +680,7 @@ export default function CapsuleView(props: CapsuleViewProps) {
       ) : null;
     return (
       <div {...rootProps} {...hoverHandlers}>
-        {dock.toolbarSide === "top" ? toolbar : null}
+        {dock.toolbarSide === "top" ? (toolbar ?? dragRoom) : null}
         <div
           className={`ov-capsule-pill ov-capsule-idle glass-capsule ${pillAnimation} ${dock.peeking ? "ov-peek-care-glow" : ""}`}
           data-dock-edge={dock.dockEdge}
@@ -951,7 +956,7 @@ export default function CapsuleView(props: CapsuleViewProps) {
 
   return (
     <div {...rootProps} {...hoverHandlers}>
-      {dock.toolbarSide === "top" ? toolbar : null}
+      {dock.toolbarSide === "top" ? (toolbar ?? dragRoom) : null}
       <div
         className={[
           "ov-capsule-pill ov-capsule-focused glass-capsule",

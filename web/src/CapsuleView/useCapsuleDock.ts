@@ -79,6 +79,10 @@ export function useCapsuleDock(input: CapsuleDockInput) {
   const [toolbarSide, setToolbarSide] = useState<ToolbarSide>("top");
   const [careLine, setCareLine] = useState("");
   const [relayout, setRelayout] = useState(0);
+  // The room above the pill that the window still holds while a drag runs: the toolbar goes at
+  // the drag's start, but the window keeps its shape until the drag ends, and the native side
+  // counts the capsule's place from below that room.
+  const [dragRoom, setDragRoom] = useState(0);
 
   const latest = useRef(input);
   latest.current = input;
@@ -92,6 +96,8 @@ export function useCapsuleDock(input: CapsuleDockInput) {
   const panelGuard = useRef(false);
   const press = useRef<{ x: number; y: number; dragged: boolean } | null>(null);
   const lastPressDragged = useRef(false);
+  /** The room above the pill in the window as last laid out. */
+  const roomAbove = useRef(0);
   collapsedRef.current = collapsed;
   peekingRef.current = peeking;
   alertRef.current = input.alertShown;
@@ -335,10 +341,21 @@ export function useCapsuleDock(input: CapsuleDockInput) {
   const beginDrag = useCallback(() => {
     dragging.current = true;
     timers.cancel("dragEnd");
+    setDragRoom(roomAbove.current);
     endHover();
     BackendApi.startWindowDrag()
       .catch(() => {})
-      .then(() => timers.start("dragEnd", () => (dragging.current = false), DRAG_END_MS));
+      .then(() =>
+        timers.start(
+          "dragEnd",
+          () => {
+            dragging.current = false;
+            // The shape the view needs changed while the window was being dragged.
+            setRelayout((n) => n + 1);
+          },
+          DRAG_END_MS,
+        ),
+      );
   }, [endHover, timers]);
 
   const onPillPointerDown = useCallback((event: ReactPointerEvent) => {
@@ -395,7 +412,10 @@ export function useCapsuleDock(input: CapsuleDockInput) {
     let live = true;
     BackendApi.setCapsuleLayout(topExtra, bottomExtra, width)
       .then((side) => {
-        if (live) setToolbarSide(side);
+        roomAbove.current = side === "top" ? topExtra : 0;
+        if (!live) return;
+        setToolbarSide(side);
+        setDragRoom(dragging.current ? roomAbove.current : 0);
       })
       .catch(() => {});
     return () => {
@@ -414,6 +434,7 @@ export function useCapsuleDock(input: CapsuleDockInput) {
     pinned,
     setPinned,
     toolbarSide,
+    dragRoom,
     careLine,
     collapseToEdge,
     expandFromEdge,

@@ -35,9 +35,9 @@ export function installFakeShell(answers: CommandAnswers = {}, label = "main"): 
             const { cmd, args } = JSON.parse(message) as { cmd: string; args: Record<string, unknown> };
             calls.push({ cmd, args });
             const answer = table[cmd];
-            return JSON.stringify(
-              answer ? { ok: true, value: answer(args) ?? null } : { ok: false, error: `Command ${cmd} not found` },
-            );
+            if (!answer) return JSON.stringify({ ok: false, error: `Command ${cmd} not found` });
+            // An answer may be a promise, for commands that end later (a window drag).
+            return JSON.stringify({ ok: true, value: (await answer(args)) ?? null });
           },
         },
       },
