@@ -2,16 +2,28 @@
 #include "common/listener_owner.h"
 
 #include <dirent.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstring>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include "common/socket_io.h"
 
 namespace orvane {
 
@@ -44,6 +56,75 @@ void collect_listening_inodes(const std::filesystem::path& table, std::uint16_t 
         const auto [end, error] = std::from_chars(first, last, local_port, 16);
         if (error == std::errc() && end == last && local_port == port) inodes.insert(inode);
     }
+}
+
+// The same inodes from the kernel's socket diagnostics over netlink, asking for listening TCP
+// sockets only. Reading /proc/net/tcp walks every bucket of the established-connection table
+// as well, which costs milliseconds on a busy machine; the listeners alone are a short list.
+// None when the interface is not available, so the caller falls back to the tables.
+std::optional<std::set<unsigned long long>> listening_inodes_by_netlink(std::uint16_t port) {
+    UniqueFd socket(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+    if (!socket.valid()) return std::nullopt;
+    // The kernel answers at once; a time limit only guards against waiting for ever.
+    timeval limit{1, 0};
+    ::setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    std::set<unsigned long long> inodes;
+    std::uint32_t sequence = 0;
+    for (const std::uint8_t family : {std::uint8_t{AF_INET}, std::uint8_t{AF_INET6}}) {
+        struct {
+            nlmsghdr header;
+            inet_diag_req_v2 request;
+        } message{};
+        message.header.nlmsg_len = sizeof message;
+        message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+        message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+        message.header.nlmsg_seq = ++sequence;
+        message.request.sdiag_family = family;
+        message.request.sdiag_protocol = IPPROTO_TCP;
+        message.request.idiag_states = 1u << TCP_LISTEN;
+        sockaddr_nl kernel{};
+        kernel.nl_family = AF_NETLINK;
+        ssize_t sent = 0;
+        do {
+            sent = ::sendto(socket.get(), &message, sizeof message, 0,
+                            reinterpret_cast<const sockaddr*>(&kernel), sizeof kernel);
+        } while (sent < 0 && errno == EINTR);
+        if (sent != static_cast<ssize_t>(sizeof message)) return std::nullopt;
+
+        alignas(nlmsghdr) char buffer[16384];
+        for (bool done = false; !done;) {
+            sockaddr_nl sender{};
+            socklen_t sender_length = sizeof sender;
+            ssize_t got = 0;
+            do {
+                got = ::recvfrom(socket.get(), buffer, sizeof buffer, 0,
+                                 reinterpret_cast<sockaddr*>(&sender), &sender_length);
+            } while (got < 0 && errno == EINTR);
+            if (got <= 0) return std::nullopt;
+            // Only the kernel's own answers count.
+            if (sender.nl_pid != 0) continue;
+            auto length = static_cast<unsigned>(got);
+            for (auto* header = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(header, length);
+                 header = NLMSG_NEXT(header, length)) {
+                if (header->nlmsg_seq != sequence) continue;
+                if (header->nlmsg_type == NLMSG_DONE) {
+                    done = true;
+                    break;
+                }
+                if (header->nlmsg_type == NLMSG_ERROR) return std::nullopt;
+                if (header->nlmsg_type != SOCK_DIAG_BY_FAMILY ||
+                    header->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) {
+                    continue;
+                }
+                const auto* entry = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
+                if (entry->idiag_state == TCP_LISTEN && ntohs(entry->id.idiag_sport) == port &&
+                    entry->idiag_inode != 0) {
+                    inodes.insert(entry->idiag_inode);
+                }
+            }
+        }
+    }
+    return inodes;
 }
 
 // Whether one of the process's descriptors is a socket with one of the inodes ("socket:[N]").
@@ -82,8 +163,14 @@ bool process_listens_on_port(std::uint32_t pid, std::uint16_t port,
                              const std::filesystem::path& proc_root) {
     if (pid == 0 || port == 0) return false;
     std::set<unsigned long long> inodes;
-    collect_listening_inodes(proc_root / "net" / "tcp", port, inodes);
-    collect_listening_inodes(proc_root / "net" / "tcp6", port, inodes);
+    std::optional<std::set<unsigned long long>> from_kernel;
+    if (proc_root == "/proc") from_kernel = listening_inodes_by_netlink(port);
+    if (from_kernel) {
+        inodes = std::move(*from_kernel);
+    } else {
+        collect_listening_inodes(proc_root / "net" / "tcp", port, inodes);
+        collect_listening_inodes(proc_root / "net" / "tcp6", port, inodes);
+    }
     if (inodes.empty()) return false;
     return holds_socket(proc_root / std::to_string(pid) / "fd", inodes);
 }

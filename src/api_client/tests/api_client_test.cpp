@@ -281,6 +281,29 @@ TEST(ApiClientDiscovery, TheTokenGoesOnlyToTheNamedProcessListeningOnThePort) {
     EXPECT_FALSE(process_listens_on_port(static_cast<std::uint32_t>(::getppid()), server.port()));
 }
 
+// Where the kernel's socket diagnostics are not used (another proc root), its tables are read:
+// only a listening line on the port counts, and only when the process holds that socket.
+TEST(ApiClientDiscovery, ListenerTablesOfAProcRootAreMatchedAgainstTheProcessDescriptors) {
+    TempDir proc;
+    std::filesystem::create_directories(proc.path() / "net");
+    std::filesystem::create_directories(proc.path() / "42" / "fd");
+    // Port 0x54EC = 21740 listens (state 0A) with inode 777; port 21741 has only an
+    // established connection (state 01) with inode 888.
+    write_file(proc.path() / "net" / "tcp",
+               "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid "
+               " timeout inode\n"
+               "   0: 0100007F:54EC 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0 "
+               "       0 777 1 0000000000000000 100 0 0 10 0\n"
+               "   1: 0100007F:54ED 0100007F:9C40 01 00000000:00000000 00:00000000 00000000     0 "
+               "       0 888 1 0000000000000000 20 4 30 10 -1\n");
+    write_file(proc.path() / "net" / "tcp6", "  sl  local_address remote_address st\n");
+    std::filesystem::create_symlink("socket:[777]", proc.path() / "42" / "fd" / "3");
+    std::filesystem::create_symlink("socket:[888]", proc.path() / "42" / "fd" / "4");
+    EXPECT_TRUE(process_listens_on_port(42, 21740, proc.path()));
+    EXPECT_FALSE(process_listens_on_port(42, 21741, proc.path()));
+    EXPECT_FALSE(process_listens_on_port(43, 21740, proc.path()));
+}
+
 TEST(DecimalIntegers, OnlyTheStrictSignedForm) {
     EXPECT_EQ(parse_decimal_i64("+7"), 7);
     EXPECT_EQ(parse_decimal_i64("-9223372036854775808"), INT64_MIN);
