@@ -202,6 +202,50 @@ describe("main panel in the browser preview", () => {
     await context.close();
   });
 
+  it("cuts a long title in the undo notice with an ellipsis and draws a readable undo button", async () => {
+    const title = "Prepare the slides for the quarterly review with the whole design and research team";
+    const { context, page } = await openPanel({ tasks: [task({ id: "d", title })], settings: { language: "en" } });
+    await page.setViewportSize({ width: 460, height: 680 });
+    const card = page.getByTestId("task-card");
+    await card.hover();
+    await card.getByRole("button", { name: "Delete task" }).click();
+    const notice = page.getByRole("status").filter({ hasText: "Deleted" });
+    await notice.waitFor();
+    const look = await notice.evaluate((element) => {
+      const textHolder = [...element.querySelectorAll("*")].find((node) =>
+        [...node.childNodes].some(
+          (child) => child.nodeType === Node.TEXT_NODE && child.textContent?.includes("Deleted"),
+        ),
+      ) as HTMLElement;
+      const holderStyle = getComputedStyle(textHolder);
+      const button = element.querySelector("button") as HTMLElement;
+      const rgb = (text: string) => (text.match(/[\d.]+/g) ?? []).map(Number);
+      return {
+        cut: textHolder.scrollWidth > textHolder.clientWidth,
+        holderDisplay: holderStyle.display,
+        holderOverflow: holderStyle.textOverflow,
+        buttonColor: rgb(getComputedStyle(button).color),
+        buttonBackground: rgb(getComputedStyle(button).backgroundColor),
+        noticeBackground: rgb(getComputedStyle(element).backgroundColor),
+      };
+    });
+    // The title is too long for the bar: the element holding its text draws the ellipsis itself.
+    expect(look.cut).toBe(true);
+    expect(look.holderOverflow).toBe("ellipsis");
+    expect(look.holderDisplay).not.toMatch(/flex/);
+    // The undo text stands out against the button laid over the dark bar.
+    const [br, bg, bb, ba = 1] = look.buttonBackground;
+    const [nr, ng, nb] = look.noticeBackground;
+    const over = [br * ba + nr * (1 - ba), bg * ba + ng * (1 - ba), bb * ba + nb * (1 - ba)];
+    const luminance = ([r, g, b]: number[]) => {
+      const channel = (v: number) => ((v /= 255) <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4);
+      return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+    };
+    const [light, dark] = [luminance(look.buttonColor), luminance(over)].sort((a, b) => b - a);
+    expect((light + 0.05) / (dark + 0.05)).toBeGreaterThan(4.5);
+    await context.close();
+  });
+
   it("switches to the capsule on a double-click of the header and back", async () => {
     const { context, page } = await openPanel({
       tasks: [task({ id: "c", title: "Stay on track" })],

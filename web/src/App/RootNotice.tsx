@@ -42,12 +42,14 @@ export function RootNotice({
         <span className="ov-root-notice-label">
           <SproutIcon size={14} />
           <span className="ov-root-plus-one">+1</span>
-          {undo.title}
+          <span className="ov-root-notice-text">{undo.title}</span>
         </span>
       ) : (
-        <span className="ov-root-notice-label">{undo.label}</span>
+        <span className="ov-root-notice-label">
+          <span className="ov-root-notice-text">{undo.label}</span>
+        </span>
       )}
-      <button type="button" onClick={onUndo}>
+      <button type="button" className="ov-root-notice-undo-btn" onClick={onUndo}>
         {undoLabel}
       </button>
       <span className={`ov-root-notice-rail ${undoHovered ? "ov-paused" : ""}`} key={`${undo.id}-${undoHovered}`} />
