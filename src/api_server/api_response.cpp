@@ -11,14 +11,30 @@ ApiResponse ok_response(std::uint16_t status, json data, bool changed) {
     json body = json::object();
     body["data"] = std::move(data);
     body["ok"] = true;
-    return ApiResponse{std::move(body), status, changed};
+    return ApiResponse{std::move(body), status, changed, nullptr};
+}
+
+std::string ok_envelope_text(std::string_view data_text) {
+    std::string text;
+    text.reserve(data_text.size() + 20);
+    text += "{\"data\":";
+    text += data_text;
+    text += ",\"ok\":true}";
+    return text;
+}
+
+ApiResponse written_response(std::uint16_t status, std::shared_ptr<const std::string> envelope) {
+    ApiResponse answer;
+    answer.status = status;
+    answer.text = std::move(envelope);
+    return answer;
 }
 
 ApiResponse error_response(std::uint16_t status, std::string_view code, std::string_view message) {
     json body = json::object();
     body["error"] = json{{"code", std::string(code)}, {"message", std::string(message)}};
     body["ok"] = false;
-    return ApiResponse{std::move(body), status, false};
+    return ApiResponse{std::move(body), status, false, nullptr};
 }
 
 ApiResponse db_error_response(const Error& store_error) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -15,9 +16,17 @@ struct ApiResponse {
     nlohmann::json body;  // {"data":…,"ok":true} or {"error":{"code":…,"message":…},"ok":false}
     std::uint16_t status = 200;
     bool changed = false;  // only successful answers set it
+    // The envelope already written as compact text, when a route writes it straight (a read
+    // whose answer is kept and shared between requests, say); `body` is then null and unused.
+    // Only answers that change nothing carry it: the change events are read from `body`.
+    std::shared_ptr<const std::string> text;
 };
 
 ApiResponse ok_response(std::uint16_t status, nlohmann::json data, bool changed);
+// The success envelope around data already written as compact JSON text.
+std::string ok_envelope_text(std::string_view data_text);
+// An unchanged success whose envelope is written: the exchange sends these bytes as they are.
+ApiResponse written_response(std::uint16_t status, std::shared_ptr<const std::string> envelope);
 ApiResponse error_response(std::uint16_t status, std::string_view code, std::string_view message);
 // The answer a store error calls for by its kind: not found → 404 NOT_FOUND, invalid input →
 // 400 BAD_REQUEST, anything else → 500 INTERNAL_ERROR. The text is the message unchanged.

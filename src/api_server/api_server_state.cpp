@@ -1,11 +1,12 @@
-// Start, restart and stop of the local API; the accept loop and the connection threads.
+// Start, restart and stop of the local API; the workers that accept and serve its connections.
 #include "api_server/api_server_state.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <signal.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,8 +15,11 @@
 #include <atomic>
 #include <cerrno>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "common/unicode_text.h"
 #include "config/identity.h"
@@ -80,58 +84,136 @@ Result<Bound> bind_listener(std::uint16_t configured) {
                 "..=" + std::to_string(last) + ")");
 }
 
-// Connections being served. Only the accept thread takes a slot, so checking the count and then
-// taking one cannot overshoot the bound; each connection thread gives its slot back at its end.
-using ServedCount = std::atomic<std::size_t>;
-
-void serve_connection(UniqueFd connection, const std::shared_ptr<const ExchangeContext>& context,
-                      const std::shared_ptr<ServedCount>& served) {
-    try {
-        handle_connection(std::move(connection), *context);
-    } catch (...) {
-        // Out of memory while answering, say: the connection is dropped, the application lives.
-    }
-    served->fetch_sub(1);
+bool accept_should_pause(int error) {
+    // Out of descriptors or memory, say: the connection stays queued and the listener ready, so
+    // the worker pauses before it tries again rather than spinning.
+    return error != EAGAIN && error != EWOULDBLOCK && error != EINTR && error != ECONNABORTED;
 }
 
-// Polls the listener (waking at once for a connection, at the latest every 25 ms to look at the
-// stop flag) and hands each connection to a thread of its own. At most `max_connections` are
-// served at once: further ones wait in the listen queue until a slot is free. Together with the
-// token checked before any body and the time limit of each exchange, this keeps the threads and
-// the memory that clients without the token can pin small and bounded.
-void accept_loop(std::stop_token stop, UniqueFd listener,
-                 std::shared_ptr<const ExchangeContext> context, std::size_t max_connections) {
-    auto served = std::make_shared<ServedCount>(0);
-    while (!stop.stop_requested()) {
-        if (served->load() >= max_connections) {
-            std::this_thread::sleep_for(kAcceptPause);
-            continue;
+}  // namespace
+
+// The workers of one running server. Each waits on the shared listener, accepts one connection,
+// serves its whole exchange and goes back to waiting, so a request costs no thread start and
+// no hand-over between threads. The listener sits in every idle worker's epoll set as an
+// exclusive wait: a connection wakes one idle worker, not all of them.
+//
+// The pool starts with one worker and adds one whenever the last idle worker takes a
+// connection, up to `max_connections`: that many connections are served at once and further
+// ones wait in the listen queue until a worker is free. Together with the token checked before
+// any body and the time limit of each exchange, this keeps the threads and the memory that
+// clients without the token can pin small and bounded.
+//
+// The stop sets the flag and makes the stop descriptor readable; idle workers return at once,
+// and a worker inside an exchange stops waiting for its client (see `ExchangeContext::stop_fd`).
+// Every worker is joined before the listener closes, so none outlives what it uses.
+class ApiServerState::WorkerPool {
+  public:
+    static Result<std::unique_ptr<WorkerPool>> start(UniqueFd listener,
+                                                     std::shared_ptr<ExchangeContext> context,
+                                                     std::size_t max_workers) {
+        UniqueFd stop(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+        if (!stop.valid()) return fail("create stop event: " + errno_text(errno));
+        context->stop_fd = stop.get();
+        std::unique_ptr<WorkerPool> pool(
+            new WorkerPool(std::move(listener), std::move(stop), std::move(context), max_workers));
+        std::lock_guard<std::mutex> guard(pool->m_mutex);
+        if (auto spawned = pool->spawn_locked(); !spawned) return fail(spawned.error());
+        return pool;
+    }
+
+    ~WorkerPool() {
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            m_stopping = true;
         }
-        pollfd watch{listener.get(), POLLIN, 0};
-        const int ready = ::poll(&watch, 1, static_cast<int>(kAcceptPause.count()));
-        if (ready <= 0) continue;
-        while (served->load() < max_connections) {
-            const int fd = ::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC);
+        ::eventfd_write(m_stop.get(), 1);
+        std::vector<std::thread> workers;
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            workers.swap(m_workers);
+        }
+        for (std::thread& worker : workers) worker.join();
+    }
+
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+  private:
+    WorkerPool(UniqueFd listener, UniqueFd stop, std::shared_ptr<ExchangeContext> context,
+               std::size_t max_workers)
+        : m_listener(std::move(listener)),
+          m_stop(std::move(stop)),
+          m_context(std::move(context)),
+          m_max_workers(std::max<std::size_t>(1, max_workers)) {}
+
+    // Adds one worker with its own epoll set; m_mutex is held.
+    Status spawn_locked() {
+        UniqueFd poller(::epoll_create1(EPOLL_CLOEXEC));
+        if (!poller.valid()) return fail("create epoll set: " + errno_text(errno));
+        epoll_event listener_event{};
+        listener_event.events = EPOLLIN | EPOLLEXCLUSIVE;
+        listener_event.data.fd = m_listener.get();
+        epoll_event stop_event{};
+        stop_event.events = EPOLLIN;
+        stop_event.data.fd = m_stop.get();
+        if (::epoll_ctl(poller.get(), EPOLL_CTL_ADD, m_listener.get(), &listener_event) != 0 ||
+            ::epoll_ctl(poller.get(), EPOLL_CTL_ADD, m_stop.get(), &stop_event) != 0) {
+            return fail("watch listener: " + errno_text(errno));
+        }
+        try {
+            m_workers.emplace_back(&WorkerPool::run, this, std::move(poller));
+        } catch (const std::system_error& error) {
+            return fail(std::string("start API worker thread: ") + error.what());
+        }
+        ++m_idle;
+        return {};
+    }
+
+    void run(UniqueFd poller) {
+        for (;;) {
+            epoll_event ready[2];
+            const int count = ::epoll_wait(poller.get(), ready, 2, -1);
+            if (m_stopping.load()) return;
+            if (count < 0 && errno != EINTR) std::this_thread::sleep_for(kAcceptPause);
+            if (count <= 0) continue;
+            const int fd =
+                ::accept4(m_listener.get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0) {
-                // Nothing more waiting: poll again. Any other error (out of descriptors, say)
-                // would leave the connection queued and poll ready, so pause before retrying.
-                if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-                    std::this_thread::sleep_for(kAcceptPause);
-                }
-                break;
+                if (accept_should_pause(errno)) std::this_thread::sleep_for(kAcceptPause);
+                continue;
             }
             UniqueFd connection(fd);
-            served->fetch_add(1);
-            try {
-                std::thread(serve_connection, std::move(connection), context, served).detach();
-            } catch (const std::system_error&) {
-                // No thread to serve it: the connection is closed unanswered.
-                served->fetch_sub(1);
+            {
+                std::lock_guard<std::mutex> guard(m_mutex);
+                --m_idle;
+                // Without a thread to add, the pool serves with the ones it has.
+                if (m_idle == 0 && m_workers.size() < m_max_workers && !m_stopping) {
+                    (void)spawn_locked();
+                }
             }
-            if (stop.stop_requested()) break;
+            try {
+                handle_connection(std::move(connection), *m_context);
+            } catch (...) {
+                // Out of memory while answering, say: the connection is dropped, the
+                // application lives.
+            }
+            std::lock_guard<std::mutex> guard(m_mutex);
+            ++m_idle;
         }
     }
-}
+
+    UniqueFd m_listener;
+    UniqueFd m_stop;
+    std::shared_ptr<ExchangeContext> m_context;
+    const std::size_t m_max_workers;
+    std::atomic<bool> m_stopping{false};
+    std::mutex m_mutex;
+    // Guarded by m_mutex: the workers started so far and how many of them wait for a connection.
+    std::vector<std::thread> m_workers;
+    std::size_t m_idle = 0;
+};
+
+namespace {
 
 bool process_alive(std::int64_t pid) {
     if (pid <= 0 || pid > INT32_MAX) return false;
@@ -226,10 +308,13 @@ void ApiServerState::set_activity_emitter(Emitter emitter) {
     if (auto slot = m_activity->lock()) **slot = std::move(emitter);
 }
 
-void ApiServerState::join(RunningServer& server) {
-    server.accept_thread.request_stop();
-    if (server.accept_thread.joinable()) server.accept_thread.join();
-}
+ApiServerState::RunningServer::RunningServer() = default;
+ApiServerState::RunningServer::~RunningServer() = default;
+ApiServerState::RunningServer::RunningServer(RunningServer&&) noexcept = default;
+ApiServerState::RunningServer& ApiServerState::RunningServer::operator=(RunningServer&&) noexcept =
+    default;
+
+void ApiServerState::join(RunningServer& server) { server.workers.reset(); }
 
 Status ApiServerState::start(const ApiServerSettings& settings) {
     std::lock_guard<std::mutex> serial(m_lifecycle);
@@ -275,14 +360,13 @@ Status ApiServerState::start(const ApiServerSettings& settings) {
     server.token = settings.token;
     server.configured_port = settings.port;
     server.bound_port = port;
-    try {
-        server.accept_thread = std::jthread(accept_loop, std::move(bound->listener),
-                                            std::shared_ptr<const ExchangeContext>(context),
-                                            std::max<std::size_t>(1, m_options.max_connections));
-    } catch (const std::system_error& error) {
+    auto workers = WorkerPool::start(std::move(bound->listener), std::move(context),
+                                     m_options.max_connections);
+    if (!workers) {
         remove_discovery_file(m_data_dir);
-        return fail(std::string("start accept thread: ") + error.what());
+        return fail(workers.error());
     }
+    server.workers = std::move(*workers);
 
     auto running = m_running.lock();
     if (!running) {

@@ -1,5 +1,5 @@
-// The local API's life: start or restart from the three settings, the accept thread, one thread
-// per connection, and the discovery file `api.json` through which local clients find it.
+// The local API's life: start or restart from the three settings, the workers that accept and
+// serve the connections, and the discovery file `api.json` through which local clients find it.
 #pragma once
 
 #include <chrono>
@@ -10,7 +10,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "api_server/http_exchange.h"
 #include "common/guarded.h"
@@ -32,7 +31,7 @@ struct ApiServerSettings {
 // Answers one authenticated request; the second argument is the port actually listened on.
 using ApiRequestHandler = std::function<ApiResponse(const ApiRequest&, std::uint16_t)>;
 
-// Connections served at once; see the accept loop.
+// Connections served at once, one worker thread each; see the worker pool.
 inline constexpr std::size_t kMaxConnections = 64;
 
 struct ApiServerOptions {
@@ -73,10 +72,18 @@ class ApiServerState {
     const std::shared_ptr<EmitterSlot>& activity_slot() const { return m_activity; }
 
   private:
+    class WorkerPool;
     struct RunningServer {
+        // Defined where the pool is complete.
+        RunningServer();
+        ~RunningServer();
+        RunningServer(RunningServer&&) noexcept;
+        RunningServer& operator=(RunningServer&&) noexcept;
+
         std::string token;
-        // Asked to stop and joined when the record is dropped, wherever that happens.
-        std::jthread accept_thread;
+        // Stopped, its workers joined and its listener closed when the record is dropped,
+        // wherever that happens.
+        std::unique_ptr<WorkerPool> workers;
         std::uint16_t configured_port = 0;
         std::uint16_t bound_port = 0;
     };

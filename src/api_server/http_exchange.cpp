@@ -3,6 +3,10 @@
 // malformed or too large, but is never waited for beyond its head.
 #include "api_server/http_exchange.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <exception>
@@ -16,12 +20,174 @@ using nlohmann::json;
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::size_t kHeaderReadSize = 4096;
 constexpr std::size_t kBodyReadSize = 65536;
 constexpr std::chrono::milliseconds kMaxLinger{1000};
 
 tl::unexpected<HttpFailure> failure(std::uint16_t status, std::string message) {
     return tl::unexpected<HttpFailure>(HttpFailure{status, std::move(message)});
+}
+
+// The head of a request and what of its body came with it.
+struct ReceivedHead {
+    HttpHead head;
+    std::size_t content_length = 0;
+    std::string body_start;
+};
+
+// One exchange's connection, non-blocking. Each call first tries the socket and waits only
+// when it would block; a wait ends at the per-call limit or the deadline (errno EAGAIN, which
+// a receive time-out gives too) or at the server's stop (errno ECANCELED).
+class ExchangeSocket {
+  public:
+    ExchangeSocket(int fd, int stop_fd, Clock::time_point deadline,
+                   std::chrono::milliseconds per_call)
+        : m_fd(fd), m_stop_fd(stop_fd), m_deadline(deadline), m_per_call(per_call) {}
+
+    void set_deadline(Clock::time_point deadline) { m_deadline = deadline; }
+    void set_per_call(std::chrono::milliseconds per_call) { m_per_call = per_call; }
+
+    // The byte count (0 at the peer's end) or -1 with errno set.
+    ssize_t receive(char* buffer, std::size_t capacity) {
+        for (;;) {
+            const ssize_t got = ::recv(m_fd, buffer, capacity, MSG_DONTWAIT);
+            if (got >= 0) return got;
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+            if (!wait_for(POLLIN)) return -1;
+        }
+    }
+
+    // Sends the parts in order, in as few system calls as the socket's buffer allows.
+    bool send_parts(std::string_view first, std::string_view second) {
+        iovec parts[2] = {{const_cast<char*>(first.data()), first.size()},
+                          {const_cast<char*>(second.data()), second.size()}};
+        iovec* next = parts;
+        int left = second.empty() ? 1 : 2;
+        while (left > 0) {
+            msghdr message{};
+            message.msg_iov = next;
+            message.msg_iovlen = static_cast<std::size_t>(left);
+            const ssize_t sent = ::sendmsg(m_fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent < 0) {
+                if (errno == EINTR) continue;
+                if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+                if (!wait_for(POLLOUT)) return false;
+                continue;
+            }
+            auto done = static_cast<std::size_t>(sent);
+            while (left > 0 && done >= next->iov_len) {
+                done -= next->iov_len;
+                ++next;
+                --left;
+            }
+            if (left > 0) {
+                next->iov_base = static_cast<char*>(next->iov_base) + done;
+                next->iov_len -= done;
+            }
+        }
+        return true;
+    }
+
+  private:
+    bool wait_for(short events) {
+        const auto until = std::min<Clock::time_point>(m_deadline, Clock::now() + m_per_call);
+        for (;;) {
+            const auto left = until - Clock::now();
+            if (left <= Clock::duration::zero()) {
+                errno = EAGAIN;
+                return false;
+            }
+            // Rounded up, so a wait never ends a little before its limit and spins.
+            const auto wait_ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+            pollfd watch[2] = {{m_fd, events, 0}, {m_stop_fd, POLLIN, 0}};
+            const int ready = ::poll(watch, m_stop_fd >= 0 ? 2 : 1, static_cast<int>(wait_ms));
+            if (ready < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            if (ready == 0) continue;  // the loop turns it into EAGAIN once the limit is reached
+            if (m_stop_fd >= 0 && watch[1].revents != 0) {
+                errno = ECANCELED;
+                return false;
+            }
+            return true;  // ready, or an error or hang-up that the next call reports
+        }
+    }
+
+    int m_fd;
+    int m_stop_fd;
+    Clock::time_point m_deadline;
+    std::chrono::milliseconds m_per_call;
+};
+
+// Ends our side of the exchange: sends FIN, then reads and drops what the peer still sends for
+// at most `linger`, so unread request bytes do not turn the close into a reset that could
+// destroy the answer before the peer has read it. A peer that has already closed costs one
+// read.
+void close_after_answer(UniqueFd connection, ExchangeSocket& socket,
+                        std::chrono::milliseconds linger) {
+    ::shutdown(connection.get(), SHUT_WR);
+    socket.set_deadline(Clock::now() + linger);
+    socket.set_per_call(linger);
+    char sink[4096];
+    while (socket.receive(sink, sizeof sink) > 0) {
+    }
+}
+
+// Reads the head in steps of at most 4096 bytes, so that the token can be checked before any
+// of the body is waited for; the body size is checked against its limit here.
+tl::expected<ReceivedHead, HttpFailure> read_request_head(ExchangeSocket& socket) {
+    std::string buffer;
+    buffer.reserve(2048);
+    std::size_t head_end = std::string::npos;
+    while (head_end == std::string::npos) {
+        const std::size_t held = buffer.size();
+        buffer.resize(held + kHeaderReadSize);
+        const ssize_t got = socket.receive(buffer.data() + held, kHeaderReadSize);
+        buffer.resize(held + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        if (got < 0) return failure(400, "read request: " + errno_text(errno));
+        if (got == 0) return failure(400, "empty HTTP request");
+        const std::size_t searched = held >= 3 ? held - 3 : 0;
+        if (buffer.size() >= 4) head_end = buffer.find("\r\n\r\n", searched);
+        if (head_end == std::string::npos && buffer.size() > kMaxHeaderBlock) {
+            return failure(431, "HTTP headers too large");
+        }
+    }
+    const std::string_view block(buffer.data(), head_end);
+    if (!is_valid_utf8(block)) return failure(400, "non-UTF8 HTTP headers");
+    auto head = parse_request_head(block);
+    if (!head) return tl::unexpected<HttpFailure>(std::move(head.error()));
+
+    std::uint64_t length = 0;
+    if (const auto header = head->headers.find("content-length"); header != head->headers.end()) {
+        length = parse_content_length(header->second).value_or(0);
+    }
+    if (length > kMaxBody) return failure(413, "request body too large");
+    buffer.erase(0, head_end + 4);
+    return ReceivedHead{std::move(*head), static_cast<std::size_t>(length), std::move(buffer)};
+}
+
+tl::expected<std::string, HttpFailure> read_request_body(ExchangeSocket& socket,
+                                                         ReceivedHead& received) {
+    std::string body = std::move(received.body_start);
+    const std::size_t wanted = received.content_length;
+    if (body.size() < wanted) {
+        body.reserve(wanted);
+        while (body.size() < wanted) {
+            const std::size_t held = body.size();
+            const std::size_t ask = std::min(kBodyReadSize, wanted - held);
+            body.resize(held + ask);
+            const ssize_t got = socket.receive(body.data() + held, ask);
+            body.resize(held + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+            if (got < 0) return failure(400, "read request body: " + errno_text(errno));
+            if (got == 0) return failure(400, "unexpected EOF while reading body");
+        }
+    }
+    body.resize(wanted);
+    return body;
 }
 
 std::vector<std::string_view> split_crlf(std::string_view text) {
@@ -126,57 +292,6 @@ bool bearer_matches(const std::optional<std::string>& authorization, std::string
     return constant_time_equal(trim_unicode_space(value.substr(space + 1)), token);
 }
 
-tl::expected<ReceivedHead, HttpFailure> read_request_head(int fd, SocketDeadline deadline,
-                                                          std::chrono::milliseconds per_call) {
-    std::string buffer;
-    buffer.reserve(2048);
-    std::size_t head_end = std::string::npos;
-    char chunk[kHeaderReadSize];
-    while (head_end == std::string::npos) {
-        const ssize_t got = receive_some_before(fd, chunk, sizeof chunk, deadline, per_call);
-        if (got < 0) return failure(400, "read request: " + errno_text(errno));
-        if (got == 0) return failure(400, "empty HTTP request");
-        const std::size_t searched = buffer.size() >= 3 ? buffer.size() - 3 : 0;
-        buffer.append(chunk, static_cast<std::size_t>(got));
-        if (buffer.size() >= 4) head_end = buffer.find("\r\n\r\n", searched);
-        if (head_end == std::string::npos && buffer.size() > kMaxHeaderBlock) {
-            return failure(431, "HTTP headers too large");
-        }
-    }
-    const std::string_view block(buffer.data(), head_end);
-    if (!is_valid_utf8(block)) return failure(400, "non-UTF8 HTTP headers");
-    auto head = parse_request_head(block);
-    if (!head) return tl::unexpected<HttpFailure>(std::move(head.error()));
-
-    std::uint64_t length = 0;
-    if (const auto header = head->headers.find("content-length"); header != head->headers.end()) {
-        length = parse_content_length(header->second).value_or(0);
-    }
-    if (length > kMaxBody) return failure(413, "request body too large");
-    return ReceivedHead{std::move(*head), static_cast<std::size_t>(length),
-                        buffer.substr(head_end + 4)};
-}
-
-tl::expected<std::string, HttpFailure> read_request_body(int fd, ReceivedHead& received,
-                                                         SocketDeadline deadline,
-                                                         std::chrono::milliseconds per_call) {
-    std::string body = std::move(received.body_start);
-    const std::size_t wanted = received.content_length;
-    if (body.size() < wanted) {
-        body.reserve(wanted);
-        std::string more(kBodyReadSize, '\0');
-        while (body.size() < wanted) {
-            const std::size_t ask = std::min(kBodyReadSize, wanted - body.size());
-            const ssize_t got = receive_some_before(fd, more.data(), ask, deadline, per_call);
-            if (got < 0) return failure(400, "read request body: " + errno_text(errno));
-            if (got == 0) return failure(400, "unexpected EOF while reading body");
-            body.append(more.data(), static_cast<std::size_t>(got));
-        }
-    }
-    body.resize(wanted);
-    return body;
-}
-
 std::vector<json> activity_events(std::string_view method, std::string_view path,
                                   const json& data) {
     std::vector<json> events;
@@ -257,17 +372,22 @@ std::string_view reason_phrase(std::uint16_t status) {
     }
 }
 
-std::string response_text(std::uint16_t status, const json& body) {
-    const std::string payload = write_json_compact(body);
-    std::string text = "HTTP/1.1 ";
+std::string response_head(std::uint16_t status, std::size_t length) {
+    std::string text;
+    text.reserve(128);
+    text += "HTTP/1.1 ";
     text += std::to_string(status);
     text += ' ';
     text += reason_phrase(status);
     text += "\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: ";
-    text += std::to_string(payload.size());
+    text += std::to_string(length);
     text += "\r\nConnection: close\r\n\r\n";
-    text += payload;
     return text;
+}
+
+std::string response_text(std::uint16_t status, const json& body) {
+    const std::string payload = write_json_compact(body);
+    return response_head(status, payload.size()) + payload;
 }
 
 void write_response(int fd, std::uint16_t status, const json& body) {
@@ -275,36 +395,38 @@ void write_response(int fd, std::uint16_t status, const json& body) {
 }
 
 void handle_connection(UniqueFd connection, const ExchangeContext& context) {
-    const int fd = connection.get();
-    make_blocking_with_timeouts(fd, context.io_timeout);
+    const auto deadline = Clock::now() + context.exchange_limit;
+    ExchangeSocket socket(connection.get(), context.stop_fd, deadline, context.io_timeout);
     const auto linger = std::min(context.io_timeout, kMaxLinger);
-    const SocketDeadline deadline = std::chrono::steady_clock::now() + context.exchange_limit;
-    const auto answer_and_close = [&](std::uint16_t status, const json& body) {
-        const SocketDeadline write_deadline =
-            std::max(deadline, std::chrono::steady_clock::now() + context.io_timeout);
-        send_all_before(fd, response_text(status, body), write_deadline, context.io_timeout);
-        close_after_answer(std::move(connection), linger);
+    // The head and the body go out together: one system call when the socket's buffer takes
+    // them, and a written answer's text is sent from where it is kept, never copied.
+    const auto send_and_close = [&](std::uint16_t status, std::string_view envelope) {
+        socket.set_deadline(std::max(deadline, Clock::now() + context.io_timeout));
+        socket.send_parts(response_head(status, envelope.size()), envelope);
+        close_after_answer(std::move(connection), socket, linger);
+    };
+    const auto answer_and_close = [&](const ApiResponse& answer) {
+        if (answer.text) return send_and_close(answer.status, *answer.text);
+        send_and_close(answer.status, write_json_compact(answer.body));
     };
     const auto refuse = [&](const HttpFailure& problem) {
-        answer_and_close(problem.status,
-                         error_response(problem.status, "BAD_REQUEST", problem.message).body);
+        answer_and_close(error_response(problem.status, "BAD_REQUEST", problem.message));
     };
 
-    auto received = read_request_head(fd, deadline, context.io_timeout);
+    auto received = read_request_head(socket);
     if (!received) return refuse(received.error());
     HttpHead& head = received->head;
     std::optional<std::string> authorization;
     if (const auto found = head.headers.find("authorization"); found != head.headers.end()) {
-        authorization = found->second;
+        authorization = std::move(found->second);
     }
     // The token is checked as soon as the head is in: a client without it never makes the
     // server wait for, or hold, a body. The lingering close drains what it still sends.
     if (!bearer_matches(authorization, context.token)) {
-        const ApiResponse refused =
-            error_response(401, "UNAUTHORIZED", "Missing or invalid Bearer token");
-        return answer_and_close(refused.status, refused.body);
+        return answer_and_close(
+            error_response(401, "UNAUTHORIZED", "Missing or invalid Bearer token"));
     }
-    auto body = read_request_body(fd, *received, deadline, context.io_timeout);
+    auto body = read_request_body(socket, *received);
     if (!body) return refuse(body.error());
 
     ApiRequest request;
@@ -314,7 +436,7 @@ void handle_connection(UniqueFd connection, const ExchangeContext& context) {
         request.path = std::string(target.substr(0, question));
         request.query = std::string(target.substr(question + 1));
     } else {
-        request.path = std::string(target);
+        request.path = std::move(head.target);
     }
     request.body = std::move(*body);
 
@@ -322,7 +444,8 @@ void handle_connection(UniqueFd connection, const ExchangeContext& context) {
     try {
         answer = context.route(request);
     } catch (const std::exception& error) {
-        // A connection runs on a thread of its own: nothing may escape it and end the process.
+        // A worker serves one connection after another: nothing may escape it and end the
+        // process.
         answer =
             error_response(500, "INTERNAL_ERROR", std::string("internal error: ") + error.what());
     }
@@ -340,7 +463,7 @@ void handle_connection(UniqueFd connection, const ExchangeContext& context) {
         } catch (const std::exception&) {
         }
     }
-    answer_and_close(answer.status, answer.body);
+    answer_and_close(answer);
 }
 
 }  // namespace orvane

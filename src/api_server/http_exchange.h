@@ -50,13 +50,6 @@ struct HttpFailure {
     std::string message;
 };
 
-// The head of a request and what of its body came with it.
-struct ReceivedHead {
-    HttpHead head;
-    std::size_t content_length = 0;
-    std::string body_start;
-};
-
 // The header block (everything before the first blank line), already known to be UTF-8.
 tl::expected<HttpHead, HttpFailure> parse_request_head(std::string_view block);
 // An optional "+" and decimal digits up to 2^64 - 1; anything else gives nothing.
@@ -64,16 +57,6 @@ std::optional<std::uint64_t> parse_content_length(std::string_view text);
 // "Bearer" in any ASCII case, one space, then the token after trimming, compared in constant time.
 bool bearer_matches(const std::optional<std::string>& authorization, std::string_view token);
 bool constant_time_equal(std::string_view a, std::string_view b);
-
-// Reads one request from a blocking socket in two steps, so that the token can be checked
-// before any of the body is waited for: the head (with the body size checked against the
-// limit), then the rest of the body. Neither reads past `deadline`; each receive waits at most
-// `per_call`.
-tl::expected<ReceivedHead, HttpFailure> read_request_head(int fd, SocketDeadline deadline,
-                                                          std::chrono::milliseconds per_call);
-tl::expected<std::string, HttpFailure> read_request_body(int fd, ReceivedHead& received,
-                                                         SocketDeadline deadline,
-                                                         std::chrono::milliseconds per_call);
 
 // The events of a successful change, computed from the request and the answer's data.
 std::vector<nlohmann::json> activity_events(std::string_view method, std::string_view path,
@@ -85,7 +68,7 @@ using Emitter = std::function<void(const nlohmann::json&)>;
 using EmitterSlot = Guarded<std::optional<Emitter>>;
 std::shared_ptr<EmitterSlot> new_emitter_slot();
 
-// What a connection needs; copied into each connection thread.
+// What a connection needs; one per running server, shared by its workers.
 struct ExchangeContext {
     std::string token;
     std::function<ApiResponse(const ApiRequest&)> route;
@@ -94,13 +77,19 @@ struct ExchangeContext {
     std::shared_ptr<EmitterSlot> attention;
     std::chrono::milliseconds io_timeout = kExchangeTimeout;
     std::chrono::milliseconds exchange_limit = kExchangeLimit;
+    // Readable once the server stops: every wait of an exchange then ends at once, so a stop
+    // never waits for a slow client. -1 when nothing stops the exchange early.
+    int stop_fd = -1;
 };
 
-// Runs one exchange and closes the connection; every problem becomes an HTTP answer.
+// Runs one exchange on a non-blocking connection and closes it; every problem becomes an HTTP
+// answer. The checks run in a fixed order: the head's framing and limits, the token, the body.
 void handle_connection(UniqueFd connection, const ExchangeContext& context);
 
-// The reason phrase of a status, and the full answer text (head and compact body).
+// The reason phrase of a status, the head of an answer with a body of `length` bytes, and the
+// full answer text (head and compact body).
 std::string_view reason_phrase(std::uint16_t status);
+std::string response_head(std::uint16_t status, std::size_t length);
 std::string response_text(std::uint16_t status, const nlohmann::json& body);
 // Writes one answer; write errors are ignored.
 void write_response(int fd, std::uint16_t status, const nlohmann::json& body);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -282,6 +283,72 @@ TEST(ExchangeLimits, SilentClientsBeyondTheBoundGetNoThreadOfTheirOwn) {
     const std::string answer =
         round_trip(port, "GET /api/v1/health HTTP/1.1\r\n" + kAuth + "\r\n", HalfClose::yes);
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer;
+}
+
+// One worker serves connection after connection: requests in a row are served by a few
+// threads, not one thread each.
+TEST(ExchangeWorkers, SequentialRequestsReuseTheWorkers) {
+    testing::TempDir dir;
+    std::mutex mutex;
+    std::set<pid_t> serving;
+    ApiServerState server(
+        dir.path(),
+        [&](const ApiRequest&, std::uint16_t) {
+            std::lock_guard<std::mutex> guard(mutex);
+            serving.insert(::gettid());
+            return ok_response(200, {}, false);
+        },
+        nullptr, nullptr);
+    ASSERT_TRUE(server.start({true, 0, kToken}));
+    const std::uint16_t port = *server.running_port();
+    const std::string request = testing::request_text("GET", "/api/v1/health", kToken);
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(round_trip(port, request).starts_with("HTTP/1.1 200 OK\r\n")) << i;
+    }
+    std::lock_guard<std::mutex> guard(mutex);
+    EXPECT_LE(serving.size(), 8U);
+}
+
+// A stop neither waits for a client that sends nothing nor leaves its worker running: the
+// stop returns long before the client's time limit, and the port is free again at once.
+TEST(ExchangeWorkers, StopDoesNotWaitForSilentClients) {
+    testing::TempDir dir;
+    ApiServerState server(
+        dir.path(), [](const ApiRequest&, std::uint16_t) { return ok_response(200, {}, false); },
+        nullptr, nullptr, ApiServerOptions{std::chrono::milliseconds(20000)});
+    ASSERT_TRUE(server.start({true, 0, kToken}));
+    const std::uint16_t port = *server.running_port();
+    std::vector<int> silent;
+    for (int i = 0; i < 3; ++i) silent.push_back(testing::connect_loopback(port));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto before = std::chrono::steady_clock::now();
+    server.stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    ASSERT_TRUE(server.start({true, port, kToken}));
+    EXPECT_EQ(server.running_port(), port);
+    for (const int fd : silent) ::close(fd);
+}
+
+// An answer whose envelope the route wrote is sent as it is, also when it is far larger than
+// the socket's buffer and the client is slow to read it.
+TEST(ExchangeWorkers, WrittenAnswersArriveWholeAndExact) {
+    testing::TempDir dir;
+    std::string data = "[";
+    for (int i = 0; i < 500000; ++i) data += (i ? ",\"" : "\"") + std::to_string(i) + "-task\"";
+    data += ']';
+    const auto envelope = std::make_shared<const std::string>(ok_envelope_text(data));
+    ApiServerState server(
+        dir.path(),
+        [envelope](const ApiRequest&, std::uint16_t) { return written_response(200, envelope); },
+        nullptr, nullptr);
+    ASSERT_TRUE(server.start({true, 0, kToken}));
+    const int fd = testing::connect_loopback(*server.running_port());
+    ASSERT_GE(fd, 0);
+    testing::send_bytes(fd, testing::request_text("GET", "/api/v1/tasks", kToken));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string answer = testing::read_until_close(fd);
+    ::close(fd);
+    EXPECT_EQ(answer, answer_text(200, "OK", "{\"data\":" + data + ",\"ok\":true}"));
 }
 
 TEST(ExchangeText, ReasonPhrases) {
