@@ -164,7 +164,7 @@ export function AiSquadSettingsSection({
         ) : null}
         {installed.map((tool) => (
           <div key={tool.id} className="ov-ai-tool">
-            <span className={`ov-ai-dot${tool.connected ? " ov-ai-dot-on" : ""}`} />
+            <span className={`ov-tool-dot${tool.connected ? " ov-tool-dot-on" : ""}`} />
             <span className="ov-ai-tool-name">{tool.name}</span>
             <span className="ov-drawer-sub">
               {tool.connected

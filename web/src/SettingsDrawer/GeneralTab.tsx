@@ -106,7 +106,7 @@ export function GeneralTab({ props, api, save, notice, setNotice }: TabContext) 
               type="button"
               aria-label={t.shortcutLabels[slot]}
               aria-pressed={shortcuts.recording === slot}
-              className={`ov-keycap${shortcuts.recording === slot ? " ov-keycap-recording" : ""}`}
+              className={`ov-shortcut-keycap${shortcuts.recording === slot ? " ov-shortcut-keycap-recording" : ""}`}
               onClick={() => shortcuts.toggle(slot)}
             >
               {shortcuts.recording === slot ? t.pressShortcutPrompt : formatShortcut(stored[slot])}
