@@ -123,12 +123,23 @@ class ExchangeSocket {
     std::chrono::milliseconds m_per_call;
 };
 
-// Ends our side of the exchange: sends FIN, then reads and drops what the peer still sends for
-// at most `linger`, so unread request bytes do not turn the close into a reset that could
-// destroy the answer before the peer has read it. A peer that has already closed costs one
-// read.
-void close_after_answer(UniqueFd connection, ExchangeSocket& socket,
+// Whether the close waits for what the peer may still send.
+enum class Linger {
+    always,      // answered before the whole request was read: its rest may still be coming
+    if_pending,  // the request was read to its end: wait only if more bytes came after it
+};
+
+// Ends our side of the exchange. Unread request bytes would turn the close into a reset that
+// could destroy the answer before the peer has read it, so then we send FIN and read and drop
+// what the peer still sends for at most `linger`. A request read to its end with nothing after
+// it is closed at once, and the worker is free without waiting for the peer's close.
+void close_after_answer(UniqueFd connection, ExchangeSocket& socket, Linger when,
                         std::chrono::milliseconds linger) {
+    if (when == Linger::if_pending) {
+        char probe = 0;
+        const ssize_t waiting = ::recv(connection.get(), &probe, 1, MSG_DONTWAIT | MSG_PEEK);
+        if (waiting <= 0) return;  // nothing unread, or the peer has closed: a plain close
+    }
     ::shutdown(connection.get(), SHUT_WR);
     socket.set_deadline(Clock::now() + linger);
     socket.set_per_call(linger);
@@ -400,10 +411,11 @@ void handle_connection(UniqueFd connection, const ExchangeContext& context) {
     const auto linger = std::min(context.io_timeout, kMaxLinger);
     // The head and the body go out together: one system call when the socket's buffer takes
     // them, and a written answer's text is sent from where it is kept, never copied.
+    Linger when = Linger::always;
     const auto send_and_close = [&](std::uint16_t status, std::string_view envelope) {
         socket.set_deadline(std::max(deadline, Clock::now() + context.io_timeout));
         socket.send_parts(response_head(status, envelope.size()), envelope);
-        close_after_answer(std::move(connection), socket, linger);
+        close_after_answer(std::move(connection), socket, when, linger);
     };
     const auto answer_and_close = [&](const ApiResponse& answer) {
         if (answer.text) return send_and_close(answer.status, *answer.text);
@@ -426,8 +438,12 @@ void handle_connection(UniqueFd connection, const ExchangeContext& context) {
         return answer_and_close(
             error_response(401, "UNAUTHORIZED", "Missing or invalid Bearer token"));
     }
+    // Bytes past the body in the same read (a second request, say) are left unanswered: the
+    // close then waits for the peer as for an early refusal.
+    const bool overran = received->body_start.size() > received->content_length;
     auto body = read_request_body(socket, *received);
     if (!body) return refuse(body.error());
+    if (!overran) when = Linger::if_pending;
 
     ApiRequest request;
     request.method = std::move(head.method);
