@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <signal.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -53,6 +54,11 @@ tl::expected<UniqueFd, int> listen_on(std::uint16_t port) {
         return tl::unexpected<int>(errno);
     }
     if (::listen(fd.get(), SOMAXCONN) != 0) return tl::unexpected<int>(errno);
+    // A connection reaches a worker once its first bytes are in, so the worker starts reading
+    // at once instead of waiting for them; one that stays silent is handed over after about a
+    // second anyway and then gets its time limits as usual. Not having it costs only that wait.
+    const int defer_seconds = 1;
+    ::setsockopt(fd.get(), IPPROTO_TCP, TCP_DEFER_ACCEPT, &defer_seconds, sizeof defer_seconds);
     return fd;
 }
 
