@@ -66,30 +66,58 @@ CONF
 nginx_pid=$!
 sleep 0.5
 
-# One wrk run: prints "requests/s p99" for the URL.
+# CPU time (user + system, in clock ticks) of the processes given, and of their children.
+cpu_ticks() {
+  local total=0 pid
+  for pid in "$@" $(pgrep -P "$(IFS=,; echo "$*")" 2>/dev/null || true); do
+    [ -r "/proc/$pid/stat" ] || continue
+    total=$((total + $(awk '{print $14 + $15}' "/proc/$pid/stat")))
+  done
+  echo "$total"
+}
+ticks_per_second=$(getconf CLK_TCK)
+
+# One wrk run: prints "requests/s p99 cpu-µs-per-request" for the URL; the CPU time is the
+# serving processes' own (the server, or nginx's master and workers), which the machine's load
+# moves far less than the rates.
 measure() {
-  local out
+  local url=$1 out before after
+  shift
+  before=$(cpu_ticks "$@")
   out=$(wrk -t"$threads" -c"$connections" -d"${duration}s" --latency -H "Connection: close" \
-        -H "$auth" "$1")
+        -H "$auth" "$url")
+  after=$(cpu_ticks "$@")
   if grep -q -E "Non-2xx|Socket errors" <<<"$out"; then
     echo "$out" | grep -E "Non-2xx|Socket errors" >&2
   fi
-  local rate p99
+  local rate p99 count
   rate=$(awk '/^Requests\/sec:/ {print $2}' <<<"$out")
   p99=$(awk '$1 == "99%" {print $2}' <<<"$out")
-  echo "$rate $p99"
+  count=$(awk '/requests in/ {print $1}' <<<"$out")
+  awk -v r="$rate" -v p="$p99" -v t=$((after - before)) -v n="$count" -v hz="$ticks_per_second" \
+    'BEGIN { printf "%s %s %.1f\n", r, p, (n > 0 ? t / hz * 1e6 / n : 0) }'
 }
 
-printf "%-34s %8s %14s %10s\n" "target" "bytes" "requests/s" "p99"
+printf "%-34s %8s %12s %10s %12s\n" "target" "bytes" "requests/s" "p99" "cpu µs/req"
 report() {
-  local name=$1 url=$2 file=$3
-  read -r rate p99 < <(measure "$url")
-  printf "%-34s %8s %14s %10s\n" "$name" "$(stat -c %s "$file")" "$rate" "$p99"
-  echo "$rate" >"$work/rate-$4"
+  local name=$1 url=$2 file=$3 key=$4
+  shift 4
+  read -r rate p99 cpu < <(measure "$url" "$@")
+  printf "%-34s %8s %12s %10s %12s\n" "$name" "$(stat -c %s "$file")" "$rate" "$p99" "$cpu"
+  echo "$rate" >"$work/rate-$key"
 }
-report "api GET /api/v1/health" "$api/api/v1/health" "$work/www/health.json" api-health
-report "nginx static (health size)" "http://127.0.0.1:$nginx_port/health.json" "$work/www/health.json" nginx-health
-report "api GET /api/v1/tasks (1000)" "$api/api/v1/tasks" "$work/www/tasks.json" api-tasks
-report "nginx static (tasks size)" "http://127.0.0.1:$nginx_port/tasks.json" "$work/www/tasks.json" nginx-tasks
-awk -v a="$(cat "$work/rate-api-health")" -v n="$(cat "$work/rate-nginx-health")" \
-  'BEGIN { printf "health / nginx: %.2f (goal: at least 0.50)\n", a / n }'
+report "api GET /api/v1/health" "$api/api/v1/health" "$work/www/health.json" api-health \
+  "$server_pid"
+report "nginx static (health size)" "http://127.0.0.1:$nginx_port/health.json" \
+  "$work/www/health.json" nginx-health "$nginx_pid"
+report "api GET /api/v1/tasks (1000)" "$api/api/v1/tasks" "$work/www/tasks.json" api-tasks \
+  "$server_pid"
+report "nginx static (tasks size)" "http://127.0.0.1:$nginx_port/tasks.json" \
+  "$work/www/tasks.json" nginx-tasks "$nginx_pid"
+ratio() {
+  awk -v a="$(cat "$work/rate-api-$1")" -v n="$(cat "$work/rate-nginx-$1")" -v name="$1" \
+    'BEGIN { printf "%s / nginx: %.2f (goal: at least 0.50)\n", name, a / n }'
+}
+ratio health
+ratio tasks
+echo "p99 goals: health under 2 ms, tasks under 5 ms; load average now: $(cut -d' ' -f1-3 /proc/loadavg)"
