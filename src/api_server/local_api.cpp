@@ -11,7 +11,8 @@ std::shared_ptr<ApiServerState> new_api_server_state(std::filesystem::path data_
                                                      std::function<void()> change_callback,
                                                      LocalApiOptions options) {
     auto squad = std::make_shared<AiSquadStore>(options.squad_clock);
-    // Connection threads outlive a stop, so each one holds its own share of the store and squad.
+    // The router lives as long as any server that uses it, so it holds its own share of the
+    // store and the squad.
     ApiRequestHandler handler = [db, squad](const ApiRequest& request, std::uint16_t port) {
         return route_request(request, *db, *squad, port);
     };
