@@ -117,9 +117,11 @@ BENCHMARK(BM_GetSnapshot)->Unit(benchmark::kMillisecond);
 
 // Arg: the number of subtasks given with the new task (0 is the page's plain creation, more the
 // local API's creation with subtasks).
+// One create with state.range(0) subtasks into a table of state.range(1) tasks: the cost must not
+// grow with the table.
 void BM_CreateTask(benchmark::State& state) {
     SeededStore store;
-    for (int i = 0; i < 3000; ++i) store.add(i, date_at(i % 15 - 7), 0);
+    for (int i = 0; i < state.range(1); ++i) store.add(i, date_at(i % 15 - 7), 0);
     CreateTaskInput input;
     input.title = "A new task from an agent";
     input.priority = "P1";
@@ -133,8 +135,13 @@ void BM_CreateTask(benchmark::State& state) {
         benchmark::DoNotOptimize(created);
     }
 }
-// A fixed count keeps the table between 3,000 and 4,000 tasks.
-BENCHMARK(BM_CreateTask)->Arg(0)->Arg(3)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+// A fixed count adds 1,000 tasks to the seeded table.
+BENCHMARK(BM_CreateTask)
+    ->Args({0, 3000})
+    ->Args({3, 3000})
+    ->Args({0, 30000})
+    ->Iterations(1000)
+    ->Unit(benchmark::kMicrosecond);
 
 // A batch of 10,000 tasks as an agent sends it, two subtasks on every other one, into a new store.
 // Arg 0: one store call per task, as many separate transactions; 1: the store's batch creation.

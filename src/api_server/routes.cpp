@@ -2,6 +2,7 @@
 // is taken; each request holds one lock across all of its store calls.
 #include "api_server/routes.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -113,7 +114,8 @@ ApiResponse create_batch_route(DbGuard& db, std::string_view body) {
                                   "task at index " + std::to_string(i) + " has empty title");
         }
     }
-    return with_store(db, [&](Database& database) {
+    std::optional<BatchCreation> done;
+    ApiResponse refused = with_store(db, [&](Database& database) {
         auto today = routes_today(database);
         if (!today) return db_error_response(today.error());
         std::vector<TaskCreation> items;
@@ -123,14 +125,19 @@ ApiResponse create_batch_route(DbGuard& db, std::string_view body) {
         }
         auto batch_done = database.create_tasks_in_batch(items);
         if (!batch_done) return db_error_response(batch_done.error());
-        if (batch_done->failure) {
-            ApiResponse failed = db_error_response(*batch_done->failure);
-            // Tasks created before the failing one stay; the pages must still hear of them.
-            failed.changed = !batch_done->created.empty();
-            return failed;
-        }
-        return ok_response(201, serialize_task_list_value(batch_done->created), true);
+        done = std::move(*batch_done);
+        return ApiResponse{};
     });
+    if (!done) return refused;
+    // The answer is built once the lock is let go: for thousands of tasks it takes a good part of
+    // the time the store needs to create them.
+    if (done->failure) {
+        ApiResponse failed = db_error_response(*done->failure);
+        // Tasks created before the failing one stay; the pages must still hear of them.
+        failed.changed = !done->created.empty();
+        return failed;
+    }
+    return ok_response(201, serialize_task_list_value(done->created), true);
 }
 
 ApiResponse list_tasks_route(DbGuard& db,

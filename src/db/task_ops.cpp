@@ -134,20 +134,39 @@ Result<std::string> trimmed_title(std::string_view title) {
     return std::string(trimmed);
 }
 
+// The task a creation stores, built before its insert. A create answers with this record rather
+// than reading the new rows back: it holds exactly what a read of them gives.
+Task new_task_record(const CreateTaskInput& input, std::string title, const std::string& now_stamp,
+                     std::int64_t manual_order) {
+    Task task;
+    task.id = new_uuid_v4();
+    task.title = std::move(title);
+    task.priority = normalize_priority(input.priority ? *input.priority : "P2");
+    task.estimated_min = input.estimated_min;
+    task.start_at = input.start_at;
+    task.due_at = input.due_at;
+    task.notes = input.notes;
+    task.scheduled_date = input.scheduled_date;
+    task.recurrence = normalize_recurrence(input.recurrence);
+    task.status = "pending";
+    task.source_app = input.source_app;
+    task.manual_order = manual_order;
+    task.created_at = now_stamp;
+    task.updated_at = now_stamp;
+    return task;
+}
+
 // Inserts the task row of a creation; shared by both creation operations.
-Status insert_new_task(const sql::Connection& connection, const CreateTaskInput& input,
-                       const std::string& id, const std::string& title,
-                       const std::string& now_stamp, std::int64_t manual_order) {
-    std::string priority = normalize_priority(input.priority ? *input.priority : "P2");
-    std::optional<std::string> recurrence = normalize_recurrence(input.recurrence);
+Status insert_new_task(const sql::Connection& connection, const Task& task) {
     auto inserted = sql::execute(
         connection,
         "INSERT INTO tasks (id, title, priority, estimated_min, start_at, due_at, notes, "
         "scheduled_date, source_app, recurrence, status, is_focused, focus_started_at, actual_sec, "
         "manual_order, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, "
         "'pending', 0, NULL, 0, ?11, ?12, ?12)",
-        id, title, priority, input.estimated_min, input.start_at, input.due_at, input.notes,
-        input.scheduled_date, input.source_app, recurrence, manual_order, now_stamp);
+        task.id, task.title, task.priority, task.estimated_min, task.start_at, task.due_at,
+        task.notes, task.scheduled_date, task.source_app, task.recurrence, task.manual_order,
+        task.created_at);
     if (!inserted) return fail(step_error("create task", inserted.error()));
     return {};
 }
@@ -173,14 +192,12 @@ std::vector<std::string> collect_trimmed_subtask_titles(const std::vector<std::s
 Result<Task> Database::create_task(const CreateTaskInput& input) {
     auto title = trimmed_title(input.title);
     if (!title) return fail(title.error());
-    std::string stamp = now_stamp();
-    std::string id = new_uuid_v4();
-    if (auto inserted = insert_new_task(m_connection, input, id, *title, stamp,
-                                        next_manual_order(m_connection));
-        !inserted) {
+    Task task =
+        new_task_record(input, std::move(*title), now_stamp(), next_manual_order(m_connection));
+    if (auto inserted = insert_new_task(m_connection, task); !inserted) {
         return fail(inserted.error());
     }
-    return get_task_with_subtasks(id);
+    return task;
 }
 
 Result<Task> Database::create_task_with_subtasks(const CreateTaskInput& input,
@@ -194,25 +211,27 @@ Result<Task> Database::create_task_at(const CreateTaskInput& input,
     auto title = trimmed_title(input.title);
     if (!title) return fail(title.error());
     std::vector<std::string> titles = collect_trimmed_subtask_titles(subtask_titles);
-    std::string stamp = now_stamp();
-    std::string id = new_uuid_v4();
+    const std::string stamp = now_stamp();
+    Task task = new_task_record(input, std::move(*title), stamp, manual_order);
+    task.subtasks.reserve(titles.size());
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        task.subtasks.push_back(Subtask{new_uuid_v4(), task.id, std::move(titles[i]), false,
+                                        static_cast<std::int64_t>(i), stamp});
+    }
     auto created = transaction("begin create task tx", "commit create task tx", [&]() -> Status {
-        if (auto inserted = insert_new_task(m_connection, input, id, *title, stamp, manual_order);
-            !inserted) {
-            return inserted;
-        }
-        for (std::size_t i = 0; i < titles.size(); ++i) {
-            auto subtask = sql::execute(
+        if (auto inserted = insert_new_task(m_connection, task); !inserted) return inserted;
+        for (const Subtask& subtask : task.subtasks) {
+            auto stored = sql::execute(
                 m_connection,
                 "INSERT INTO subtasks (id, task_id, title, completed, sort_order, created_at) "
                 "VALUES (?1, ?2, ?3, 0, ?4, ?5)",
-                new_uuid_v4(), id, titles[i], static_cast<std::int64_t>(i), stamp);
-            if (!subtask) return fail(step_error("create subtask", subtask.error()));
+                subtask.id, subtask.task_id, subtask.title, subtask.sort_order, subtask.created_at);
+            if (!stored) return fail(step_error("create subtask", stored.error()));
         }
         return {};
     });
     if (!created) return fail(created.error());
-    return get_task_with_subtasks(id);
+    return task;
 }
 
 Result<BatchCreation> Database::create_tasks_in_batch(const std::vector<TaskCreation>& items) {

@@ -82,6 +82,40 @@ TEST(TaskOps, CreateWithSubtasksKeepsTrimmedTitlesInOrder) {
     EXPECT_EQ(task->subtasks[1].created_at, task->created_at);
 }
 
+// A create answers with the task it built instead of reading it back, so the answer must be what a
+// read of the stored rows gives, for every kind of input.
+TEST(TaskOps, CreateAnswersWhatAReadOfTheNewRowsGives) {
+    StoreFixture store;
+    make_task(store.db, "already there");
+    CreateTaskInput full;
+    full.title = "  Ship 发布 \"v2\"\n";
+    full.priority = "p0";
+    full.estimated_min = 0;
+    full.start_at = "2025-03-10T09:00:00.000Z";
+    full.due_at = "2025-03-10T18:00:00Z";
+    full.notes = "";
+    full.scheduled_date = "2025-03-11";
+    full.source_app = "codex";
+    full.recurrence = " Weekdays ";
+    CreateTaskInput bare;
+    bare.title = "t";
+    bare.scheduled_date = "2025-03-10";
+    const std::vector<std::string> no_steps, steps = {" one ", "", "two \u3000", "one"};
+    for (const CreateTaskInput* input : {&full, &bare}) {
+        for (const auto* titles : {&no_steps, &steps}) {
+            auto created = titles->empty() ? store.db.create_task(*input)
+                                           : store.db.create_task_with_subtasks(*input, *titles);
+            ASSERT_TRUE(created) << created.error();
+            auto read = store.db.get_task_with_subtasks(created->id);
+            ASSERT_TRUE(read) << read.error();
+            EXPECT_EQ(*created, *read) << input->title << " with " << titles->size() << " steps";
+        }
+    }
+    auto batch = store.db.create_tasks_in_batch({TaskCreation{full, steps}});
+    ASSERT_TRUE(batch && batch->created.size() == 1u);
+    EXPECT_EQ(batch->created[0], *store.db.get_task_with_subtasks(batch->created[0].id));
+}
+
 TEST(TaskOps, CreateWithSubtasksLeavesNothingWhenASubtaskFails) {
     StoreFixture store;
     fail_when(store.db, "INSERT", "subtasks", "NEW.title = 'b'");
