@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string_view>
 
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/gtk_desktop.h"
@@ -108,6 +111,86 @@ gboolean on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminat
     return TRUE;
 }
 
+// Whether the machine has a GPU that GL can render on (a DRM render node).
+bool has_gpu_render_node() {
+    static const bool found = [] {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+            if (entry.path().filename().string().starts_with("renderD")) return true;
+        }
+        return false;
+    }();
+    return found;
+}
+
+// The web engine's use of the GPU. Without a render node GL falls back to Mesa's software
+// rasteriser, and compositing this small page with it costs far more than WebKit's own painting:
+// about twice the CPU while idle and 110 MB more memory, with no earlier first paint. There the
+// page is painted without GL; the price is that `backdrop-filter` blurs nothing. With a GPU the
+// engine keeps its own default. ORVANE_WEB_ACCELERATION ("always", "never", "on-demand")
+// overrides both, so the start-up benchmark can compare the policies on one build.
+std::optional<WebKitHardwareAccelerationPolicy> acceleration_policy() {
+    const char* chosen = std::getenv("ORVANE_WEB_ACCELERATION");
+    const std::string_view value = chosen != nullptr ? chosen : "";
+    if (value == "always") return WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS;
+    if (value == "never") return WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
+    if (value == "on-demand") return WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND;
+    if (!has_gpu_render_node()) return WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
+    return std::nullopt;
+}
+
+// With ORVANE_REPORT_FIRST_PAINT set, each window writes one line to standard error once its
+// first page has loaded: the page's first contentful paint and its first drawn frame, both in
+// Unix milliseconds, for the start-up benchmark to set against the moment it started us.
+constexpr const char* kFirstPaintProbe = R"js(
+const frame = new Promise((resolve) =>
+  requestAnimationFrame(() => requestAnimationFrame(() => resolve(Date.now()))));
+const contentful = new Promise((resolve) => {
+  const find = (entries) => entries.find((entry) => entry.name === "first-contentful-paint");
+  const seen = find(performance.getEntriesByType("paint"));
+  if (seen) return resolve(performance.timeOrigin + seen.startTime);
+  try {
+    new PerformanceObserver((list, observer) => {
+      const entry = find(list.getEntries());
+      if (!entry) return;
+      observer.disconnect();
+      resolve(performance.timeOrigin + entry.startTime);
+    }).observe({ type: "paint", buffered: true });
+  } catch {
+    resolve(null);
+  }
+  setTimeout(() => resolve(null), 10000);
+});
+const [drawn, painted] = await Promise.all([frame, contentful]);
+return `${painted === null ? "none" : Math.round(painted)} ${drawn}`;
+)js";
+
+void on_first_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    // Copied first: leaving the signal frees the label the handler was given.
+    gchar* label = g_strdup(static_cast<const char*>(data));
+    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(&on_first_load_changed),
+                                         data);
+    webkit_web_view_call_async_javascript_function(
+        view, kFirstPaintProbe, -1, nullptr, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer label) {
+            GError* raw_error = nullptr;
+            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+                WEBKIT_WEB_VIEW(source), result, &raw_error);
+            GErrorPtr error(raw_error);
+            if (value != nullptr) {
+                GCharPtr text(jsc_value_to_string(value));
+                std::fprintf(stderr, "first paint %s: %s\n", static_cast<char*>(label), text.get());
+                g_object_unref(value);
+            } else {
+                std::fprintf(stderr, "first paint %s: unknown (%s)\n", static_cast<char*>(label),
+                             error ? error->message : "no answer");
+            }
+            g_free(label);
+        },
+        label);
+}
+
 }  // namespace
 
 GtkWebWindow::GtkWebWindow(GtkDesktop& desktop, std::string label)
@@ -192,6 +275,8 @@ Result<std::shared_ptr<GtkWebWindow>> GtkWebWindow::build(GtkDesktop& desktop,
     const char* console = std::getenv("ORVANE_WEB_CONSOLE");
     webkit_settings_set_enable_write_console_messages_to_stdout(settings,
                                                                 console != nullptr && *console);
+    if (auto policy = acceleration_policy())
+        webkit_settings_set_hardware_acceleration_policy(settings, *policy);
     if (d.transparent) {
         GdkRGBA clear = {0, 0, 0, 0};
         webkit_web_view_set_background_color(self->m_view, &clear);
@@ -199,6 +284,12 @@ Result<std::shared_ptr<GtkWebWindow>> GtkWebWindow::build(GtkDesktop& desktop,
     g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
                      nullptr);
+    if (const char* report = std::getenv("ORVANE_REPORT_FIRST_PAINT"); report && *report) {
+        // The handler holds its own copy of the label, freed when it is disconnected.
+        g_signal_connect_data(
+            view, "load-changed", G_CALLBACK(on_first_load_changed), g_strdup(d.label.c_str()),
+            +[](gpointer label, GClosure*) { g_free(label); }, GConnectFlags(0));
+    }
     gtk_container_add(GTK_CONTAINER(window), view);
     gtk_widget_show(view);
 

@@ -56,4 +56,21 @@ describe("inside the desktop shell", () => {
     });
     // The whole panel mounts here; a loaded machine needs more than the default 5 s for it.
   }, 15_000);
+
+  it("answers an agent's batch, one event per task, with two reloads rather than one per event", async () => {
+    shell = installFakeShell();
+    render(<AppRoot />);
+    await screen.findByTestId("main-panel");
+    await waitFor(() => expect(shell.count("plugin:event|listen")).toBeGreaterThanOrEqual(8));
+    const before = shell.count("get_snapshot");
+    await act(async () => {
+      shell.dispatch("tasks-updated", null);
+      for (let i = 0; i < 500; i++) {
+        shell.dispatch("ai-activity", { kind: "created", taskId: `t${i}`, title: `Task ${i}` });
+      }
+    });
+    await waitFor(() => expect(shell.count("get_snapshot")).toBe(before + 2));
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(shell.count("get_snapshot")).toBe(before + 2);
+  }, 15_000);
 });

@@ -3,6 +3,7 @@
 import { useEffect, useRef } from "react";
 import type { ReminderPopupAction } from "../records";
 import { isNativeShell, listen, type Unlisten } from "../lib/nativeBridge";
+import { coalescedRun } from "../lib/coalescedRun";
 import { PREVIEW_UPDATED_EVENT } from "../lib/previewStore";
 import type { AiActivityInput } from "./useAiActivityFeed";
 
@@ -34,9 +35,12 @@ export function useNativeEvents(handlers: NativeEventHandlers): void {
   // Handlers change every render; the listeners stay registered and call the latest ones.
   const latest = useRef(handlers);
   latest.current = handlers;
-  const { reload } = handlers;
+  const { reload: reloadSnapshot } = handlers;
 
   useEffect(() => {
+    // Events come in bursts (one "ai-activity" per task of an agent's batch): the reloads they
+    // ask for while one is under way share a single further one.
+    const reload = coalescedRun(reloadSnapshot);
     if (!isNativeShell()) {
       const onUpdated = () => void reload();
       window.addEventListener(PREVIEW_UPDATED_EVENT, onUpdated);
@@ -67,5 +71,5 @@ export function useNativeEvents(handlers: NativeEventHandlers): void {
       stopped = true;
       unlisteners.forEach((unlisten) => unlisten());
     };
-  }, [reload]);
+  }, [reloadSnapshot]);
 }
