@@ -23,7 +23,7 @@ while (($#)); do
 done
 ((${#policies[@]})) || policies=(default always never on-demand)
 
-need_packages xvfb xauth dbus
+need_packages xvfb
 build_release
 start_xvfb
 write_batch "$bench_work/batch.json" 1000
