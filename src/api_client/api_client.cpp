@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "api_client/compact_json.h"
 #include "api_client/decimal.h"
 #include "api_client/file_text.h"
 #include "common/listener_owner.h"
@@ -31,6 +32,8 @@ constexpr int kConnectTimeoutMs = 250;
 constexpr int kSendReceiveTimeoutSec = 3;
 constexpr std::size_t kPieceSize = 4096;
 constexpr std::size_t kMaxHeadBytes = 65536;
+// Room reserved ahead for a body of announced length; beyond it the buffer grows as bytes come.
+constexpr std::uint64_t kMaxReservedBody = std::uint64_t{64} << 20;
 
 std::string os_error_text(int error) {
     std::string text = std::strerror(error);
@@ -248,9 +251,17 @@ ClientResult<std::filesystem::path> resolve_data_dir(const EnvLookup& env) {
     return tl::unexpected(protocol_error("无法解析 APPDATA 目录"));
 }
 
-ClientResult<nlohmann::json> api_request(const std::filesystem::path& data_dir,
-                                         std::string_view method, std::string_view path,
-                                         const std::optional<nlohmann::json>& body) {
+namespace {
+
+// A whole answer as it arrived: its status and the body bytes that belong to it.
+struct RawAnswer {
+    unsigned status = 0;
+    std::string body;
+};
+
+// Discovery, connection, request and the whole answer read; the body is not looked at.
+ClientResult<RawAnswer> exchange(const std::filesystem::path& data_dir, std::string_view method,
+                                 std::string_view path, const std::optional<nlohmann::json>& body) {
     if (data_dir.empty()) return tl::unexpected(app_not_running_error());
     const auto discovery = read_discovery(data_dir);
     if (!discovery) return tl::unexpected(app_not_running_error());
@@ -291,8 +302,12 @@ ClientResult<nlohmann::json> api_request(const std::filesystem::path& data_dir,
     if (!head) return tl::unexpected(head.error());
     const auto [status, content_length] = *head;
 
-    std::string content = buffer.substr(terminator + 4);
+    RawAnswer answer{status, buffer.substr(terminator + 4)};
+    std::string& content = answer.body;
     if (content_length) {
+        // A large answer announces its size: read it into room made once.
+        if (*content_length <= kMaxReservedBody)
+            content.reserve(static_cast<std::size_t>(*content_length));
         while (content.size() < *content_length) {
             const long got = receive_piece(fd, content);
             if (got < 0)
@@ -311,14 +326,74 @@ ClientResult<nlohmann::json> api_request(const std::filesystem::path& data_dir,
             if (got == 0) break;
         }
     }
+    return answer;
+}
 
-    auto value = parse_json_text(content, DuplicateKeys::keep_last);
+// The body read as one JSON value and the envelope unwrapped.
+ClientResult<nlohmann::json> decode_answer(const RawAnswer& answer) {
+    auto value = parse_json_text(answer.body, DuplicateKeys::keep_last);
     if (!value) {
-        return tl::unexpected(protocol_error("invalid JSON response (" + std::to_string(status) +
-                                             "): " + value.error() + " (" + utf8_lossy(content) +
-                                             ")"));
+        return tl::unexpected(protocol_error("invalid JSON response (" +
+                                             std::to_string(answer.status) + "): " + value.error() +
+                                             " (" + utf8_lossy(answer.body) + ")"));
     }
-    return unwrap_envelope(status, std::move(*value));
+    return unwrap_envelope(answer.status, std::move(*value));
+}
+
+}  // namespace
+
+ClientResult<nlohmann::json> api_request(const std::filesystem::path& data_dir,
+                                         std::string_view method, std::string_view path,
+                                         const std::optional<nlohmann::json>& body) {
+    auto answer = exchange(data_dir, method, path, body);
+    if (!answer) return tl::unexpected(answer.error());
+    return decode_answer(*answer);
+}
+
+ApiData ApiData::from_compact(std::string text) {
+    ApiData data;
+    data.m_form = std::move(text);
+    return data;
+}
+
+const std::string* ApiData::compact() const { return std::get_if<std::string>(&m_form); }
+
+nlohmann::json ApiData::value() const {
+    if (const auto* text = compact()) {
+        // Text in the compact layout always reads.
+        return parse_json_text(*text, DuplicateKeys::keep_last).value_or(nullptr);
+    }
+    return std::get<nlohmann::json>(m_form);
+}
+
+std::string ApiData::compact_text() const {
+    if (const auto* text = compact()) return *text;
+    return write_json_compact(std::get<nlohmann::json>(m_form));
+}
+
+ClientResult<ApiData> api_request_data(const std::filesystem::path& data_dir,
+                                       std::string_view method, std::string_view path,
+                                       const std::optional<nlohmann::json>& body) {
+    auto answer = exchange(data_dir, method, path, body);
+    if (!answer) return tl::unexpected(answer.error());
+    // The success envelope as the local API writes it: {"data":...,"ok":true}, compact.
+    constexpr std::string_view kOpen = "{\"data\":";
+    constexpr std::string_view kClose = ",\"ok\":true}";
+    std::string& text = answer->body;
+    if (answer->status >= 200 && answer->status <= 299 &&
+        text.size() > kOpen.size() + kClose.size() && text.starts_with(kOpen) &&
+        text.ends_with(kClose)) {
+        const std::string_view data =
+            std::string_view(text).substr(kOpen.size(), text.size() - kOpen.size() - kClose.size());
+        if (is_compact_layout(data)) {
+            text.resize(text.size() - kClose.size());
+            text.erase(0, kOpen.size());
+            return ApiData::from_compact(std::move(text));
+        }
+    }
+    auto value = decode_answer(*answer);
+    if (!value) return tl::unexpected(value.error());
+    return ApiData(std::move(*value));
 }
 
 std::string percent_encode(std::string_view text) {

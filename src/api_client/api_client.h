@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <tl/expected.hpp>
+#include <variant>
 
 #include "common/data_dir.h"
 
@@ -42,6 +43,32 @@ ClientResult<std::filesystem::path> resolve_data_dir(const EnvLookup& env);
 ClientResult<nlohmann::json> api_request(const std::filesystem::path& data_dir,
                                          std::string_view method, std::string_view path,
                                          const std::optional<nlohmann::json>& body);
+
+// The data of a successful answer. When the answer is the local API's success envelope in the
+// compact writer's layout (as it sends them), the data is held as the compact text it arrived in,
+// so that callers can print or re-lay it without building a value; otherwise as the value that
+// api_request gives. Both forms stand for the same value.
+class ApiData {
+  public:
+    ApiData(nlohmann::json value) : m_form(std::move(value)) {}
+    static ApiData from_compact(std::string text);
+
+    // The compact text, when that is the form held.
+    const std::string* compact() const;
+    // The data as a value (read from the compact text when that is the form held).
+    nlohmann::json value() const;
+    // write_json_compact of the data.
+    std::string compact_text() const;
+
+  private:
+    ApiData() = default;
+    std::variant<nlohmann::json, std::string> m_form;
+};
+
+// As api_request, with the same errors, but keeping a success's data in the text it came in.
+ClientResult<ApiData> api_request_data(const std::filesystem::path& data_dir,
+                                       std::string_view method, std::string_view path,
+                                       const std::optional<nlohmann::json>& body);
 
 // Percent-encodes every byte except A-Z, a-z, 0-9 and "-._~" (a blank becomes %20).
 std::string percent_encode(std::string_view text);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "api_client/compact_json.h"
 #include "api_client/file_text.h"
 #include "cli/terminal_text.h"
 #include "common/unicode_text.h"
@@ -98,10 +99,18 @@ std::string cli_indented_json(const nlohmann::json& data) {
     return escape_terminal_controls(write_json_pretty(data), LineFeeds::keep);
 }
 
-CliResult<nlohmann::json> cli_request(const CliRun& run, std::string_view method,
-                                      std::string_view path,
-                                      const std::optional<nlohmann::json>& body) {
-    auto answer = api_request(run.data_dir, method, path, body);
+std::string cli_indented_json(const ApiData& data) {
+    const std::string* compact = data.compact();
+    if (!compact) return cli_indented_json(data.value());
+    std::string pretty;
+    pretty.reserve(compact->size() + compact->size() / 2);
+    append_pretty_from_compact(pretty, *compact);
+    return escape_terminal_controls(pretty, LineFeeds::keep);
+}
+
+CliResult<ApiData> cli_request(const CliRun& run, std::string_view method, std::string_view path,
+                               const std::optional<nlohmann::json>& body) {
+    auto answer = api_request_data(run.data_dir, method, path, body);
     if (!answer) return tl::unexpected(cli_client_error(answer.error(), run.json));
     return std::move(*answer);
 }

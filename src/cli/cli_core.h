@@ -80,11 +80,11 @@ std::string cli_format_error(const CliError& error);
 
 // The data as indented JSON for the terminal: controls that JSON leaves raw (DEL, C1) escaped.
 std::string cli_indented_json(const nlohmann::json& data);
+std::string cli_indented_json(const ApiData& data);
 
 // The one request of a command, its ClientError turned into a CliError.
-CliResult<nlohmann::json> cli_request(const CliRun& run, std::string_view method,
-                                      std::string_view path,
-                                      const std::optional<nlohmann::json>& body);
+CliResult<ApiData> cli_request(const CliRun& run, std::string_view method, std::string_view path,
+                               const std::optional<nlohmann::json>& body);
 
 // The usage text, lines joined by line feeds, no line feed at the end.
 const std::string& cli_usage_text();

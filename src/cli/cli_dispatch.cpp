@@ -13,8 +13,8 @@ namespace orvane {
 
 namespace {
 
-using Command = CliResult<nlohmann::json> (*)(const CliArgs&, const CliRun&);
-using Renderer = std::string (*)(const nlohmann::json&);
+using Command = CliResult<ApiData> (*)(const CliArgs&, const CliRun&);
+using Renderer = std::string (*)(const ApiData&);
 
 struct CommandEntry {
     const char* word;
@@ -23,9 +23,9 @@ struct CommandEntry {
 };
 
 constexpr CommandEntry kCommands[] = {
-    {"status", cli_status, render_status_text},
-    {"summary", cli_summary, render_summary_text},
-    {"list", cli_list, render_list_text},
+    {"status", cli_status, [](const ApiData& data) { return render_status_text(data.value()); }},
+    {"summary", cli_summary, [](const ApiData& data) { return render_summary_text(data.value()); }},
+    {"list", cli_list, [](const ApiData& data) { return render_list_text(data); }},
     {"add", cli_add, nullptr},
     {"batch-add", cli_batch_add, nullptr},
     {"update", cli_update, nullptr},
@@ -36,8 +36,9 @@ constexpr CommandEntry kCommands[] = {
     {"subtask", cli_subtask, nullptr},
 };
 
-std::string success_text(const nlohmann::json& data, bool json, Renderer render) {
-    if (json) return write_json_compact(nlohmann::json{{"data", data}, {"ok", true}});
+std::string success_text(const ApiData& data, bool json, Renderer render) {
+    // The envelope keeps the data's compact text as it came: {"data":...,"ok":true}.
+    if (json) return "{\"data\":" + data.compact_text() + ",\"ok\":true}";
     return render ? render(data) : cli_indented_json(data);
 }
 

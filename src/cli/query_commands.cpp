@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "api_client/compact_json.h"
 #include "cli/cli_commands.h"
 #include "cli/terminal_text.h"
 #include "records/json_text.h"
@@ -45,7 +46,7 @@ std::string text_or(const nlohmann::json& data, const char* key, std::string fal
 
 }  // namespace
 
-CliResult<nlohmann::json> cli_status(const CliArgs& args, const CliRun& run) {
+CliResult<ApiData> cli_status(const CliArgs& args, const CliRun& run) {
     if (!args.empty())
         return tl::unexpected(cli_usage_error("status takes no extra arguments", run.json));
     return cli_request(run, "GET", "/api/v1/health", std::nullopt);
@@ -56,7 +57,7 @@ std::string render_status_text(const nlohmann::json& data) {
            ", version: " + text_or(data, "version", "-") + ")";
 }
 
-CliResult<nlohmann::json> cli_summary(const CliArgs& args, const CliRun& run) {
+CliResult<ApiData> cli_summary(const CliArgs& args, const CliRun& run) {
     std::optional<std::string> date;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -87,7 +88,7 @@ std::string render_summary_text(const nlohmann::json& data) {
            "m) | Overdue: " + count("overdueCount");
 }
 
-CliResult<nlohmann::json> cli_list(const CliArgs& args, const CliRun& run) {
+CliResult<ApiData> cli_list(const CliArgs& args, const CliRun& run) {
     static const std::pair<const char*, const char*> kValueFlags[] = {{"--status", "status"},
                                                                       {"--priority", "priority"},
                                                                       {"--date", "date"},
@@ -118,21 +119,85 @@ CliResult<nlohmann::json> cli_list(const CliArgs& args, const CliRun& run) {
                        std::nullopt);
 }
 
+namespace {
+
+// The fields of one task that its line shows; absent ones take the line's defaults.
+struct TaskLine {
+    std::optional<std::string> status;
+    std::string priority = "P2";
+    std::string title;
+    std::string scheduled_date;
+    std::string id;
+    std::optional<std::int64_t> estimate;
+};
+
+void append_task_line(std::string& text, const TaskLine& task) {
+    if (!text.empty()) text += "\n";
+    const char mark = task.status == "completed" ? 'x' : task.status == "abandoned" ? '-' : ' ';
+    text += "[";
+    text += mark;
+    text += "] [" + task.priority + "] " + task.title + " \u2014 " + task.scheduled_date + " [" +
+            task.id + "]";
+    if (task.estimate) text += " (" + std::to_string(*task.estimate) + "m)";
+}
+
+// The lines read straight from the answer's compact text, without building a value.
+std::string render_list_compact(std::string_view tasks) {
+    std::string text;
+    text.reserve(tasks.size() / 4);
+    for_each_compact_element(tasks, [&](std::string_view element) {
+        TaskLine task;
+        for_each_compact_member(element, [&](std::string_view key, std::string_view value) {
+            const auto shown = [&](std::string& field) {
+                if (auto decoded = compact_string(value))
+                    field = escape_terminal_controls(*decoded);
+            };
+            if (key == "estimatedMin") {
+                task.estimate = compact_signed_integer(value);
+            } else if (key == "id") {
+                shown(task.id);
+            } else if (key == "priority") {
+                shown(task.priority);
+            } else if (key == "scheduledDate") {
+                shown(task.scheduled_date);
+            } else if (key == "status") {
+                task.status = compact_string(value);
+            } else if (key == "title") {
+                shown(task.title);
+            }
+        });
+        append_task_line(text, task);
+    });
+    return text;
+}
+
+}  // namespace
+
 std::string render_list_text(const nlohmann::json& data) {
     if (!data.is_array()) return cli_indented_json(data);
     if (data.empty()) return "No tasks found.";
     std::string text;
     for (const auto& task : data) {
-        if (!text.empty()) text += "\n";
-        const std::string status = text_or(task, "status", "");
-        const char* mark = status == "completed" ? "x" : status == "abandoned" ? "-" : " ";
-        text += "[" + std::string(mark) + "] [" + text_or(task, "priority", "P2") + "] " +
-                text_or(task, "title", "") + " \u2014 " + text_or(task, "scheduledDate", "") +
-                " [" + text_or(task, "id", "") + "]";
-        if (auto estimate = signed_whole(task, "estimatedMin"))
-            text += " (" + std::to_string(*estimate) + "m)";
+        TaskLine line;
+        if (task.is_object()) {
+            if (auto status = task.find("status"); status != task.end() && status->is_string())
+                line.status = status->get<std::string>();
+        }
+        line.priority = text_or(task, "priority", "P2");
+        line.title = text_or(task, "title", "");
+        line.scheduled_date = text_or(task, "scheduledDate", "");
+        line.id = text_or(task, "id", "");
+        line.estimate = signed_whole(task, "estimatedMin");
+        append_task_line(text, line);
     }
     return text;
+}
+
+std::string render_list_text(const ApiData& data) {
+    const std::string* compact = data.compact();
+    if (!compact || compact->front() != '[') return render_list_text(data.value());
+    if (*compact == "[]") return "No tasks found.";
+    return render_list_compact(*compact);
 }
 
 }  // namespace orvane

@@ -29,7 +29,7 @@ const char* body_key_for(const std::string& flag) {
 
 }  // namespace
 
-CliResult<nlohmann::json> cli_add(const CliArgs& args, const CliRun& run) {
+CliResult<ApiData> cli_add(const CliArgs& args, const CliRun& run) {
     nlohmann::json body = nlohmann::json::object();
     FlagWalk walk;
     walk.takes_value = [](const std::string& arg) {
@@ -59,7 +59,7 @@ CliResult<nlohmann::json> cli_add(const CliArgs& args, const CliRun& run) {
     return cli_request(run, "POST", "/api/v1/tasks", body);
 }
 
-CliResult<nlohmann::json> cli_batch_add(const CliArgs& args, const CliRun& run) {
+CliResult<ApiData> cli_batch_add(const CliArgs& args, const CliRun& run) {
     std::optional<std::string> path;
     bool from_stdin = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -97,7 +97,7 @@ CliResult<nlohmann::json> cli_batch_add(const CliArgs& args, const CliRun& run) 
     return cli_request(run, "POST", "/api/v1/tasks/batch", *document);
 }
 
-CliResult<nlohmann::json> cli_update(const CliArgs& args, const CliRun& run) {
+CliResult<ApiData> cli_update(const CliArgs& args, const CliRun& run) {
     nlohmann::json body = nlohmann::json::object();
     FlagWalk walk;
     walk.takes_value = [](const std::string& arg) {

@@ -4,7 +4,7 @@
 
 namespace orvane {
 
-CliResult<nlohmann::json> cli_done(const CliArgs& args, const CliRun& run) {
+CliResult<ApiData> cli_done(const CliArgs& args, const CliRun& run) {
     std::optional<std::string> id;
     bool undo = false;
     for (const std::string& arg : args) {
@@ -23,21 +23,21 @@ CliResult<nlohmann::json> cli_done(const CliArgs& args, const CliRun& run) {
                        nlohmann::json{{"completed", !undo}});
 }
 
-CliResult<nlohmann::json> cli_delete(const CliArgs& args, const CliRun& run) {
+CliResult<ApiData> cli_delete(const CliArgs& args, const CliRun& run) {
     auto id = cli_single_argument(args, "delete <id>", run.json);
     if (!id) return tl::unexpected(id.error());
     return cli_request(run, "POST", "/api/v1/tasks/" + percent_encode(*id) + "/delete",
                        std::nullopt);
 }
 
-CliResult<nlohmann::json> cli_restore(const CliArgs& args, const CliRun& run) {
+CliResult<ApiData> cli_restore(const CliArgs& args, const CliRun& run) {
     auto id = cli_single_argument(args, "restore <id>", run.json);
     if (!id) return tl::unexpected(id.error());
     return cli_request(run, "POST", "/api/v1/tasks/" + percent_encode(*id) + "/restore",
                        std::nullopt);
 }
 
-CliResult<nlohmann::json> cli_defer(const CliArgs& args, const CliRun& run) {
+CliResult<ApiData> cli_defer(const CliArgs& args, const CliRun& run) {
     if (args.size() != 2) {
         return tl::unexpected(
             cli_usage_error("Usage: defer <id> <today|tomorrow|plus_1h|+1h>", run.json));
@@ -46,7 +46,7 @@ CliResult<nlohmann::json> cli_defer(const CliArgs& args, const CliRun& run) {
                        nlohmann::json{{"mode", args[1]}});
 }
 
-CliResult<nlohmann::json> cli_subtask(const CliArgs& args, const CliRun& run) {
+CliResult<ApiData> cli_subtask(const CliArgs& args, const CliRun& run) {
     if (args.empty())
         return tl::unexpected(cli_usage_error("Usage: subtask <add|toggle|delete> ...", run.json));
     const std::string& action = args[0];

@@ -166,7 +166,13 @@ std::optional<std::string> handle_mcp_line(std::string_view raw_line,
         if (tool == nullptr) return jsonrpc_error(*id, -32602, "Invalid params: missing tool name");
         json arguments = json::object();
         if (auto given = params.find("arguments"); given != params.end()) arguments = *given;
-        return success(*id, call_tool(tool->get<std::string>(), arguments, data_dir));
+        // The result's text can be large (a whole task list): it is laid into the reply as text.
+        std::string reply = "{\"id\":";
+        append_json_compact(reply, *id);
+        reply += ",\"jsonrpc\":\"2.0\",\"result\":";
+        reply += call_tool_compact(tool->get<std::string>(), arguments, data_dir);
+        reply += "}";
+        return reply;
     }
     return jsonrpc_error(*id, -32601, "Method not found: " + name);
 }

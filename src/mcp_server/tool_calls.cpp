@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "api_client/compact_json.h"
 #include "common/unicode_text.h"
 #include "records/json_text.h"
 
@@ -178,16 +179,44 @@ tl::expected<std::string, json> required_string_param(const json& arguments,
     return tl::unexpected(invalid_params("Missing required string parameter: " + key));
 }
 
+namespace {
+
+// The request of a tool call, or the result that ends it without one.
+BuildResult tool_request(const std::string& name, const json& arguments) {
+    for (const Tool& tool : kTools) {
+        if (name == tool.name) return tool.build(arguments);
+    }
+    return tl::unexpected(tool_error_result("UNKNOWN_TOOL", "Unknown tool: " + name));
+}
+
+}  // namespace
+
 json call_tool(const std::string& name, const json& arguments,
                const std::filesystem::path& data_dir) {
-    for (const Tool& tool : kTools) {
-        if (name != tool.name) continue;
-        auto request = tool.build(arguments);
-        if (!request) return request.error();
-        return tool_result_from_api(
-            api_request(data_dir, request->method, request->path, request->body));
-    }
-    return tool_error_result("UNKNOWN_TOOL", "Unknown tool: " + name);
+    auto request = tool_request(name, arguments);
+    if (!request) return request.error();
+    return tool_result_from_api(
+        api_request(data_dir, request->method, request->path, request->body));
+}
+
+std::string call_tool_compact(const std::string& name, const json& arguments,
+                              const std::filesystem::path& data_dir) {
+    auto request = tool_request(name, arguments);
+    if (!request) return write_json_compact(request.error());
+    auto data = api_request_data(data_dir, request->method, request->path, request->body);
+    if (!data) return write_json_compact(tool_result_from_api(tl::unexpected(data.error())));
+    const std::string* compact = data->compact();
+    if (!compact) return write_json_compact(tool_result_from_api(data->value()));
+    // {"content":[{"text":<the data as indented JSON>,"type":"text"}],"isError":false}
+    std::string pretty;
+    pretty.reserve(compact->size() + compact->size() / 2);
+    append_pretty_from_compact(pretty, *compact);
+    std::string result;
+    result.reserve(pretty.size() + pretty.size() / 4 + 64);
+    result += "{\"content\":[{\"text\":";
+    append_json_string(result, pretty);
+    result += ",\"type\":\"text\"}],\"isError\":false}";
+    return result;
 }
 
 }  // namespace orvane

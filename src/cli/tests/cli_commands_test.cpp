@@ -326,6 +326,63 @@ TEST(CliRendering, StatusSummaryAndListTexts) {
     EXPECT_EQ(cli.run({"list"}).out, "{\n  \"a\": 1\n}\n");
 }
 
+// The local API's answers arrive in the compact layout and are printed straight from their
+// text; an answer laid out otherwise is read into a value. Both roads print the same.
+TEST(CliRendering, ListPrintsTheSameFromTheCompactAnswerAndFromAnyOtherLayout) {
+    const char* const lists[] = {
+        R"([{"estimatedMin":9223372036854775807,"id":"a","priority":"P0","scheduledDate":"d",
+            "status":"completed","title":"quote \" and \\ and \u0000 and \u001b[2J"}])",
+        R"([{"estimatedMin":9223372036854775808,"title":"é 中文"},{"estimatedMin":-3},
+            {"estimatedMin":5.0},{"estimatedMin":"5"},{"priority":null,"status":"abandoned"}])",
+        R"([1,"x",null,[],{},{"subtasks":[{"title":"nested"}],"title":"top"}])",
+        R"([{"title":"DEL \u007f C1 \u0085"}])",
+        "[]",
+        R"({"b":[1,{"c":"\n"}],"a":-0.0})",
+        R"("text")",
+    };
+    for (const char* list : lists) {
+        const nlohmann::json data = nlohmann::json::parse(list);
+        // The same data with whitespace and the envelope's members in the other order.
+        const std::string other_layout = "{ \"ok\" : true, \"data\" : " + data.dump(2) + " }";
+        for (const char* json_flag : {"", "--json"}) {
+            std::vector<std::string> args{"list"};
+            if (*json_flag) args.push_back(json_flag);
+            CliHarness cli;
+            cli.server.reply(testing::ok_answer(data));
+            cli.server.reply(testing::http_answer(200, other_layout));
+            const CliOutcome compact = cli.run(args);
+            const CliOutcome other = cli.run(args);
+            EXPECT_EQ(compact.exit_code, 0) << list;
+            EXPECT_EQ(compact.out, other.out) << list << " " << json_flag;
+            EXPECT_EQ(compact.err, other.err);
+        }
+    }
+}
+
+// A bad or cut answer is still reported by the JSON reader, whichever road the data would take.
+TEST(CliRendering, BadOrTruncatedAnswersAreProtocolErrors) {
+    const std::pair<std::string, std::string> answers[] = {
+        {"HTTP/1.1 200 OK\r\nContent-Length: 40\r\n\r\n{\"data\":[{\"id\":\"a\"}",
+         "invalid JSON response (200): EOF while parsing a list at line 1 column 19 "
+         "({\"data\":[{\"id\":\"a\"})"},
+        {testing::http_answer(200, "{\"data\":[{\"title\":\"\xFF\"}],\"ok\":true}"),
+         "invalid JSON response (200): invalid unicode code point at line 1 column 20 "
+         "({\"data\":[{\"title\":\"\uFFFD\"}],\"ok\":true})"},
+        {testing::http_answer(200, "{\"data\":[\"a\x01\"],\"ok\":true}"),
+         "invalid JSON response (200): control character (\\u0000-\\u001F) found while "
+         "parsing a string at line 1 column 12 ({\"data\":[\"a\x01\"],\"ok\":true})"},
+    };
+    for (const auto& [answer, message] : answers) {
+        CliHarness cli;
+        cli.server.reply(answer);
+        const CliOutcome outcome = cli.run({"list", "--json"});
+        EXPECT_EQ(outcome.exit_code, 1);
+        EXPECT_EQ(nlohmann::json::parse(outcome.out),
+                  (nlohmann::json{{"error", {{"code", "PROTOCOL_ERROR"}, {"message", message}}},
+                                  {"ok", false}}));
+    }
+}
+
 TEST(CliRendering, ControlCharactersOfOutsideTextsAreEscapedVisibly) {
     CliHarness cli;
     // A title that tries to forge a second task line, recolour the terminal and retitle it.

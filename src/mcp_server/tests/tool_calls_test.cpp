@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "api_client/tests/fake_api_server.h"
+#include "mcp_server/mcp_server.h"
 #include "mcp_server/tool_catalogue.h"
 #include "records/json_text.h"
 #include "support/temp_dir.h"
@@ -141,6 +142,31 @@ TEST_F(ToolCallTest, AnswersBecomeIndentedTextOrErrorResults) {
     EXPECT_EQ(not_running["isError"], true);
     EXPECT_EQ(not_running["content"][0]["text"],
               "[APP_NOT_RUNNING] " + std::string(kAppNotRunningMessage));
+}
+
+// The reply line lays a compact answer's data into the result's text without building a value;
+// it is the same line as the one written from the tool result value, for any answer.
+TEST_F(ToolCallTest, ResultTextFromTheCompactAnswerIsTheResultValueWritten) {
+    const std::string answers[] = {
+        testing::ok_answer(json::parse(R"([{"id":"a","subtasks":[],"title":"写 \"it\"\n\u0001"},
+            {"actualSec":18446744073709551615,"x":[1.5,-0.0,null,true,{}]}])")),
+        testing::ok_answer(json::array()),
+        testing::ok_answer(nullptr),
+        testing::http_answer(200, R"({"data" : [1, 2], "ok" : true})"),
+        testing::http_answer(200, R"({"data":[{"b":1,"a":2}],"ok":true})"),
+        testing::http_answer(200, "[3]"),
+        testing::http_answer(200, "{\"data\":[\"cut\""),
+        testing::error_answer(404, "NOT_FOUND", "task not found (x): no row"),
+    };
+    for (const std::string& answer : answers) {
+        server.reply(answer);
+        server.reply(answer);
+        const std::string line = *handle_mcp_line(
+            R"({"id":7,"method":"tools/call","params":{"name":"list_tasks"}})", dir.path());
+        EXPECT_EQ(line, R"({"id":7,"jsonrpc":"2.0","result":)" +
+                            write_json_compact(call("list_tasks", "{}")) + "}")
+            << answer;
+    }
 }
 
 TEST(ToolCatalogue, PrintsThirteenToolsWithTheirSchemas) {
