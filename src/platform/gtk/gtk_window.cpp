@@ -320,6 +320,10 @@ void GtkWebWindow::connect_signals() {
             self->m_last_size = size;
             self->fire({WindowEventKind::Resized, position, size});
         }
+        // The size a waiting move was held for has arrived.
+        if (self->m_pending_move && !self->fixed_size_pending(event->width, event->height)) {
+            self->flush_pending_move();
+        }
         return FALSE;
     };
     auto on_delete = +[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
@@ -547,12 +551,58 @@ Status GtkWebWindow::set_max_size(std::optional<LogicalSize> size) {
     });
 }
 
+namespace {
+
+// How long a move waits for a size change that the window manager never confirms.
+constexpr guint kPendingMoveMs = 200;
+
+}  // namespace
+
+bool GtkWebWindow::fixed_size_pending(int width, int height) const {
+    if (m_resizable) return false;
+    return width != static_cast<int>(m_fixed_size.width + 0.5) ||
+           height != static_cast<int>(m_fixed_size.height + 0.5);
+}
+
 Status GtkWebWindow::set_position(LogicalPosition position) {
     return with_window([this, position]() -> Status {
-        gtk_window_move(GTK_WINDOW(m_window), static_cast<int>(std::lround(position.x)),
-                        static_cast<int>(std::lround(position.y)));
+        const int x = static_cast<int>(std::lround(position.x));
+        const int y = static_cast<int>(std::lround(position.y));
+        GdkWindow* gdk_window = gtk_widget_get_window(m_window);
+        // GTK sends the move of a shown window at once but a resize at its next layout. A move
+        // that reached the window manager before the new size was judged with the old one: a
+        // capsule shrinking into its tab at the right edge was kept partly on screen, away from
+        // the edge. So while a fixed size is still on its way, the move waits for it.
+        if (gdk_window != nullptr && gtk_widget_get_mapped(m_window) &&
+            fixed_size_pending(gdk_window_get_width(gdk_window),
+                               gdk_window_get_height(gdk_window))) {
+            const bool waiting = m_pending_move.has_value();
+            m_pending_move = std::make_pair(x, y);
+            if (!waiting) {
+                using Weak = std::weak_ptr<GtkWebWindow>;
+                g_timeout_add_full(
+                    G_PRIORITY_DEFAULT, kPendingMoveMs,
+                    +[](gpointer data) -> gboolean {
+                        if (auto self = static_cast<Weak*>(data)->lock())
+                            self->flush_pending_move();
+                        return G_SOURCE_REMOVE;
+                    },
+                    new Weak(weak_from_this()),
+                    +[](gpointer data) { delete static_cast<Weak*>(data); });
+            }
+            return {};
+        }
+        m_pending_move.reset();
+        gtk_window_move(GTK_WINDOW(m_window), x, y);
         return {};
     });
+}
+
+void GtkWebWindow::flush_pending_move() {
+    if (!m_pending_move || m_window == nullptr) return;
+    const auto [x, y] = *m_pending_move;
+    m_pending_move.reset();
+    gtk_window_move(GTK_WINDOW(m_window), x, y);
 }
 
 // The outer rectangle in logical pixels: the frame on screen, or where and how large the window

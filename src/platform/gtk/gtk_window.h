@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/window.h"
 
@@ -76,6 +77,9 @@ class GtkWebWindow : public Window, public std::enable_shared_from_this<GtkWebWi
     auto with_window(F&& work) -> decltype(work());
     void fire(const WindowEvent& event);
     void apply_size_hints();
+    // Whether a window of this size still waits for the fixed size last set.
+    bool fixed_size_pending(int width, int height) const;
+    void flush_pending_move();
     void apply_input_shape();
     int scale() const;
     GdkRectangle frame() const;
@@ -101,6 +105,8 @@ class GtkWebWindow : public Window, public std::enable_shared_from_this<GtkWebWi
     bool m_focused = false;
     PhysicalPosition m_last_position{-1e9, -1e9};
     PhysicalSize m_last_size;
+    // A move held back until the fixed size set before it is on screen (x, y logical).
+    std::optional<std::pair<int, int>> m_pending_move;
 
     std::mutex m_handler_mutex;
     std::function<void(const WindowEvent&)> m_handler;

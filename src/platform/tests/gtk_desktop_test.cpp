@@ -486,6 +486,41 @@ TEST_F(GtkDesktopTest, WindowManagerKeepsAboveSkipsTheTaskbarAndReportsFocusLoss
     gtk_widget_destroy(other);
 }
 
+// Where the X server has a window's top-left corner.
+std::pair<int, int> x_position(GtkWidget* widget) {
+    XSync(x_display(), False);
+    ::Window child = 0;
+    int x = 0, y = 0;
+    XTranslateCoordinates(x_display(), xid_of(widget), DefaultRootWindow(x_display()), 0, 0, &x, &y,
+                          &child);
+    return {x, y};
+}
+
+TEST_F(GtkDesktopTest, WindowManagerPlacesAWindowShrunkAndMovedToTheRightEdgeAtTheEdge) {
+    if (!window_manager_running()) GTEST_SKIP() << "needs a window manager (with_openbox.sh)";
+    WindowDefinition definition = check_window(main_window_definition());
+    definition.label = "wm-shrink";
+    definition.visible = true;
+    auto window = open(definition);
+    ASSERT_NE(window, nullptr);
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(window->web_view()));
+    const int right = WidthOfScreen(DefaultScreenOfDisplay(x_display()));
+    ASSERT_TRUE(window->set_resizable(false));
+    ASSERT_TRUE(window->set_size({280, 34}));
+    ASSERT_TRUE(window->set_position({right - 282.0, 200}));
+    ASSERT_TRUE(spin_until([&] { return x_position(toplevel).first == right - 282; },
+                           std::chrono::seconds(5)));
+
+    // The capsule tucking itself into the right edge: a 14 px tab flush with it. A window
+    // manager keeps a window on screen, so the move must not arrive before the new size.
+    ASSERT_TRUE(window->set_size({14, 96}));
+    ASSERT_TRUE(window->set_position({right - 14.0, 200}));
+    spin_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(x_position(toplevel), std::make_pair(right - 14, 200));
+    EXPECT_EQ(window->inner_size(), (PhysicalSize{14, 96}));
+    ASSERT_TRUE(window->close());
+}
+
 TEST_F(GtkDesktopTest, SourceWindowSwitchBringsAWindowForwardAndRefusesAClosedOne) {
     if (!window_manager_running()) GTEST_SKIP() << "needs a window manager (with_openbox.sh)";
     GtkWidget* alpha = plain_window("Switch target Alpha", 100);
