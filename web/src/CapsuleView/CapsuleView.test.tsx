@@ -55,6 +55,10 @@ function layoutCalls() {
   return (shell?.calls ?? []).filter((c) => c.cmd === "set_capsule_layout").map((c) => c.args);
 }
 
+function collapseCalls() {
+  return (shell?.calls ?? []).filter((c) => c.cmd === "set_capsule_collapsed").map((c) => c.args);
+}
+
 function nativeShell(over: Record<string, (args: Record<string, unknown>) => unknown> = {}) {
   shell = installFakeShell({
     set_capsule_layout: () => "top",
@@ -417,6 +421,124 @@ describe("docking, peeking and the room asked of the window", () => {
     await advance(10);
     expect(layoutCalls().slice(during)).toEqual([{ width: 280, topExtra: 0, bottomExtra: 0 }]);
     expect(screen.queryByTestId("capsule-drag-room")).toBeNull();
+  });
+
+  it("does not tuck a docked capsule away while it is dragged, and rests 5 s from the drop", async () => {
+    let endDrag = () => {};
+    nativeShell({ "plugin:window|start_dragging": () => new Promise<null>((done) => (endDrag = () => done(null))) });
+    render(<CapsuleView {...props({ focusedTasks: [focused("t1")] }, { capsuleDockEdge: "left" })} />);
+    const pill = screen.getByTestId("capsule-focused");
+    await advance(1000);
+    fireEvent.pointerDown(pill, { button: 0, clientX: 10, clientY: 10 });
+    fireEvent.pointerMove(pill, { buttons: 1, clientX: 20, clientY: 10 });
+    await advance(8000);
+    expect(shell!.count("set_capsule_collapsed")).toBe(0);
+    act(() => shell!.dispatch("capsule-dock-changed", "right"));
+    endDrag();
+    await advance(360);
+    await advance(4990);
+    expect(shell!.count("set_capsule_collapsed")).toBe(0);
+    await advance(10 + 130);
+    expect(shell!.count("set_capsule_collapsed")).toBe(1);
+  });
+
+  it.each([
+    [
+      "the pointer leaves the capsule",
+      220,
+      () => fireEvent.mouseLeave(screen.getByTestId("capsule-view"), { relatedTarget: document.body }),
+    ],
+    [
+      "the pointer leaves the window",
+      180,
+      () => fireEvent(document, new MouseEvent("mouseout", { bubbles: true, relatedTarget: null })),
+    ],
+  ])("ends the hover %s after %d ms unless it comes back", async (_, ms, leave) => {
+    nativeShell();
+    render(<CapsuleView {...props({ focusedTasks: [focused("t1")] })} />);
+    const root = screen.getByTestId("capsule-view");
+    fireEvent.mouseEnter(root);
+    await advance(100);
+    leave();
+    await advance(ms - 10);
+    expect(screen.queryByTestId("capsule-toolbar")).not.toBeNull();
+    fireEvent.mouseEnter(root);
+    await advance(1000);
+    expect(screen.queryByTestId("capsule-toolbar")).not.toBeNull();
+    leave();
+    await advance(ms);
+    expect(screen.queryByTestId("capsule-toolbar")).toBeNull();
+  });
+
+  it("ends a hover that the pointer left without a leave event, but not one it still moves in", async () => {
+    nativeShell();
+    render(<CapsuleView {...props({ focusedTasks: [focused("t1")] })} />);
+    fireEvent.mouseEnter(screen.getByTestId("capsule-view"));
+    await advance(100);
+    for (let i = 0; i < 6; i++) {
+      fireEvent.pointerMove(window);
+      await advance(500);
+    }
+    expect(screen.queryByTestId("capsule-toolbar")).not.toBeNull();
+    // The last move was 500 ms ago. Checked every 700 ms, the hover ends once it has been quiet
+    // for 1.4 s and the capsule is not under the pointer.
+    await advance(800);
+    expect(screen.queryByTestId("capsule-toolbar")).not.toBeNull();
+    await advance(800);
+    expect(screen.queryByTestId("capsule-toolbar")).toBeNull();
+  });
+
+  it.each([
+    ["focus", () => window.dispatchEvent(new Event("focus"))],
+    ["pageshow", () => window.dispatchEvent(new Event("pageshow"))],
+  ])("asks for its shape again 140 ms after the window's %s, and a collapsed one for its tab", async (_, trigger) => {
+    nativeShell();
+    render(<CapsuleView {...props({ focusedTasks: [focused("t1")] }, { capsuleDockEdge: "left" })} />);
+    await advance(0);
+    const layouts = layoutCalls().length;
+    act(trigger);
+    await advance(100);
+    // A newer trigger starts the wait again.
+    act(trigger);
+    await advance(130);
+    expect(layoutCalls().length).toBe(layouts);
+    await advance(10);
+    expect(layoutCalls().length).toBe(layouts + 1);
+
+    await advance(5130);
+    expect(collapseCalls()).toEqual([{ collapsed: true, passivePeek: false }]);
+    act(trigger);
+    await advance(140);
+    expect(collapseCalls()).toEqual([
+      { collapsed: true, passivePeek: false },
+      { collapsed: true, passivePeek: false },
+    ]);
+    expect(layoutCalls().length).toBe(layouts + 1);
+  });
+
+  it.each([
+    ["collapsed", 5130 + 1000],
+    ["peeking", 5130 + 5 * 60_000 + 1000],
+  ])("brings the capsule out for an alert while %s and keeps it out", async (_, wait) => {
+    nativeShell();
+    const p = props({ focusedTasks: [focused("t1")] }, { capsuleDockEdge: "left", capsuleEdgePeekIntervalMin: 5 });
+    const view = render(<CapsuleView {...p} />);
+    await advance(wait);
+    const before = collapseCalls().length;
+    view.rerender(
+      <CapsuleView
+        {...p}
+        activeTaskAlert={{ id: "a", taskId: "t1", title: "Due now", subtitle: "Task", isPreview: false }}
+      />,
+    );
+    await advance(0);
+    expect(collapseCalls().slice(before)).toEqual([{ collapsed: false, passivePeek: false }]);
+    expect(screen.getByTestId("capsule-task-alert").textContent).toContain("Due now");
+    expect(screen.queryByTestId("capsule-peek")).toBeNull();
+    // Neither the peek's return nor the rest tucks it away while the alert shows.
+    await advance(20_000);
+    expect(collapseCalls().slice(before)).toEqual([{ collapsed: false, passivePeek: false }]);
+    expect(screen.queryByRole("button", { name: "Expand capsule" })).toBeNull();
   });
 
   it("follows the dock and collapse events and comes out on an attention pulse", async () => {

@@ -83,6 +83,8 @@ export function useCapsuleDock(input: CapsuleDockInput) {
   // the drag's start, but the window keeps its shape until the drag ends, and the native side
   // counts the capsule's place from below that room.
   const [dragRoom, setDragRoom] = useState(0);
+  // A window drag in progress, as state so that the rest timer waits for the drop.
+  const [dragActive, setDragActive] = useState(false);
 
   const latest = useRef(input);
   latest.current = input;
@@ -196,12 +198,21 @@ export function useCapsuleDock(input: CapsuleDockInput) {
 
   // Auto-hide after a rest while docked.
   const docked = dockEdge !== "none";
+  // The rest starts again at a drop on another edge, and never runs while the user drags.
   const canAutoHide =
-    !collapsed && !peeking && docked && input.autoHide && !pinned && !hovered && !input.busy && !input.alertShown;
+    !collapsed &&
+    !peeking &&
+    docked &&
+    input.autoHide &&
+    !pinned &&
+    !hovered &&
+    !dragActive &&
+    !input.busy &&
+    !input.alertShown;
   useEffect(() => {
     timers.cancel("autoHide");
     if (canAutoHide) timers.start("autoHide", collapseToEdge, AUTO_HIDE_MS);
-  }, [canAutoHide, collapseToEdge, timers]);
+  }, [canAutoHide, dockEdge, collapseToEdge, timers]);
 
   // The periodic peek out of the edge.
   const peekActive = input.edgePeek && input.autoHide && docked && collapsed && input.hasFocusedTasks;
@@ -342,6 +353,7 @@ export function useCapsuleDock(input: CapsuleDockInput) {
     dragging.current = true;
     timers.cancel("dragEnd");
     setDragRoom(roomAbove.current);
+    setDragActive(true);
     endHover();
     BackendApi.startWindowDrag()
       .catch(() => {})
@@ -350,6 +362,7 @@ export function useCapsuleDock(input: CapsuleDockInput) {
           "dragEnd",
           () => {
             dragging.current = false;
+            setDragActive(false);
             // The shape the view needs changed while the window was being dragged.
             setRelayout((n) => n + 1);
           },
