@@ -260,9 +260,10 @@ std::size_t thread_count() {
     return count;
 }
 
-// Connections beyond the bound wait in the listen queue: silent clients pin neither threads nor
-// memory, and the server answers again once they are gone.
-TEST(ExchangeLimits, SilentClientsBeyondTheBoundGetNoThreadOfTheirOwn) {
+// Opens 4 clients that send `first_bytes` and stop, then 40 more, to a server bound to 4
+// connections at once: the 40 wait in the listen queue and take no thread, and the server
+// answers again once they are all gone.
+void expect_clients_beyond_the_bound_wait(std::string_view first_bytes) {
     testing::TempDir dir;
     ApiServerState server(
         dir.path(), [](const ApiRequest&, std::uint16_t) { return ok_response(200, {}, false); },
@@ -270,19 +271,34 @@ TEST(ExchangeLimits, SilentClientsBeyondTheBoundGetNoThreadOfTheirOwn) {
         ApiServerOptions{std::chrono::milliseconds(5000), std::chrono::milliseconds(15000), 4});
     ASSERT_TRUE(server.start({true, 0, kToken}));
     const std::uint16_t port = *server.running_port();
-    std::vector<int> silent;
-    const auto open_silent = [&](int count) {
-        for (int i = 0; i < count; ++i) silent.push_back(testing::connect_loopback(port));
+    std::vector<int> waiting;
+    const auto open_waiting = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            waiting.push_back(testing::connect_loopback(port));
+            testing::send_bytes(waiting.back(), first_bytes);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     };
-    open_silent(4);
+    open_waiting(4);
     const std::size_t serving_the_bound = thread_count();
-    open_silent(40);
+    open_waiting(40);
     EXPECT_LE(thread_count(), serving_the_bound);
-    for (const int fd : silent) ::close(fd);
+    for (const int fd : waiting) ::close(fd);
     const std::string answer =
         round_trip(port, "GET /api/v1/health HTTP/1.1\r\n" + kAuth + "\r\n", HalfClose::yes);
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 OK\r\n")) << answer;
+}
+
+// Connections beyond the bound wait in the listen queue: silent clients pin neither threads nor
+// memory, and the server answers again once they are gone.
+TEST(ExchangeLimits, SilentClientsBeyondTheBoundGetNoThreadOfTheirOwn) {
+    expect_clients_beyond_the_bound_wait("");
+}
+
+// The same for clients that were handed to a worker: ones that stop halfway through their head
+// take every worker, and the ones after them wait.
+TEST(ExchangeLimits, ClientsStuckInTheirHeadBeyondTheBoundGetNoThreadOfTheirOwn) {
+    expect_clients_beyond_the_bound_wait("GET /api/v1/health HTTP/1.1\r\n");
 }
 
 // One worker serves connection after connection: requests in a row are served by a few
@@ -309,8 +325,9 @@ TEST(ExchangeWorkers, SequentialRequestsReuseTheWorkers) {
     EXPECT_LE(serving.size(), 8U);
 }
 
-// A stop neither waits for a client that sends nothing nor leaves its worker running: the
-// stop returns long before the client's time limit, and the port is free again at once.
+// A stop neither waits for a client that stops sending halfway through its head nor leaves
+// its worker running: the stop returns long before the client's time limit, and the port is
+// free again at once.
 TEST(ExchangeWorkers, StopDoesNotWaitForSilentClients) {
     testing::TempDir dir;
     ApiServerState server(
@@ -319,7 +336,10 @@ TEST(ExchangeWorkers, StopDoesNotWaitForSilentClients) {
     ASSERT_TRUE(server.start({true, 0, kToken}));
     const std::uint16_t port = *server.running_port();
     std::vector<int> silent;
-    for (int i = 0; i < 3; ++i) silent.push_back(testing::connect_loopback(port));
+    for (int i = 0; i < 3; ++i) {
+        silent.push_back(testing::connect_loopback(port));
+        testing::send_bytes(silent.back(), "GET /api/v1/health HTTP/1.1\r\n");
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const auto before = std::chrono::steady_clock::now();
     server.stop();
