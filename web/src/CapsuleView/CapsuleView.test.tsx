@@ -302,7 +302,7 @@ describe("docking, peeking and the room asked of the window", () => {
     expect(root.lastElementChild?.getAttribute("data-testid")).toBe("capsule-toolbar");
     view.rerender(<CapsuleView {...p} activePeriodicReminder={{ id: "r", title: "Stretch" } as never} />);
     await advance(0);
-    expect(layoutCalls().at(-1)).toEqual({ width: 340, topExtra: 0, bottomExtra: 4 });
+    expect(layoutCalls().at(-1)).toEqual({ width: 340, topExtra: 0, bottomExtra: 0 });
   });
 
   it("tucks a docked capsule away after 5 s of rest, and hovering the handle brings it back", async () => {

@@ -248,7 +248,8 @@ export default function CapsuleView(props: CapsuleViewProps) {
     locale,
     width: size.width,
     layout: {
-      alertPillHeight: activeTaskAlert ? 38 : activePeriodicReminder ? 36 : null,
+      alertShown,
+      pillHeight: size.height,
       celebrating: celebration !== null,
       hasCurrentTask: current !== null,
       idlePopover,

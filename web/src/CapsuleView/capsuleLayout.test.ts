@@ -3,7 +3,8 @@ import { capsuleLayoutRequest, type CapsuleLayoutInput } from "./capsuleLayout";
 
 const rest: CapsuleLayoutInput = {
   peeking: false,
-  alertPillHeight: null,
+  alertShown: false,
+  pillHeight: 34,
   hovered: false,
   celebrating: false,
   hasCurrentTask: true,
@@ -24,8 +25,10 @@ describe("capsuleLayoutRequest", () => {
     ["at rest", {}, 0, 0],
     ["hovered", { hovered: true }, 38, 0],
     ["peeking, even when hovered", { peeking: true, hovered: true }, 0, 40],
-    ["a task alert", { alertPillHeight: 38, hovered: true }, 0, 2],
-    ["a rest reminder", { alertPillHeight: 36 }, 0, 4],
+    // The window is 40 px high under an alert, room for the 38 px task alert pill at every size.
+    ["an alert on a standard capsule, hovered", { alertShown: true, hovered: true }, 0, 6],
+    ["an alert on a compact capsule", { alertShown: true, pillHeight: 30 }, 0, 10],
+    ["an alert on a large capsule", { alertShown: true, pillHeight: 40 }, 0, 0],
     ["the pick list of 2", { hasCurrentTask: false, idlePopover: "pick", pendingCount: 2, hovered: true }, 38, 140],
     ["the pick list of 9", { hasCurrentTask: false, idlePopover: "pick", pendingCount: 9 }, 0, 236],
     ["the capture form hides the toolbar", { hasCurrentTask: false, idlePopover: "capture", hovered: true }, 0, 108],

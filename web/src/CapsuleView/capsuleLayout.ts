@@ -1,8 +1,10 @@
 // The room the capsule asks the native side for above and below its pill, from what is open.
 export interface CapsuleLayoutInput {
   peeking: boolean;
-  /** Height of the alert pill that shows (36 for a rest reminder, 38 for a task alert), or null. */
-  alertPillHeight: number | null;
+  /** A task alert or a rest reminder shows in place of the pill. */
+  alertShown: boolean;
+  /** The pill height of the capsule's size, the height the window has without extras. */
+  pillHeight: number;
   hovered: boolean;
   celebrating: boolean;
   hasCurrentTask: boolean;
@@ -42,7 +44,9 @@ function bottomRoom(i: CapsuleLayoutInput): number {
 
 export function capsuleLayoutRequest(i: CapsuleLayoutInput): CapsuleLayoutRequest {
   if (i.peeking) return { topExtra: 0, bottomExtra: 40 };
-  if (i.alertPillHeight !== null) return { topExtra: 0, bottomExtra: Math.max(0, 40 - i.alertPillHeight) };
+  // The alert pills (36 and 38 px high) are taller than the smaller capsules: the window is made
+  // 40 px high for them whatever the size.
+  if (i.alertShown) return { topExtra: 0, bottomExtra: Math.max(0, 40 - i.pillHeight) };
   const roomAbove = i.hovered && !i.celebrating && i.idlePopover !== "capture" && !i.subtaskPanelOpen;
   let bottomExtra = bottomRoom(i);
   if (bottomExtra === 0 && i.hintShown && !i.celebrating) bottomExtra = 34;
