@@ -15,10 +15,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <exception>
 #include <fstream>
 #include <mutex>
 #include <sstream>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -150,7 +150,11 @@ class ApiServerState::WorkerPool {
         : m_listener(std::move(listener)),
           m_stop(std::move(stop)),
           m_context(std::move(context)),
-          m_max_workers(std::max<std::size_t>(1, max_workers)) {}
+          m_max_workers(std::max<std::size_t>(1, max_workers)) {
+        // Room for every worker up front: adding one never reallocates, so it cannot fail on
+        // memory half-way.
+        m_workers.reserve(m_max_workers);
+    }
 
     // Adds one worker with its own epoll set; m_mutex is held.
     Status spawn_locked() {
@@ -168,7 +172,7 @@ class ApiServerState::WorkerPool {
         }
         try {
             m_workers.emplace_back(&WorkerPool::run, this, std::move(poller));
-        } catch (const std::system_error& error) {
+        } catch (const std::exception& error) {
             return fail(std::string("start API worker thread: ") + error.what());
         }
         ++m_idle;
