@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -111,31 +110,18 @@ gboolean on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminat
     return TRUE;
 }
 
-// Whether the machine has a GPU that GL can render on (a DRM render node).
-bool has_gpu_render_node() {
-    static const bool found = [] {
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
-            if (entry.path().filename().string().starts_with("renderD")) return true;
-        }
-        return false;
-    }();
-    return found;
-}
-
-// The web engine's use of the GPU. Without a render node GL falls back to Mesa's software
-// rasteriser, and compositing this small page with it costs far more than WebKit's own painting:
-// about twice the CPU while idle and 110 MB more memory, with no earlier first paint. There the
-// page is painted without GL; the price is that `backdrop-filter` blurs nothing. With a GPU the
-// engine keeps its own default. ORVANE_WEB_ACCELERATION ("always", "never", "on-demand")
-// overrides both, so the start-up benchmark can compare the policies on one build.
+// The web engine's use of the GPU: the engine's own default. Painted without GL (the "never"
+// policy) this small page would cost about half the idle CPU and 110 MB less on a machine without
+// a GPU render node, but the engine then draws every partial repaint of a transparent window over
+// the old pixels: the repainted rectangles grow more opaque than the rest, which leaves seams in
+// the panel's glass and shadows around the capsule. ORVANE_WEB_ACCELERATION ("always", "never",
+// "on-demand") overrides it, so the start-up benchmark can compare the policies on one build.
 std::optional<WebKitHardwareAccelerationPolicy> acceleration_policy() {
     const char* chosen = std::getenv("ORVANE_WEB_ACCELERATION");
     const std::string_view value = chosen != nullptr ? chosen : "";
     if (value == "always") return WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS;
     if (value == "never") return WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
     if (value == "on-demand") return WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND;
-    if (!has_gpu_render_node()) return WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
     return std::nullopt;
 }
 
