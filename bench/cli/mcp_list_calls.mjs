@@ -1,5 +1,5 @@
 // Times sequential "tools/call" requests of list_tasks in one MCP session: each request is
-// written only after the previous reply arrived.
+// written only after the previous reply arrived; every call is timed on its own.
 // Usage: node mcp_list_calls.mjs <orvane executable> <calls>   (ORVANE_DATA_DIR from the caller)
 import { spawn } from "node:child_process";
 import { createInterface } from "node:readline";
@@ -19,9 +19,17 @@ const send = (message) =>
 await send({ jsonrpc: "2.0", id: 0, method: "initialize", params: {} });
 let failed = 0;
 let tasks = 0;
+const times = [];
 const started = process.hrtime.bigint();
 for (let id = 1; id <= calls; id++) {
-  const line = await send({ jsonrpc: "2.0", id, method: "tools/call", params: { name: "list_tasks", arguments: {} } });
+  const before = process.hrtime.bigint();
+  const line = await send({
+    jsonrpc: "2.0",
+    id,
+    method: "tools/call",
+    params: { name: "list_tasks", arguments: {} },
+  });
+  times.push(Number(process.hrtime.bigint() - before) / 1e6);
   // Only the first reply is decoded in full, so that the driver's own parsing stays out of the
   // figure; the others are checked by their fixed ending.
   if (id === 1) {
@@ -34,5 +42,18 @@ for (let id = 1; id <= calls; id++) {
 }
 const elapsedMs = Number(process.hrtime.bigint() - started) / 1e6;
 server.stdin.end();
-console.log(JSON.stringify({ calls, tasksPerList: tasks, failed, totalMs: Math.round(elapsedMs), meanMs: +(elapsedMs / calls).toFixed(3) }));
+times.sort((a, b) => a - b);
+const at = (q) =>
+  +times[Math.min(times.length - 1, Math.floor(q * times.length))].toFixed(3);
+console.log(
+  JSON.stringify({
+    calls,
+    tasksPerList: tasks,
+    failed,
+    totalMs: Math.round(elapsedMs),
+    meanMs: +(elapsedMs / calls).toFixed(3),
+    medianMs: at(0.5),
+    p99Ms: at(0.99),
+  }),
+);
 process.exitCode = failed ? 1 : 0;

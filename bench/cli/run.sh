@@ -1,15 +1,27 @@
 #!/usr/bin/env bash
-# Benchmark of the client modes against a running application holding 1,000 tasks:
-# `orvane cli list` timed by hyperfine (goal: median under 10 ms), and 1,000 sequential
-# list_tasks tool calls in one MCP session (goal: under 2 s in all).
+# Benchmark of the client modes on 1,000 tasks, every figure from this one run:
+# - `orvane cli list` against the running application, timed by hyperfine beside curl fetching
+#   the same route and Taskwarrior's `task list` over 1,000 tasks of its own (goals: faster than
+#   curl, at least 3x faster than Taskwarrior);
+# - 1,000 sequential list_tasks tool calls in one MCP session (goal: median under 5 ms a call);
+# - the same two client figures against a stand-in that answers the application's own bytes at
+#   once, which shows the clients' share of a request apart from the application's.
 # Usage: bench/cli/run.sh <orvane executable (release build)> [<stand-in API host>]
-# The stand-in host serves the real local API over the real store; it is used only when the
-# application does not bring up its local API.
+# The stand-in API host (the real local API over the real store) is used only when the
+# application does not bring up its local API. Installs what it needs for itself.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+need=()
+command -v hyperfine >/dev/null || need+=(hyperfine)
+command -v task >/dev/null || need+=(taskwarrior)
+command -v curl >/dev/null || need+=(curl)
+if [ ${#need[@]} -gt 0 ]; then
+    apt-get install -y "${need[@]}" >/dev/null 2>&1 ||
+        { apt-get update >/dev/null && apt-get install -y "${need[@]}" >/dev/null; }
+fi
 source "$here/../../tests/e2e_clients/harness.sh"
-command -v hyperfine >/dev/null || { echo "hyperfine is missing (scripts/setup.sh installs it)"; exit 1; }
+runs=${ORVANE_BENCH_RUNS:-100}
 
 start_server
 export ORVANE_DATA_DIR="$data_dir"
@@ -18,12 +30,61 @@ echo "measuring against $server"
 # 1,000 tasks in one batch request.
 node -e 'const t=[];for(let i=0;i<1000;i++)t.push({title:`Bench task ${i}`,priority:`P${i%4}`,estimatedMin:15+i%60,subtasks:i%10?[]:["a","b"]});console.log(JSON.stringify({tasks:t}))' \
     | "$binary" cli batch-add --stdin > /dev/null
-count=$("$binary" cli --json list | node -e 'let s="";process.stdin.on("data",c=>s+=c).on("end",()=>console.log(JSON.parse(s).data.length))')
+count=$("$binary" cli --json list | json_field 'd.data.length')
 echo "tasks held by the application: $count"
+port=$(json_field 'd.port' < "$data_dir/api.json")
+token=$(json_field 'd.token' < "$data_dir/api.json")
+route="http://127.0.0.1:$port/api/v1/tasks"
 
-hyperfine --warmup 10 --runs 200 -N --export-json "$work/cli-list.json" "$binary cli list" >&2
-node -e 'const r=require(process.argv[1]).results[0];const ms=x=>(x*1000).toFixed(2);console.log(`cli list: median ${ms(r.median)} ms, mean ${ms(r.mean)} ms, min ${ms(r.min)} ms, max ${ms(r.max)} ms over ${r.times.length} runs (goal: median under 10 ms)`)' "$work/cli-list.json"
+# Taskwarrior with 1,000 pending tasks of the same titles, in a throwaway store.
+export TASKRC="$work/taskrc" TASKDATA="$work/taskdata"
+mkdir -p "$TASKDATA"
+printf 'data.location=%s\nconfirmation=off\nhooks=off\n' "$TASKDATA" > "$TASKRC"
+node -e 'const p=["H","M","L"];const t=[];for(let i=0;i<1000;i++){const x={description:`Bench task ${i}`,status:"pending",entry:"20260101T090000Z"};if(i%4<3)x.priority=p[i%4];t.push(x)}console.log(JSON.stringify(t))' \
+    > "$work/taskwarrior.json"
+task import "$work/taskwarrior.json" > /dev/null 2>&1
+echo "tasks held by Taskwarrior: $(task count 2>/dev/null)"
 
-result=$(node "$here/mcp_list_calls.mjs" "$binary" 1000)
-node -e 'const r=JSON.parse(process.argv[1]);console.log(`mcp: ${r.calls} sequential list_tasks calls of ${r.tasksPerList} tasks each in ${r.totalMs} ms (${r.meanMs} ms per call, ${r.failed} failed; goal: under 2000 ms in all)`)' "$result"
+# Medians of a hyperfine export, in milliseconds, one per command.
+medians() {
+    node -e 'for(const r of require(process.argv[1]).results)console.log((r.median*1000).toFixed(2))' "$1"
+}
+hyperfine -N --warmup 10 --runs "$runs" --export-json "$work/app.json" \
+    "$binary cli list" "curl -s -H 'Authorization: Bearer $token' $route" "task list" >&2
+read -r cli_ms curl_ms task_ms < <(medians "$work/app.json" | tr '\n' ' ')
+
+mcp=$(node "$here/mcp_list_calls.mjs" "$binary" 1000)
+mcp_ms=$(json_field 'd.medianMs' <<< "$mcp")
+echo "mcp against the application: $mcp"
+
+# The application's own answer, served at once by the stand-in.
+node -e '
+const s=require("net").connect(+process.argv[1],"127.0.0.1",()=>s.write(`GET /api/v1/tasks HTTP/1.1\r\nHost: 127.0.0.1:${process.argv[1]}\r\nAuthorization: Bearer ${process.argv[2]}\r\nConnection: close\r\n\r\n`));
+const parts=[];s.on("data",c=>parts.push(c)).on("end",()=>require("fs").writeFileSync(process.argv[3],Buffer.concat(parts)));' \
+    "$port" "$token" "$work/answer.bin"
+standin_dir="$work/standin"
+node "$here/fixed_answer_server.mjs" "$work/answer.bin" "$standin_dir" "$token" &
+standin_pid=$!
+trap 'kill "$standin_pid" 2>/dev/null || true; harness_cleanup' EXIT
+standin_ready() { [[ -s "$standin_dir/api.json" ]]; }
+wait_for 10 standin_ready
+standin_port=$(json_field 'd.port' < "$standin_dir/api.json")
+ORVANE_DATA_DIR="$standin_dir" hyperfine -N --warmup 10 --runs "$runs" --export-json "$work/standin.json" \
+    "$binary cli list" "curl -s -H 'Authorization: Bearer $token' http://127.0.0.1:$standin_port/api/v1/tasks" >&2
+read -r standin_cli_ms standin_curl_ms < <(medians "$work/standin.json" | tr '\n' ' ')
+standin_mcp=$(ORVANE_DATA_DIR="$standin_dir" node "$here/mcp_list_calls.mjs" "$binary" 1000)
+echo "mcp against the stand-in: $standin_mcp"
+kill "$standin_pid"
 stop_server
+
+echo
+echo "medians over $runs runs, 1,000 tasks ($(stat -c %s "$work/answer.bin") bytes of answer):"
+awk -v cli="$cli_ms" -v curl="$curl_ms" -v task="$task_ms" -v mcp="$mcp_ms" \
+    -v scli="$standin_cli_ms" -v scurl="$standin_curl_ms" \
+    -v smcp="$(json_field 'd.medianMs' <<< "$standin_mcp")" 'BEGIN {
+    printf "  orvane cli list %8.2f ms   curl %8.2f ms   task list %8.2f ms\n", cli, curl, task
+    printf "  cli list / curl:       %5.2f (goal: below 1.00) %s\n", cli / curl, cli < curl ? "met" : "NOT MET"
+    printf "  task list / cli list:  %5.2f (goal: at least 3.00) %s\n", task / cli, task >= 3 * cli ? "met" : "NOT MET"
+    printf "  MCP list_tasks call:   %5.2f ms median (goal: under 5 ms) %s\n", mcp, mcp < 5 ? "met" : "NOT MET"
+    printf "  against the stand-in answering at once: cli list %.2f ms, curl %.2f ms, MCP call %.2f ms median\n", scli, scurl, smcp
+}'

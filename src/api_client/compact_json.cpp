@@ -1,7 +1,9 @@
 // The check of the compact writer's layout, and reading and re-laying text that has it.
 #include "api_client/compact_json.h"
 
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -20,6 +22,30 @@ bool is_lower_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= '
 
 int hex_value(char c) { return c <= '9' ? c - '0' : c - 'a' + 10; }
 
+// Bytes that a string literal holds as they are and that need no closer look: printable ASCII
+// other than the quote and the backslash.
+constexpr auto kPlainStringByte = [] {
+    std::array<bool, 256> plain{};
+    for (int byte = 0x20; byte < 0x80; ++byte) plain[byte] = byte != '"' && byte != '\\';
+    return plain;
+}();
+
+}  // namespace
+
+std::size_t compact_string_end(std::string_view text, std::size_t open) {
+    const char* const base = text.data();
+    std::size_t at = open + 1;
+    for (;;) {
+        const auto* quote = static_cast<const char*>(std::memchr(base + at, '"', text.size() - at));
+        const std::size_t close = quote ? static_cast<std::size_t>(quote - base) : text.size();
+        const auto* escape = static_cast<const char*>(std::memchr(base + at, '\\', close - at));
+        if (!escape) return close;
+        at = static_cast<std::size_t>(escape - base) + 2;
+    }
+}
+
+namespace {
+
 // The index past the string literal whose quote stands at `at`, when it is written as
 // append_json_string writes it; none otherwise. `escapes` tells whether any escape was met.
 std::optional<std::size_t> scan_string(std::string_view text, std::size_t at, bool& escapes) {
@@ -27,6 +53,10 @@ std::optional<std::size_t> scan_string(std::string_view text, std::size_t at, bo
     std::size_t i = at + 1;
     while (i < text.size()) {
         const auto byte = static_cast<unsigned char>(text[i]);
+        if (kPlainStringByte[byte]) {
+            ++i;
+            continue;
+        }
         if (byte == '"') return i + 1;
         if (byte < 0x20) return std::nullopt;
         if (byte >= 0x80) {
@@ -168,9 +198,7 @@ std::size_t compact_value_end(std::string_view text, std::size_t begin) {
     while (i < text.size()) {
         const char c = text[i];
         if (c == '"') {
-            ++i;
-            while (text[i] != '"') i += text[i] == '\\' ? 2 : 1;
-            ++i;
+            i = compact_string_end(text, i) + 1;
         } else if (c == '{' || c == '[') {
             ++depth;
             ++i;
@@ -189,10 +217,20 @@ std::size_t compact_value_end(std::string_view text, std::size_t begin) {
     return i;
 }
 
-void append_pretty_from_compact(std::string& out, std::string_view text) {
+namespace {
+
+// The pretty layout of compact text, appended either as text or, with `as_literal`, already
+// escaped as the inside of a JSON string literal (only quotes, backslashes and the line feeds
+// of the layout need it: compact text holds no raw controls). Plain runs are copied whole.
+template <bool as_literal>
+void lay_out_pretty(std::string& out, std::string_view text) {
     std::size_t level = 0;
     const auto new_line = [&] {
-        out.push_back('\n');
+        if constexpr (as_literal) {
+            out.append("\\n");
+        } else {
+            out.push_back('\n');
+        }
         out.append(level * 2, ' ');
     };
     std::size_t i = 0;
@@ -200,9 +238,31 @@ void append_pretty_from_compact(std::string& out, std::string_view text) {
         const char c = text[i];
         switch (c) {
             case '"': {
-                std::size_t end = i + 1;
-                while (text[end] != '"') end += text[end] == '\\' ? 2 : 1;
-                out.append(text.substr(i, end + 1 - i));
+                const std::size_t end = compact_string_end(text, i);
+                const std::string_view literal = text.substr(i, end + 1 - i);
+                if constexpr (as_literal) {
+                    // Inside the quotes every quote and backslash belongs to an escape, and
+                    // escapes are rare: the runs between them are copied whole.
+                    const std::string_view inside = literal.substr(1, literal.size() - 2);
+                    out.append(R"(\")");
+                    std::size_t run = 0;
+                    for (;;) {
+                        const auto* escape = static_cast<const char*>(
+                            std::memchr(inside.data() + run, '\\', inside.size() - run));
+                        if (!escape) break;
+                        const auto at = static_cast<std::size_t>(escape - inside.data());
+                        out.append(inside.substr(run, at - run));
+                        out.append(R"(\\)");
+                        const char escaped = inside[at + 1];
+                        if (escaped == '"' || escaped == '\\') out.push_back('\\');
+                        out.push_back(escaped);
+                        run = at + 2;
+                    }
+                    out.append(inside.substr(run));
+                    out.append(R"(\")");
+                } else {
+                    out.append(literal);
+                }
                 i = end + 1;
                 continue;
             }
@@ -243,6 +303,18 @@ void append_pretty_from_compact(std::string& out, std::string_view text) {
         }
         ++i;
     }
+}
+
+}  // namespace
+
+void append_pretty_from_compact(std::string& out, std::string_view text) {
+    lay_out_pretty<false>(out, text);
+}
+
+void append_pretty_literal_from_compact(std::string& out, std::string_view text) {
+    out.push_back('"');
+    lay_out_pretty<true>(out, text);
+    out.push_back('"');
 }
 
 std::optional<std::string> compact_string(std::string_view value) {

@@ -21,11 +21,15 @@ bool is_compact_layout(std::string_view text);
 
 // The following take text for which is_compact_layout holds.
 
+// The index of the quote that closes the string literal opening at `open`.
+std::size_t compact_string_end(std::string_view text, std::size_t open);
 // The index just past the value that starts at `begin`.
 std::size_t compact_value_end(std::string_view text, std::size_t begin);
 
 // write_json_pretty of the value that the text holds.
 void append_pretty_from_compact(std::string& out, std::string_view text);
+// append_json_string of that pretty text, laid and escaped in one pass.
+void append_pretty_literal_from_compact(std::string& out, std::string_view text);
 
 // Visits the elements of an array (`visit(element)`) or the members of an object
 // (`visit(key, value)`, the key without its quotes; keys carry no escapes in this layout). Other

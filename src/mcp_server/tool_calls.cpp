@@ -208,13 +208,10 @@ std::string call_tool_compact(const std::string& name, const json& arguments,
     const std::string* compact = data->compact();
     if (!compact) return write_json_compact(tool_result_from_api(data->value()));
     // {"content":[{"text":<the data as indented JSON>,"type":"text"}],"isError":false}
-    std::string pretty;
-    pretty.reserve(compact->size() + compact->size() / 2);
-    append_pretty_from_compact(pretty, *compact);
     std::string result;
-    result.reserve(pretty.size() + pretty.size() / 4 + 64);
+    result.reserve(compact->size() * 2 + 64);
     result += "{\"content\":[{\"text\":";
-    append_json_string(result, pretty);
+    append_pretty_literal_from_compact(result, *compact);
     result += ",\"type\":\"text\"}],\"isError\":false}";
     return result;
 }

@@ -34,6 +34,11 @@ TEST(CompactJson, RecognisedTextIsExactlyWhatTheWritersMakeOfItsValue) {
         std::string pretty;
         append_pretty_from_compact(pretty, text);
         EXPECT_EQ(pretty, write_json_pretty(*value)) << text;
+        std::string literal;
+        append_pretty_literal_from_compact(literal, text);
+        std::string expected_literal;
+        append_json_string(expected_literal, pretty);
+        EXPECT_EQ(literal, expected_literal) << text;
         EXPECT_EQ(compact_value_end(text, 0), text.size()) << text;
     }
     const std::string deep = nested + std::string(60, ']');
