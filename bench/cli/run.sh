@@ -51,7 +51,7 @@ medians() {
 }
 hyperfine -N --warmup 10 --runs "$runs" --export-json "$work/app.json" \
     "$binary cli list" "curl -s -H 'Authorization: Bearer $token' $route" "task list" >&2
-read -r cli_ms curl_ms task_ms < <(medians "$work/app.json" | tr '\n' ' ')
+read -r cli_ms curl_ms task_ms <<< "$(medians "$work/app.json" | tr '\n' ' ')"
 
 mcp=$(node "$here/mcp_list_calls.mjs" "$binary" 1000)
 mcp_ms=$(json_field 'd.medianMs' <<< "$mcp")
@@ -71,7 +71,7 @@ wait_for 10 standin_ready
 standin_port=$(json_field 'd.port' < "$standin_dir/api.json")
 ORVANE_DATA_DIR="$standin_dir" hyperfine -N --warmup 10 --runs "$runs" --export-json "$work/standin.json" \
     "$binary cli list" "curl -s -H 'Authorization: Bearer $token' http://127.0.0.1:$standin_port/api/v1/tasks" >&2
-read -r standin_cli_ms standin_curl_ms < <(medians "$work/standin.json" | tr '\n' ' ')
+read -r standin_cli_ms standin_curl_ms <<< "$(medians "$work/standin.json" | tr '\n' ' ')"
 standin_mcp=$(ORVANE_DATA_DIR="$standin_dir" node "$here/mcp_list_calls.mjs" "$binary" 1000)
 echo "mcp against the stand-in: $standin_mcp"
 kill "$standin_pid"
@@ -83,8 +83,8 @@ awk -v cli="$cli_ms" -v curl="$curl_ms" -v task="$task_ms" -v mcp="$mcp_ms" \
     -v scli="$standin_cli_ms" -v scurl="$standin_curl_ms" \
     -v smcp="$(json_field 'd.medianMs' <<< "$standin_mcp")" 'BEGIN {
     printf "  orvane cli list %8.2f ms   curl %8.2f ms   task list %8.2f ms\n", cli, curl, task
-    printf "  cli list / curl:       %5.2f (goal: below 1.00) %s\n", cli / curl, cli < curl ? "met" : "NOT MET"
-    printf "  task list / cli list:  %5.2f (goal: at least 3.00) %s\n", task / cli, task >= 3 * cli ? "met" : "NOT MET"
-    printf "  MCP list_tasks call:   %5.2f ms median (goal: under 5 ms) %s\n", mcp, mcp < 5 ? "met" : "NOT MET"
+    printf "  cli list / curl:       %5.2f (goal: below 1.00) %s\n", cli / curl, (cli < curl) ? "met" : "NOT MET"
+    printf "  task list / cli list:  %5.2f (goal: at least 3.00) %s\n", task / cli, (task >= 3 * cli) ? "met" : "NOT MET"
+    printf "  MCP list_tasks call:   %5.2f ms median (goal: under 5 ms) %s\n", mcp, (mcp < 5) ? "met" : "NOT MET"
     printf "  against the stand-in answering at once: cli list %.2f ms, curl %.2f ms, MCP call %.2f ms median\n", scli, scurl, smcp
 }'

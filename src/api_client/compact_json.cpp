@@ -30,6 +30,18 @@ constexpr auto kPlainStringByte = [] {
     return plain;
 }();
 
+// Whether any of the eight bytes of `word` needs a closer look inside a string: a control, a
+// quote, a backslash or a byte of a multi-byte sequence. (The usual carry tricks: exact for
+// "any"; only a byte above a true hit may be flagged wrongly.)
+constexpr bool has_special_byte(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    const auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    const std::uint64_t below_space = (word - kOnes * 0x20) & ~word & kHighs;
+    return ((word & kHighs) | below_space | has_zero(word ^ (kOnes * '"')) |
+            has_zero(word ^ (kOnes * '\\'))) != 0;
+}
+
 }  // namespace
 
 std::size_t compact_string_end(std::string_view text, std::size_t open) {
@@ -52,6 +64,14 @@ std::optional<std::size_t> scan_string(std::string_view text, std::size_t at, bo
     escapes = false;
     std::size_t i = at + 1;
     while (i < text.size()) {
+        std::uint64_t word = 0;
+        if (i + sizeof word <= text.size()) {
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if (!has_special_byte(word)) {
+                i += sizeof word;
+                continue;
+            }
+        }
         const auto byte = static_cast<unsigned char>(text[i]);
         if (kPlainStringByte[byte]) {
             ++i;

@@ -24,6 +24,7 @@ TEST(CompactJson, RecognisedTextIsExactlyWhatTheWritersMakeOfItsValue) {
         "\x7f"
         R"(","é 中文 😀"])",
         R"({"A":1,"B":2,"a":3,"b":{"x":[true,false,null]}})",
+        R"(["a longer text read eight bytes at a time \" then more \\ and é中文 past the end"])",
         R"([{"actualSec":0,"id":"abc","subtasks":[{"completed":false,"id":"s"}],"title":"t"}])",
     };
     for (const std::string text : accepted) {
@@ -69,6 +70,8 @@ TEST(CompactJson, EverythingElseIsLeftToTheReader) {
         {"invalid UTF-8", "\"\xC3\""},
         {"a raw control", "\"\x01\""},
         {"a raw line feed", "\"a\nb\""},
+        {"a raw control deep in a long text", "\"a longer text with a control\x01 inside\""},
+        {"invalid UTF-8 deep in a long text", "\"a longer text with a lone byte \xE4 inside\""},
         {"an unterminated string", R"(["a)"},
         {"a truncated list", "[1,"},
         {"a truncated object", R"({"a":1)"},
