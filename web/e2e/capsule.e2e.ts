@@ -125,6 +125,51 @@ describe("the capsule in the browser preview", () => {
     await context.close();
   });
 
+  it("fits the busiest toolbar of a docked standard capsule inside the capsule", async () => {
+    const step = (id: string, completed: boolean) => ({
+      id,
+      taskId: "a",
+      title: id,
+      completed,
+      sortOrder: 0,
+      createdAt: "2025-03-07T08:00:00.000Z",
+    });
+    const { context, page } = await openCapsule(
+      {
+        tasks: [
+          task({
+            id: "a",
+            title: "合并请求",
+            isFocused: true,
+            focusState: "needs_attention",
+            attentionMessage: "需要你确认合并",
+            sourceApp: "Terminal",
+            subtasks: [step("s1", true), step("s2", false)],
+          }),
+          task({ id: "b", title: "站会", isFocused: true, focusStartedAt: "2025-03-07T08:50:00.000Z" }),
+        ],
+        settings: { language: "zh-CN", capsuleDockEdge: "right" },
+      },
+      "zh-CN",
+    );
+    // As wide as the window of a standard capsule.
+    await page.setViewportSize({ width: 280, height: 200 });
+    await page.getByTestId("capsule-focused").hover();
+    const toolbar = page.getByTestId("capsule-toolbar");
+    await toolbar.waitFor();
+    // Every planned element is drawn inside the strip: none is cut at the capsule's edge.
+    const fit = await toolbar.evaluate((el) => {
+      const box = el.getBoundingClientRect();
+      const items = [...el.children].map((child) => child.getBoundingClientRect());
+      return { width: box.width, overflow: el.scrollWidth - el.clientWidth, lastRight: items.at(-1)!.right - box.left };
+    });
+    expect(fit.width).toBe(280);
+    expect(fit.overflow).toBe(0);
+    expect(fit.lastRight).toBeLessThanOrEqual(280);
+    expect(await toolbar.getByRole("button", { name: "展开主面板" }).count()).toBe(1);
+    await context.close();
+  });
+
   it("takes screenshots of the capsule's faces in both themes and both languages", async () => {
     const dir = testOutputDir("capsule");
     for (const [locale, language] of [
