@@ -1,6 +1,6 @@
-// Store operations over seeded stores: the task list (1,000 tasks with three subtasks each), the
-// day snapshot (2,000 tasks around the day), task creation into a table of 3,000 tasks and a batch
-// of 10,000 tasks into an empty store.
+// Store operations over seeded stores: the task list (1,000 tasks with three subtasks each) and
+// the local API's answer of it, the day snapshot (2,000 tasks around the day), task creation into
+// a table of 3,000 tasks and a batch of 10,000 tasks into an empty store.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -12,7 +12,9 @@
 #include "common/clock.h"
 #include "common/local_zone.h"
 #include "db/database.h"
+#include "db/store_readers.h"
 #include "db/task_ops.h"
+#include "records/json_text.h"
 #include "records/records.h"
 
 namespace {
@@ -101,6 +103,52 @@ void BM_ListTasks(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ListTasks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The whole answer of the local API's task list over the same 1,000 tasks (about 600 KB), from the
+// store to its envelope text. Arg 0: on the writer's connection, through a JSON value of the whole
+// list, as the route once did; 1: on a reader in a read transaction, written straight from the
+// tasks; 2: the kept answer, when nothing was committed since it was read.
+void BM_ListAnswer(benchmark::State& state) {
+    SeededStore store;
+    for (int i = 0; i < 1000; ++i) store.add(i, date_at(i % 15 - 7), 3);
+    StoreReaders readers(store.db().db_path(), store.db().time(),
+                         store.db().watch_commits().value());
+    const auto read_answer = [&] {
+        auto tasks =
+            readers.read("read task list", [](const Database& db) { return db.list_tasks({}); });
+        if (!tasks) return std::shared_ptr<const std::string>();
+        std::string text = "{\"data\":";
+        append_task_list_value_text(*tasks, text);
+        text += ",\"ok\":true}";
+        return std::make_shared<const std::string>(std::move(text));
+    };
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::shared_ptr<const std::string> answer;
+        if (state.range(0) == 0) {
+            auto tasks = store.db().list_tasks({});
+            if (!tasks) state.SkipWithError("list_tasks failed");
+            nlohmann::json body = nlohmann::json::object();
+            body["data"] = serialize_task_list_value(*tasks);
+            body["ok"] = true;
+            answer = std::make_shared<const std::string>(write_json_compact(body));
+        } else if (state.range(0) == 1) {
+            answer = read_answer();
+        } else {
+            const auto version = readers.version().value();
+            answer = readers.kept("tasks", version);
+            if (!answer) {
+                answer = read_answer();
+                readers.keep("tasks", version, answer);
+            }
+        }
+        if (!answer) state.SkipWithError("the answer failed");
+        bytes = answer->size();
+        benchmark::DoNotOptimize(answer);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_ListAnswer)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_GetSnapshot(benchmark::State& state) {
     SeededStore store;

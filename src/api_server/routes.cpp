@@ -140,6 +140,35 @@ ApiResponse create_batch_route(DbGuard& db, std::string_view body) {
     return ok_response(201, serialize_task_list_value(done->created), true);
 }
 
+// What the kept answers of one filter are found by: each value as given, told apart from an absent
+// one, and the deleted flag.
+std::string task_list_key(const TaskFilter& filter) {
+    std::string key = filter.include_deleted ? "tasks+deleted" : "tasks";
+    for (const auto* value : {&filter.date, &filter.status, &filter.priority, &filter.q}) {
+        if (!*value) {
+            key += "|-";
+            continue;
+        }
+        key += '|';
+        key += std::to_string((*value)->size());
+        key += ':';
+        key += **value;
+    }
+    return key;
+}
+
+// The success envelope of a task list, written straight from the tasks.
+std::string task_list_envelope(const std::vector<Task>& tasks) {
+    std::string text;
+    text.reserve(64 + tasks.size() * 640);
+    text += "{\"data\":";
+    append_task_list_value_text(tasks, text);
+    text += ",\"ok\":true}";
+    return text;
+}
+
+// Served by the store's readers, so it never waits for a writer, nor a writer for it; the answer
+// is kept until the store's next commit, since a list depends on nothing else.
 ApiResponse list_tasks_route(DbGuard& db,
                              const std::unordered_map<std::string, std::string>& query) {
     TaskFilter filter;
@@ -151,15 +180,20 @@ ApiResponse list_tasks_route(DbGuard& db,
     auto deleted = query_value(query, "include_deleted");
     if (!deleted) deleted = query_value(query, "includeDeleted");
     filter.include_deleted = deleted && parse_bool_flag(*deleted);
-    Result<std::vector<Task>> tasks = [&]() -> Result<std::vector<Task>> {
-        auto locked = db.lock();
-        if (!locked) return fail(locked.error());
-        return (*locked)->list_tasks(filter);
-    }();
-    if (!tasks) return db_error_response(tasks.error());  // "db lock poisoned" answers 500 too
-    // The list is our own copy: turning it into JSON needs no lock, so a long list does not
-    // hold up every other request while it is written.
-    return ok_response(200, serialize_task_list_value(*tasks), false);
+    if (db.poisoned()) return db_error_response(db_lock_poisoned_error());
+
+    StoreReaders& readers = db.readers();
+    const std::optional<std::uint64_t> version = readers.version();
+    const std::string key = task_list_key(filter);
+    if (version) {
+        if (auto kept = readers.kept(key, *version)) return written_response(200, std::move(kept));
+    }
+    auto tasks = readers.read("read task list",
+                              [&](const Database& store) { return store.list_tasks(filter); });
+    if (!tasks) return db_error_response(tasks.error());
+    auto text = std::make_shared<const std::string>(task_list_envelope(*tasks));
+    if (version) readers.keep(key, *version, text);
+    return written_response(200, std::move(text));
 }
 
 ApiResponse update_task_route(DbGuard& db, const std::string& id, std::string_view body) {

@@ -1,4 +1,5 @@
-// GET /api/v1/summary: the logical day at a glance, read under one hold of the store's lock.
+// GET /api/v1/summary: the logical day at a glance, read from one committed state of the store by
+// one of its readers.
 #include <cmath>
 
 #include "api_server/routes.h"
@@ -10,25 +11,39 @@ namespace orvane {
 
 using nlohmann::json;
 
-ApiResponse handle_summary(DbGuard& db, const std::optional<std::string>& date) {
-    auto locked = db.lock();
-    if (!locked) return error_response(500, "INTERNAL_ERROR", locked.error());
-    const Database& database = **locked;
-    auto settings = database.get_settings();
-    if (!settings) return db_error_response(settings.error());
+namespace {
 
+struct SummaryRead {
+    Settings settings;
     std::string day;
-    if (date) day = std::string(trim_unicode_space(*date));
-    if (day.empty()) day = database.logical_date_of(database.now());
-    auto snapshot = database.get_snapshot(day);
-    if (!snapshot) return db_error_response(snapshot.error());
+    Snapshot snapshot;
+    SysTime now;
+};
 
-    const SysTime now = database.now();
+}  // namespace
+
+ApiResponse handle_summary(DbGuard& db, const std::optional<std::string>& date) {
+    if (db.poisoned()) return db_error_response(db_lock_poisoned_error());
+    auto read =
+        db.readers().read("read summary", [&](const Database& database) -> Result<SummaryRead> {
+            auto settings = database.get_settings();
+            if (!settings) return fail(settings.error());
+            std::string day;
+            if (date) day = std::string(trim_unicode_space(*date));
+            if (day.empty()) day = database.logical_date_of(database.now());
+            auto snapshot = database.get_snapshot(day);
+            if (!snapshot) return fail(snapshot.error());
+            return SummaryRead{std::move(*settings), std::move(day), std::move(*snapshot),
+                               database.now()};
+        });
+    if (!read) return db_error_response(read.error());
+    const Snapshot& snapshot = read->snapshot;
+    const SysTime now = read->now;
     std::uint64_t pending = 0;
     std::uint64_t completed = 0;
     std::uint64_t overdue = 0;
     std::int64_t estimated = 0;
-    for (const Task& task : snapshot->today_tasks) {
+    for (const Task& task : snapshot.today_tasks) {
         const bool is_pending = task.status == "pending";
         const bool is_completed = task.status == "completed";
         pending += is_pending ? 1 : 0;
@@ -40,7 +55,7 @@ ApiResponse handle_summary(DbGuard& db, const std::optional<std::string>& date) 
             if (const auto due = parse_instant(*task.due_at); due && *due < now) ++overdue;
         }
     }
-    const std::int64_t capacity = settings->daily_capacity_min;
+    const std::int64_t capacity = read->settings.daily_capacity_min;
     const std::int64_t remaining = capacity - estimated > 0 ? capacity - estimated : 0;
     const double ratio =
         capacity < 1
@@ -51,12 +66,12 @@ ApiResponse handle_summary(DbGuard& db, const std::optional<std::string>& date) 
                     {"completedTasks", completed},
                     {"dailyCapacityMin", capacity},
                     {"estimatedTotalMin", estimated},
-                    {"logicalToday", day},
+                    {"logicalToday", read->day},
                     {"overdueCount", overdue},
                     {"pendingTasks", pending},
                     {"remainingCapacityMin", remaining},
-                    {"rolloverTasks", static_cast<std::uint64_t>(snapshot->rollover_tasks.size())},
-                    {"totalTasks", static_cast<std::uint64_t>(snapshot->today_tasks.size())}};
+                    {"rolloverTasks", static_cast<std::uint64_t>(snapshot.rollover_tasks.size())},
+                    {"totalTasks", static_cast<std::uint64_t>(snapshot.today_tasks.size())}};
     return ok_response(200, std::move(summary), false);
 }
 

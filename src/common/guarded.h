@@ -1,6 +1,7 @@
 // Shared state behind a mutex that remembers when a holder left by an exception (poisoning).
 #pragma once
 
+#include <atomic>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -26,7 +27,7 @@ class Guarded {
         ~Lock() {
             // Leaving the locked section by an exception may leave the value half-changed.
             if (m_owner != nullptr && std::uncaught_exceptions() > m_exceptions) {
-                m_owner->m_poisoned = true;
+                m_owner->m_poisoned.store(true, std::memory_order_release);
             }
         }
         T& operator*() const { return m_owner->m_value; }
@@ -51,27 +52,27 @@ class Guarded {
     // Blocks until the value is free; fails with the poison message once poisoned.
     Result<Lock> lock() {
         Lock lock(*this);
-        if (m_poisoned) return fail(ErrorKind::lock_poisoned, m_poison_message);
+        if (m_poisoned.load(std::memory_order_acquire)) {
+            return fail(ErrorKind::lock_poisoned, m_poison_message);
+        }
         return Result<Lock>(std::move(lock));
     }
 
-    bool poisoned() const {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        return m_poisoned;
-    }
+    // Never waits for the holder: readers that work beside it ask this first.
+    bool poisoned() const { return m_poisoned.load(std::memory_order_acquire); }
 
     // Marks the value unusable, as a holder ending abnormally does; used by tests and by
     // holders that detect a broken invariant without throwing.
     void poison() {
         std::lock_guard<std::mutex> guard(m_mutex);
-        m_poisoned = true;
+        m_poisoned.store(true, std::memory_order_release);
     }
 
     const std::string& poison_message() const { return m_poison_message; }
 
   private:
     mutable std::mutex m_mutex;
-    bool m_poisoned = false;
+    std::atomic<bool> m_poisoned = false;
     std::string m_poison_message;
     T m_value;
 };

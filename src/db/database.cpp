@@ -22,6 +22,9 @@ namespace fs = std::filesystem;
 constexpr int kOpenFlags =
     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
 
+// The readers share the writer's file: read-only, and serialised by their own holders.
+constexpr int kReaderFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
+
 // `sqlite3_error_offset` (3.38) is the newest interface the store relies on.
 constexpr int kOldestSqlite = 3038000;
 
@@ -166,6 +169,19 @@ Result<Database> Database::open(const fs::path& data_dir, StoreTime time) {
         }
     }
     return database;
+}
+
+Result<Database> Database::open_reader(const fs::path& db_path, StoreTime time) {
+    if (!time.clock) time.clock = system_clock();
+    if (!time.zone) time.zone = system_local_zone();
+    auto connection = sql::Connection::open(db_path.string(), kReaderFlags);
+    if (!connection) return fail(step_error("open sqlite reader", connection.error()));
+    // A reader waits for nothing in WAL mode but the rare moments the WAL is reset.
+    if (auto set = connection->execute_script("PRAGMA busy_timeout = 5000;"); !set) {
+        return fail(step_error("open sqlite reader", set.error()));
+    }
+    return Database(std::move(*connection), db_path, db_path.parent_path() / "backups",
+                    std::move(time));
 }
 
 Status Database::ensure_task_column(std::string_view name, std::string_view declaration) {

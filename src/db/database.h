@@ -2,6 +2,7 @@
 // runs under the caller's hold of the DbState lock and never takes a lock itself.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -43,6 +44,9 @@ class Database {
     // folder, and brings the schema up to date.
     static Result<Database> open(const std::filesystem::path& data_dir);
     static Result<Database> open(const std::filesystem::path& data_dir, StoreTime time);
+    // A read-only connection to the store file of an opened store, for reads beside its writer:
+    // it touches neither the schema nor the backups, and every change it tries fails.
+    static Result<Database> open_reader(const std::filesystem::path& db_path, StoreTime time);
 
     Database(Database&&) noexcept = default;
     Database& operator=(Database&&) noexcept = default;
@@ -57,6 +61,11 @@ class Database {
     const std::filesystem::path& backups_dir() const { return m_backups_dir; }
     const Clock& clock() const { return *m_time.clock; }
     const LocalZone& zone() const { return *m_time.zone; }
+    const StoreTime& time() const { return m_time; }
+    // Counts this connection's commits from now on (`sql::Connection::watch_commits`).
+    Result<std::shared_ptr<const std::atomic<std::uint64_t>>> watch_commits() {
+        return m_connection.watch_commits();
+    }
 
     // The store's now, and its text in the store's time-stamp form (UTC, "+00:00").
     SysTime now() const { return m_time.clock->now(); }

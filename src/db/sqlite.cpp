@@ -22,6 +22,18 @@ std::string_view storage_class_name(int type) {
     }
 }
 
+// The WAL size, in pages, at which SQLite's automatic checkpoint would run.
+constexpr int kCheckpointPages = 1000;
+
+// Runs after each commit, the write lock released and the commit visible to other connections.
+int count_commit(void* counter, sqlite3* db, const char* schema, int wal_pages) {
+    static_cast<std::atomic<std::uint64_t>*>(counter)->fetch_add(1, std::memory_order_acq_rel);
+    if (wal_pages >= kCheckpointPages) {
+        (void)sqlite3_wal_checkpoint_v2(db, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+    return SQLITE_OK;
+}
+
 std::string message_of(sqlite3* db, int code) {
     if (db != nullptr) {
         const char* text = sqlite3_errmsg(db);
@@ -77,6 +89,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
         close();
         m_db = std::exchange(other.m_db, nullptr);
         m_cache = std::move(other.m_cache);
+        m_commits = std::move(other.m_commits);
     }
     return *this;
 }
@@ -86,7 +99,33 @@ Connection::~Connection() { close(); }
 void Connection::close() {
     if (m_cache) m_cache->close();
     m_cache.reset();
-    if (m_db != nullptr) sqlite3_close_v2(std::exchange(m_db, nullptr));
+    if (m_db != nullptr) {
+        // A statement left open may keep the handle alive past this close; it counts no more.
+        if (m_commits) sqlite3_wal_hook(m_db, nullptr, nullptr);
+        sqlite3_close_v2(std::exchange(m_db, nullptr));
+    }
+    m_commits.reset();
+}
+
+Result<std::shared_ptr<const std::atomic<std::uint64_t>>> Connection::watch_commits() {
+    if (m_db == nullptr) return fail("the database connection is closed");
+    if (m_commits) return std::shared_ptr<const std::atomic<std::uint64_t>>(m_commits);
+    std::string mode;
+    {
+        auto query = Statement::prepare(*this, "PRAGMA journal_mode");
+        if (!query) return fail(query.error());
+        auto row = query->step();
+        if (!row) return fail(row.error());
+        if (*row) {
+            auto text = query->text(0);
+            if (!text) return fail(text.error());
+            mode = std::move(*text);
+        }
+    }
+    if (mode != "wal") return std::shared_ptr<const std::atomic<std::uint64_t>>();
+    m_commits = std::make_shared<std::atomic<std::uint64_t>>(0);
+    sqlite3_wal_hook(m_db, count_commit, m_commits.get());
+    return std::shared_ptr<const std::atomic<std::uint64_t>>(m_commits);
 }
 
 std::string Connection::last_error() const {

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -49,7 +50,9 @@ class Connection {
     static Result<Connection> open(const std::string& path, int flags);
 
     Connection(Connection&& other) noexcept
-        : m_db(std::exchange(other.m_db, nullptr)), m_cache(std::move(other.m_cache)) {}
+        : m_db(std::exchange(other.m_db, nullptr)),
+          m_cache(std::move(other.m_cache)),
+          m_commits(std::move(other.m_commits)) {}
     Connection& operator=(Connection&& other) noexcept;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -66,12 +69,21 @@ class Connection {
     // Runs every statement of a multi-statement text one after another, stepping each to its end.
     Status execute_script(std::string_view sql) const;
 
+    // From now on counts every transaction this connection commits, each one only once its
+    // changes are visible to the store's other connections, so a reader that read the count
+    // before it began reading knows whether what it read may be out of date. Only a database in
+    // WAL mode can be watched: otherwise the result is null. Checkpoints the WAL as SQLite's own
+    // automatic checkpoint does, which the watch replaces.
+    Result<std::shared_ptr<const std::atomic<std::uint64_t>>> watch_commits();
+
   private:
     friend class Statement;
     explicit Connection(sqlite3* db) : m_db(db), m_cache(std::make_shared<StatementCache>()) {}
     void close();
     sqlite3* m_db = nullptr;
     std::shared_ptr<StatementCache> m_cache;
+    // Owned here so that it outlives every call of the WAL hook that counts into it.
+    std::shared_ptr<std::atomic<std::uint64_t>> m_commits;
 };
 
 // The SQL NULL, for binds.

@@ -117,22 +117,25 @@ void append_value(std::string& out, const nlohmann::json& root, bool pretty, int
 
 void append_json_string(std::string& out, std::string_view text) {
     out.push_back('"');
+    // Bytes that need no escape are copied a run at a time: most text has no escape at all.
+    std::size_t run = 0;
     std::size_t i = 0;
+    const auto flush = [&] { out.append(text.data() + run, i - run); };
     while (i < text.size()) {
-        const char c = text[i];
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x80) {
-            const int length = utf8_sequence_length(text.substr(i));
-            if (length <= 0) {
-                out += "\xEF\xBF\xBD";  // U+FFFD for a byte that is not UTF-8
-                ++i;
-            } else {
-                out.append(text.substr(i, static_cast<std::size_t>(length)));
-                i += static_cast<std::size_t>(length);
-            }
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\') {
+            ++i;
             continue;
         }
-        switch (c) {
+        if (byte >= 0x80) {
+            const int length = utf8_sequence_length(text.substr(i));
+            if (length > 0) {
+                i += static_cast<std::size_t>(length);
+                continue;
+            }
+        }
+        flush();
+        switch (byte) {
             case '"':
                 out += "\\\"";
                 break;
@@ -160,11 +163,13 @@ void append_json_string(std::string& out, std::string_view text) {
                     out.push_back(kHexDigits[byte >> 4]);
                     out.push_back(kHexDigits[byte & 0xF]);
                 } else {
-                    out.push_back(c);
+                    out += "\xEF\xBF\xBD";  // U+FFFD for a byte that is not UTF-8
                 }
         }
         ++i;
+        run = i;
     }
+    flush();
     out.push_back('"');
 }
 

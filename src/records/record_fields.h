@@ -30,6 +30,9 @@ struct Codec<AiSquadStatus> {
     static nlohmann::json to_value(AiSquadStatus status) {
         return std::string(ai_squad_status_word(status));
     }
+    static void write_value_text(std::string& out, AiSquadStatus status) {
+        write_compact(out, status);
+    }
 };
 
 template <>

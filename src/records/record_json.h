@@ -186,6 +186,9 @@ struct Codec<std::string> {
         append_json_string(out, value);
     }
     static nlohmann::json to_value(const std::string& value) { return value; }
+    static void write_value_text(std::string& out, const std::string& value) {
+        append_json_string(out, value);
+    }
 };
 
 template <>
@@ -211,6 +214,7 @@ struct Codec<bool> {
     static void write_compact(std::string& out, bool value) { out += value ? "true" : "false"; }
     static void write_pretty(std::string& out, bool value, int) { write_compact(out, value); }
     static nlohmann::json to_value(bool value) { return value; }
+    static void write_value_text(std::string& out, bool value) { write_compact(out, value); }
 };
 
 template <>
@@ -249,6 +253,8 @@ struct Codec<double> {
         if (!std::isfinite(value)) return nullptr;
         return value;
     }
+    // A non-finite float is null in the value form, as `append_json_float` writes it.
+    static void write_value_text(std::string& out, double value) { append_json_float(out, value); }
 };
 
 template <typename I>
@@ -296,6 +302,7 @@ requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) struct Codec<I> {
     }
     static void write_pretty(std::string& out, I value, int) { write_compact(out, value); }
     static nlohmann::json to_value(I value) { return value; }
+    static void write_value_text(std::string& out, I value) { write_compact(out, value); }
 
   private:
     // Stores the number when it fits; else the error text (without position).
@@ -377,6 +384,12 @@ struct Codec<std::optional<T>> {
         if (value) return Codec<T>::to_value(*value);
         return nullptr;
     }
+    static void write_value_text(std::string& out, const std::optional<T>& value) {
+        if (value)
+            Codec<T>::write_value_text(out, *value);
+        else
+            out += "null";
+    }
 };
 
 template <typename T>
@@ -447,6 +460,14 @@ struct Codec<std::vector<T>> {
         nlohmann::json array = nlohmann::json::array();
         for (const auto& element : list) array.push_back(Codec<T>::to_value(element));
         return array;
+    }
+    static void write_value_text(std::string& out, const std::vector<T>& list) {
+        out.push_back('[');
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (i > 0) out.push_back(',');
+            Codec<T>::write_value_text(out, list[i]);
+        }
+        out.push_back(']');
     }
 
   private:
@@ -684,7 +705,47 @@ struct Codec<R> {
         return object;
     }
 
+    // The value form written out compactly without building it: the same bytes as
+    // `write_json_compact(to_value(record))`, keys in byte order.
+    static void write_value_text(std::string& out, const R& record) {
+        write_value_fields(out, record, std::make_index_sequence<field_count>{});
+    }
+
   private:
+    // The field numbers in the byte order of their keys, which is how a parsed value keeps them.
+    static constexpr std::array<std::size_t, field_count> key_byte_order = [] {
+        std::array<std::string_view, field_count> keys{};
+        std::size_t next = 0;
+        std::apply([&](const auto&... fields) { ((keys[next++] = fields.key), ...); },
+                   Spec::fields);
+        std::array<std::size_t, field_count> order{};
+        for (std::size_t i = 0; i < field_count; ++i) order[i] = i;
+        for (std::size_t i = 1; i < field_count; ++i) {
+            for (std::size_t j = i; j > 0 && keys[order[j]] < keys[order[j - 1]]; --j) {
+                std::swap(order[j], order[j - 1]);
+            }
+        }
+        return order;
+    }();
+
+    template <std::size_t... Places>
+    static void write_value_fields(std::string& out, const R& record,
+                                   std::index_sequence<Places...>) {
+        out.push_back('{');
+        (write_value_member<Places>(out, record), ...);
+        out.push_back('}');
+    }
+
+    template <std::size_t Place>
+    static void write_value_member(std::string& out, const R& record) {
+        const auto& field = std::get<key_byte_order[Place]>(Spec::fields);
+        using M = typename std::remove_cvref_t<decltype(field)>::Member;
+        if constexpr (Place > 0) out.push_back(',');
+        append_json_string(out, field.key);
+        out.push_back(':');
+        Codec<M>::write_value_text(out, record.*field.member);
+    }
+
     template <bool Pretty>
     static void write(std::string& out, const R& record, int level) {
         out.push_back('{');
@@ -739,6 +800,12 @@ std::string to_compact_json(const T& value) {
     out.reserve(128);
     Codec<T>::write_compact(out, value);
     return out;
+}
+
+// The value form of a record or list written out as compact text, keys in byte order.
+template <typename T>
+void append_value_text(std::string& out, const T& value) {
+    Codec<T>::write_value_text(out, value);
 }
 
 template <typename T>

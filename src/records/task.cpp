@@ -31,6 +31,10 @@ nlohmann::json serialize_task_list_value(const std::vector<Task>& tasks) {
     return Codec<std::vector<Task>>::to_value(tasks);
 }
 
+void append_task_list_value_text(const std::vector<Task>& tasks, std::string& out) {
+    append_value_text(out, tasks);
+}
+
 std::string task_to_json(const Task& task) { return to_compact_json(task); }
 
 std::string task_list_to_json(const std::vector<Task>& tasks) { return to_compact_json(tasks); }

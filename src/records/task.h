@@ -78,6 +78,9 @@ void serialize_task_pretty(const Task& task, std::string& out, int indent_level 
 // Value form: an object of 26 members (keys print in byte order).
 nlohmann::json serialize_task_value(const Task& task);
 nlohmann::json serialize_task_list_value(const std::vector<Task>& tasks);
+// The value form of a list written out compactly without building it: the same bytes as
+// `write_json_compact(serialize_task_list_value(tasks))`, appended to `out`.
+void append_task_list_value_text(const std::vector<Task>& tasks, std::string& out);
 // Command result body: the compact text of one task, and of a list of tasks.
 std::string task_to_json(const Task& task);
 std::string task_list_to_json(const std::vector<Task>& tasks);

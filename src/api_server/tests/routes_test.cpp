@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include "api_server/tests/raw_client.h"
 #include "common/time_format.h"
 #include "db/task_ops.h"
@@ -34,12 +37,16 @@ class Routes : public ::testing::Test {
         request.body = std::move(body);
         return route_request(request, *m_db, m_squad, 21741);
     }
-    json data(const ApiResponse& response) { return response.body.at("data"); }
+    // The envelope, whether the route built it as a value or wrote it as text.
+    json body_of(const ApiResponse& response) {
+        return response.text ? json::parse(*response.text) : response.body;
+    }
+    json data(const ApiResponse& response) { return body_of(response).at("data"); }
     std::string error_of(const ApiResponse& response) {
-        return response.body.at("error").at("message").get<std::string>();
+        return body_of(response).at("error").at("message").get<std::string>();
     }
     std::string code_of(const ApiResponse& response) {
-        return response.body.at("error").at("code").get<std::string>();
+        return body_of(response).at("error").at("code").get<std::string>();
     }
     std::string create(const std::string& body) {
         const ApiResponse created = call("POST", "/api/v1/tasks", body);
@@ -220,6 +227,68 @@ TEST_F(Routes, TaskListQueryParameters) {
     EXPECT_EQ(titles("priority=p0"), Titles{"beta"});
     EXPECT_EQ(titles("date=2025-03-11"), Titles{"beta"});
     EXPECT_EQ(titles("date&&status=PENDING").size(), 2U);
+}
+
+// The list is written straight from the store's rows and kept between requests: its bytes are the
+// ones its value writes, and every change of the store shows in the next list, whoever made it.
+TEST_F(Routes, TaskListIsTheWrittenValueAndFollowsEveryChange) {
+    const std::string first =
+        create(R"({"title":"写 \"plan\"\t\u001b\u007f /","notes":"n\nm","estimatedMin":-3,)"
+               R"("dueAt":"2025-03-10T09:00:00Z","subtasks":["一","two"]})");
+    create(R"({"title":"second","priority":"P0"})");
+    const auto expected_text = [this](const TaskFilter& filter) {
+        auto db = m_db->lock();
+        return write_json_compact(
+            ok_response(200, serialize_task_list_value((*db)->list_tasks(filter).value()), false)
+                .body);
+    };
+    const ApiResponse listed = call("GET", "/api/v1/tasks");
+    ASSERT_TRUE(listed.text);
+    EXPECT_EQ(listed.status, 200);
+    EXPECT_FALSE(listed.changed);
+    EXPECT_EQ(*listed.text, expected_text({}));
+    // Asked again with nothing changed, the same kept text answers.
+    EXPECT_EQ(call("GET", "/api/v1/tasks").text, listed.text);
+    TaskFilter high;
+    high.priority = "p0";
+    EXPECT_EQ(*call("GET", "/api/v1/tasks?priority=p0").text, expected_text(high));
+
+    // A change by the desktop's own commands, one made straight in the table, one by the API.
+    {
+        auto db = m_db->lock();
+        ASSERT_TRUE((*db)->toggle_complete(first));
+    }
+    EXPECT_EQ(data(call("GET", "/api/v1/tasks"))[0]["status"], "completed");
+    {
+        auto db = m_db->lock();
+        ASSERT_TRUE(sql::execute((*db)->connection(), "UPDATE tasks SET title = 'renamed'"));
+    }
+    EXPECT_EQ(data(call("GET", "/api/v1/tasks?priority=p0"))[0]["title"], "renamed");
+    call("POST", "/api/v1/tasks/" + first + "/delete");
+    EXPECT_EQ(data(call("GET", "/api/v1/tasks")).size(), 1U);
+    EXPECT_EQ(*call("GET", "/api/v1/tasks").text, expected_text({}));
+}
+
+// A writer in the middle of its transaction holds the store's lock: the list neither waits for it
+// nor sees the part it has written.
+TEST_F(Routes, TaskListAnswersBesideAWriterAndSeesOnlyCommits) {
+    create(R"({"title":"kept"})");
+    auto db = m_db->lock();
+    ASSERT_TRUE(db);
+    auto open = sql::Transaction::begin((*db)->connection());
+    ASSERT_TRUE(open);
+    CreateTaskInput input;
+    input.title = "half done";
+    input.scheduled_date = "2025-03-09";
+    ASSERT_TRUE((*db)->create_task(input));
+    auto listed =
+        std::async(std::launch::async, [this] { return data(call("GET", "/api/v1/tasks")); });
+    ASSERT_EQ(listed.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    const json tasks = listed.get();
+    ASSERT_EQ(tasks.size(), 1U);
+    EXPECT_EQ(tasks[0]["title"], "kept");
+    ASSERT_TRUE(open->commit());
+    EXPECT_EQ(data(call("GET", "/api/v1/tasks")).size(), 2U);
 }
 
 TEST_F(Routes, TaskActionsAndTheirAnswers) {

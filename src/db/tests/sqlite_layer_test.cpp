@@ -1,6 +1,8 @@
 // The statement layer: binds, strict column reads and transactions with rollback.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "db/database.h"
 #include "db/tests/store_fixture.h"
 
@@ -129,6 +131,30 @@ TEST(SqliteLayer, KeptStatementsComeBackResetAndUnbound) {
         outliving.emplace(std::move(*kept));
     }
     outliving.reset();
+}
+
+// Watching the commits replaces SQLite's automatic checkpoint: the WAL must still be checkpointed,
+// or it would grow with every write for as long as the application runs.
+TEST(SqliteLayer, CommitsAreCountedInWalModeAndTheWalStaysBounded) {
+    auto memory = sql::Connection::open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    ASSERT_TRUE(memory);
+    EXPECT_EQ(memory->watch_commits().value(), nullptr);
+
+    StoreFixture store;
+    const sql::Connection& connection = store.db.connection();
+    const auto commits = store.db.watch_commits().value();
+    ASSERT_NE(commits, nullptr);
+    EXPECT_EQ(store.db.watch_commits().value(), commits);
+    ASSERT_TRUE(connection.execute_script("CREATE TABLE blobs (b BLOB);"));
+    const std::uint64_t start = commits->load();
+    const std::string page(4000, 'x');
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_TRUE(sql::execute(connection, "INSERT INTO blobs VALUES (?1)", page));
+    }
+    EXPECT_EQ(commits->load(), start + 3000);
+    // 3,000 pages written; checkpoints let the WAL start over near 1,000.
+    const auto wal = std::filesystem::file_size(store.db.db_path().string() + "-wal");
+    EXPECT_LT(wal, 1500U * 4096U) << wal;
 }
 
 TEST(StoreTransaction, CommitsOnSuccessAndRollsBackOnAnyFailure) {

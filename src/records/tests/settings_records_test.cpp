@@ -2,10 +2,12 @@
 // forms, and the compact and pretty layouts.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "records/json_text.h"
 #include "records/json_text_reader.h"
+#include "records/record_fields.h"
 #include "records/settings.h"
 
 namespace orvane {
@@ -183,6 +185,24 @@ TEST(Settings, NonFiniteFloatsAreWrittenAsNull) {
     Settings settings = settings_default();
     settings.opacity = std::numeric_limits<double>::quiet_NaN();
     EXPECT_EQ(settings_to_json(settings).substr(0, 15), R"({"opacity":null)");
+}
+
+// Floats in every layout, nested records and lists: the value form written straight from the record
+// is the text its parsed value writes.
+TEST(Settings, ValueTextWrittenStraightEqualsTheWrittenValue) {
+    for (const double opacity :
+         {0.92, 1e16, 1.5e-7, -0.0, 0.0, 480.0, std::numeric_limits<double>::quiet_NaN(),
+          -std::numeric_limits<double>::infinity()}) {
+        Settings settings = settings_default();
+        settings.opacity = opacity;
+        settings.capsule_opacity = 1.0 / 3.0;
+        settings.periodic_reminders.front().quiet_ranges = {{"12:00", "13:00"}};
+        settings.panel_x = -12;
+        settings.reminder_x = 3;
+        std::string straight;
+        append_value_text(straight, settings);
+        EXPECT_EQ(straight, write_json_compact(Codec<Settings>::to_value(settings))) << opacity;
+    }
 }
 
 TEST(PeriodicReminder, ReadErrors) {

@@ -2,6 +2,7 @@
 // written forms.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,39 @@ TEST(Task, WrittenFormsAgree) {
     serialize_task_pretty(bare, bare_pretty);
     EXPECT_NE(bare_pretty.find("\"subtasks\": []\n}"), std::string::npos);
     EXPECT_EQ(serialize_task_value(bare)["subtasks"], nlohmann::json::array());
+}
+
+// The list written straight from the records must be byte for byte what writing its value gives,
+// for every kind of field: text that needs escapes or is not UTF-8, nulls, negative and extreme
+// integers, tasks with and without subtasks, and the empty list.
+TEST(Task, ListTextWrittenStraightEqualsTheWrittenValue) {
+    Task full = sample_task();
+    full.title = std::string("tab\t nl\n cr\r ff\f bs\b esc\x1b del\x7f \"q\" \\ /slash ") +
+                 "中文 emoji \xF0\x9F\x98\x80 bad\xFF\xC3(";
+    full.notes = std::string("nul\0byte", 8);
+    full.start_at = "2026-03-01T09:00:00+00:00";
+    full.recurrence = "daily";
+    full.focus_started_at = "2026-03-01T09:30:00+00:00";
+    full.attention_message = "看一下";
+    full.source_app = "Claude Code";
+    full.source_bundle_id = "";
+    full.source_window_title = "~/proj — zsh";
+    full.source_pid = std::numeric_limits<std::int64_t>::min();
+    full.source_cwd = "/home/u/proj";
+    full.actual_sec = std::numeric_limits<std::int64_t>::max();
+    full.completed_at = "2026-03-01T11:00:00+00:00";
+    full.deleted_at = "2026-03-02T08:00:00+00:00";
+    full.subtasks.push_back(Subtask{"s2", "t1", "", false, 0, "d\u00e9"});
+    Task bare;
+    bare.id = "t2";
+    bare.status = "completed";
+
+    for (const std::vector<Task>& tasks :
+         {std::vector<Task>{}, std::vector<Task>{bare}, std::vector<Task>{full, bare, full}}) {
+        std::string straight = "prefix";
+        append_task_list_value_text(tasks, straight);
+        EXPECT_EQ(straight, "prefix" + write_json_compact(serialize_task_list_value(tasks)));
+    }
 }
 
 TEST(Task, ListsFailWhole) {

@@ -1,0 +1,74 @@
+// Reads of the store beside its one writer: read-only connections of their own, each read one
+// committed snapshot, and texts built from such reads kept until the writer commits again.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "common/result.h"
+#include "db/database.h"
+
+namespace orvane {
+
+class StoreReaders {
+  public:
+    // Readers of the store file at `db_path`, with the writer's time. `commits` is the writer's
+    // commit count (`Database::watch_commits`); without one nothing is kept.
+    StoreReaders(std::filesystem::path db_path, StoreTime time,
+                 std::shared_ptr<const std::atomic<std::uint64_t>> commits);
+    StoreReaders(const StoreReaders&) = delete;
+    StoreReaders& operator=(const StoreReaders&) = delete;
+
+    // Runs `body(const Database&)` (returning Result<T>) on a reader of its own, inside one read
+    // transaction: every query of the body sees the same committed state, and none waits for the
+    // writer. A reader is opened when none is idle; at most `kMaxIdle` are kept between reads.
+    template <typename Body>
+    auto read(std::string_view step, Body&& body) -> std::invoke_result_t<Body&, const Database&> {
+        auto reader = take();
+        if (!reader) return fail(step_error(step, reader.error()));
+        Database& database = *reader;
+        auto result =
+            database.transaction(step, step, [&] { return body(std::as_const(database)); });
+        give_back(std::move(*reader));
+        return result;
+    }
+
+    // The store's version: it changes after every commit of the writer, and is read before a
+    // read begins. None when the writer's commits cannot be watched.
+    std::optional<std::uint64_t> version() const;
+
+    // A text kept under `key` for the version it was read at, when that is still `version`.
+    std::shared_ptr<const std::string> kept(std::string_view key, std::uint64_t version) const;
+    // Keeps the text read at `version`; texts of older versions are dropped.
+    void keep(std::string key, std::uint64_t version, std::shared_ptr<const std::string> text);
+
+  private:
+    static constexpr std::size_t kMaxIdle = 4;
+    // Different filters of one version; more are simply not kept.
+    static constexpr std::size_t kMaxKept = 16;
+
+    Result<Database> take();
+    void give_back(Database reader);
+
+    std::filesystem::path m_db_path;
+    StoreTime m_time;
+    std::shared_ptr<const std::atomic<std::uint64_t>> m_commits;
+
+    std::mutex m_idle_mutex;
+    std::vector<Database> m_idle;
+
+    mutable std::mutex m_kept_mutex;
+    std::uint64_t m_kept_version = 0;
+    std::unordered_map<std::string, std::shared_ptr<const std::string>> m_kept;
+};
+
+}  // namespace orvane
