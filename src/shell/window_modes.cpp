@@ -174,7 +174,14 @@ void MainWindowFeatures::save_geometry(Database& db, std::string_view mode, Anno
         const WorkArea area = monitor_work_area(*main);
         const double x = position->first;
         const double y = position->second;
-        const DockedPosition docked = capsule_dock_position({x, y}, cs, area);
+        DockedPosition docked = capsule_dock_position({x, y}, cs, area);
+        if (docked.edge == DockEdge::none) {
+            // Dropped past an edge (the window manager lets a window leave the screen), the
+            // capsule is held inside it, within reach of that edge: it docks there, as the next
+            // save of the same place would, instead of sitting flush with the edge undocked.
+            const DockedPosition held = capsule_dock_position({docked.x, docked.y}, cs, area);
+            if (held.edge != DockEdge::none) docked = held;
+        }
         const std::string old_edge = settings->capsule_dock_edge;
         settings->capsule_dock_edge = std::string(dock_edge_text(docked.edge));
         settings->capsule_x = round_to_i32(docked.x);

@@ -241,6 +241,30 @@ TEST(GeometrySave, ACapsuleDroppedNearAnEdgeIsDockedThere) {
     EXPECT_EQ(f.settings().capsule_y, 600);
 }
 
+TEST(GeometrySave, ACapsuleDroppedPastAnEdgeIsDockedWhereItIsHeld) {
+    // A window manager lets the window leave the screen; the capsule is held inside, at the
+    // edge it was pushed past, and is docked there rather than left flush with it undocked.
+    struct Case {
+        LogicalPosition dropped;
+        const char* edge;
+        LogicalPosition docked;
+    };
+    for (const Case& c :
+         {Case{{-60, 500}, "left", {2, 500}}, Case{{1900, 500}, "right", {1638, 500}},
+          Case{{800, -50}, "top", {800, 28}}, Case{{800, 2000}, "none", {800, 998}}}) {
+        Features f;
+        f.mode("capsule");
+        ASSERT_TRUE(f.window->set_position(c.dropped));
+        f.take_events();
+        ASSERT_TRUE(f.features.save_main_window_geometry(f.store(), "capsule"));
+        Settings s = f.settings();
+        EXPECT_EQ(s.capsule_dock_edge, c.edge) << c.dropped.x << "," << c.dropped.y;
+        EXPECT_EQ(s.capsule_x, c.docked.x) << c.edge;
+        EXPECT_EQ(s.capsule_y, c.docked.y) << c.edge;
+        EXPECT_EQ(f.rect().position, c.docked) << c.edge;
+    }
+}
+
 TEST(GeometrySave, TheTopExtraAndTheScaleFactorAreTakenOut) {
     Features f;
     Monitor hidpi;
