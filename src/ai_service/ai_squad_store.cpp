@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "common/try.h"
 #include "common/unicode_text.h"
 #include "records/json_text.h"
 
@@ -179,21 +180,18 @@ AiSquadList build_ai_squad_list(AiSquadTable& table, bool quiet, std::uint64_t n
 }
 
 Result<AiSquadSession> AiSquadStore::upsert(const AiSquadEventInput& event) {
-    auto table = m_table.lock();
-    if (!table) return fail(table.error());
-    return upsert_ai_squad_session(**table, event, unix_seconds(*m_clock));
+    ORVANE_TRY(table, m_table.lock());
+    return upsert_ai_squad_session(*table, event, unix_seconds(*m_clock));
 }
 
 Result<AiSquadList> AiSquadStore::list(bool quiet) {
-    auto table = m_table.lock();
-    if (!table) return fail(table.error());
-    return build_ai_squad_list(**table, quiet, unix_seconds(*m_clock));
+    ORVANE_TRY(table, m_table.lock());
+    return build_ai_squad_list(*table, quiet, unix_seconds(*m_clock));
 }
 
 Result<bool> AiSquadStore::dismiss(const std::string& session_id) {
-    auto table = m_table.lock();
-    if (!table) return fail(table.error());
-    return (**table).sessions.erase(session_id) > 0;
+    ORVANE_TRY(table, m_table.lock());
+    return (*table).sessions.erase(session_id) > 0;
 }
 
 Result<AiSquadSession> upsert_ai_squad_event(AiSquadStore& store, const AiSquadEventInput& event,

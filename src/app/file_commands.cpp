@@ -12,6 +12,7 @@
 #include "api_server/local_api.h"
 #include "app/app_events.h"
 #include "app/shell_parts.h"
+#include "common/try.h"
 #include "common/unicode_text.h"
 #include "config/main_window.h"
 #include "shell/tray_menu.h"
@@ -136,8 +137,7 @@ CommandResult import_from_file(AppContext& app, DbGuard& db) {
     Result<std::size_t> imported = [&]() -> Result<std::size_t> {
         auto lock = db.lock();
         if (!lock) return fail(db_lock_poisoned_error());
-        auto count = (*lock)->import_payload(**text);
-        if (!count) return count;
+        ORVANE_TRY(count, (*lock)->import_payload(**text));
         // The backup's settings as the store normalised them; unreadable, nothing follows them.
         if (auto read = (*lock)->get_settings()) settings = std::move(*read);
         return count;
@@ -160,9 +160,8 @@ CommandResult save_share_image(FileDialogs& dialogs, const std::optional<std::st
                                const std::string& default_name) {
     std::vector<std::uint8_t> image;
     if (bytes_base64) {
-        auto decoded = decode_base64(*bytes_base64);
-        if (!decoded) return fail(decoded.error());
-        image = std::move(*decoded);
+        ORVANE_TRY(decoded, decode_base64(*bytes_base64));
+        image = std::move(decoded);
     } else if (bytes) {
         image = *bytes;
     } else {

@@ -10,6 +10,7 @@
 #include "api_server/local_api.h"
 #include "app/app_events.h"
 #include "app/shell_parts.h"
+#include "common/try.h"
 #include "config/main_window.h"
 #include "records/settings.h"
 #include "shell/global_shortcuts.h"
@@ -78,11 +79,10 @@ Status setup_app(AppContext& app, const SetupOptions& options) {
         return fail(
             "app_data_dir: no data directory: neither APPDATA, XDG_DATA_HOME nor HOME is set");
     }
-    auto opened = Database::open(*data_dir, options.store_time);
-    if (!opened) return fail(opened.error());
+    ORVANE_TRY(opened, Database::open(*data_dir, options.store_time));
 
-    Settings settings = read_startup_settings(*opened);
-    DbState db = make_db_state(std::move(*opened));
+    Settings settings = read_startup_settings(opened);
+    DbState db = make_db_state(std::move(opened));
     app.db.set(db);
 
     auto api = new_api_server_state(*data_dir, db, make_api_change_callback(app.events),

@@ -6,6 +6,7 @@
 
 #include "app/app_events.h"
 #include "app/shell_parts.h"
+#include "common/try.h"
 #include "records/records.h"
 #include "shell/tray_menu.h"
 
@@ -29,9 +30,8 @@ CommandResult show_reminder_popup(AppContext& app, DbGuard& db, ReminderPopupPay
         settings = (*lock)->get_settings().value_or(settings_default());
     }
     try {
-        auto shown =
-            show_reminder_popup_window(reminder_popup_of(app), settings, std::move(payload));
-        if (!shown) return fail(shown.error());
+        ORVANE_TRY_STATUS(
+            show_reminder_popup_window(reminder_popup_of(app), settings, std::move(payload)));
     } catch (const std::exception& error) {
         return fail(std::string("show reminder popup task: ") + error.what());
     }
@@ -41,16 +41,14 @@ CommandResult show_reminder_popup(AppContext& app, DbGuard& db, ReminderPopupPay
 CommandResult save_reminder_popup_position(AppContext& app, DbGuard& db) {
     auto lock = db.lock();
     if (!lock) return fail(db_lock_poisoned_error());
-    auto settings = store_reminder_popup_position(reminder_popup_of(app), **lock);
-    if (!settings) return fail(settings.error());
-    return CommandValue::from_text(settings_to_json(*settings));
+    ORVANE_TRY(settings, store_reminder_popup_position(reminder_popup_of(app), **lock));
+    return CommandValue::from_text(settings_to_json(settings));
 }
 
 CommandResult read_clipboard_text(AppContext& app) {
     try {
-        auto text = app.desktop.clipboard().read_text();
-        if (!text) return fail(text.error());
-        return CommandValue(std::move(*text));
+        ORVANE_TRY(text, app.desktop.clipboard().read_text());
+        return CommandValue(std::move(text));
     } catch (const std::exception& error) {
         return fail(std::string("clipboard task failed: ") + error.what());
     }
@@ -58,24 +56,22 @@ CommandResult read_clipboard_text(AppContext& app) {
 
 CommandResult update_shortcuts(AppContext& app, DbGuard& db, GlobalShortcuts* service,
                                const ShortcutTexts& texts) {
-    auto previous =
-        register_shortcuts(service, app.window_state.shortcuts, texts, OnRefusal::restore_previous);
-    if (!previous) return fail(previous.error());
+    ORVANE_TRY(previous, register_shortcuts(service, app.window_state.shortcuts, texts,
+                                            OnRefusal::restore_previous));
 
     Result<Settings> saved = [&]() -> Result<Settings> {
         auto lock = db.lock();
         if (!lock) return fail(db_lock_poisoned_error());
-        auto settings = (*lock)->get_settings();
-        if (!settings) return fail(settings.error());
-        settings->shortcut_quick_capture = texts.quick_capture;
-        settings->shortcut_click_through = texts.click_through;
-        settings->shortcut_toggle_mode = texts.toggle_mode;
-        return (*lock)->save_settings(std::move(*settings));
+        ORVANE_TRY(settings, (*lock)->get_settings());
+        settings.shortcut_quick_capture = texts.quick_capture;
+        settings.shortcut_click_through = texts.click_through;
+        settings.shortcut_toggle_mode = texts.toggle_mode;
+        return (*lock)->save_settings(std::move(settings));
     }();
     if (!saved) {
         // The texts stay the old ones: so do the shortcuts.
-        if (service != nullptr && *previous) {
-            restore_shortcuts(*service, app.window_state.shortcuts, **previous);
+        if (service != nullptr && previous) {
+            restore_shortcuts(*service, app.window_state.shortcuts, *previous);
         }
         return fail(saved.error());
     }

@@ -18,6 +18,7 @@
 #include "app/shell_parts.h"
 #include "app/single_instance.h"
 #include "common/data_dir.h"
+#include "common/try.h"
 #include "config/assets.h"
 #include "config/identity.h"
 #include "config/main_window.h"
@@ -177,9 +178,8 @@ int run_desktop_app() {
         options.start_shortcuts =
             [queue =
                  gtk.queue()](ShortcutHandler handler) -> Result<std::shared_ptr<GlobalShortcuts>> {
-            auto started = X11GlobalShortcuts::create(queue, std::move(handler));
-            if (!started) return fail(started.error());
-            return std::shared_ptr<GlobalShortcuts>(std::move(*started));
+            ORVANE_TRY(started, X11GlobalShortcuts::create(queue, std::move(handler)));
+            return std::shared_ptr<GlobalShortcuts>(std::move(started));
         };
         auto status = setup_app(*app, options);
         if (!status) {

@@ -3,6 +3,7 @@
 
 #include "app/app_events.h"
 #include "app/shell_parts.h"
+#include "common/try.h"
 #include "records/records.h"
 #include "shell/source_window.h"
 #include "shell/tray_menu.h"
@@ -54,10 +55,9 @@ CommandResult show_capsule_preview(AppContext& app, DbGuard& db, CapsulePreviewP
         return (*lock)->get_settings().value_or(settings_default());
     }();
     if (!settings) return fail(settings.error());
-    auto shown =
-        app.shell_parts->windows->show_capsule_preview_window(*settings, std::move(payload));
-    if (!shown) return fail(shown.error());
-    return CommandValue::from_text(capsule_preview_payload_to_json(*shown));
+    ORVANE_TRY(shown, app.shell_parts->windows->show_capsule_preview_window(*settings,
+                                                                            std::move(payload)));
+    return CommandValue::from_text(capsule_preview_payload_to_json(shown));
 }
 
 CommandResult handle_reminder_popup_action(AppContext& app, DbGuard& db,
@@ -71,16 +71,13 @@ CommandResult handle_reminder_popup_action(AppContext& app, DbGuard& db,
         Status done = [&]() -> Status {
             Database& store = **lock;
             if (args.action == "defer_1h") {
-                auto deferred = store.defer_task(*args.task_id, "+1h", args.logical_today);
-                if (!deferred) return fail(deferred.error());
+                ORVANE_TRY_STATUS(store.defer_task(*args.task_id, "+1h", args.logical_today));
                 return {};
             }
             // Focus starts or resumes the task's timer; a timer that runs already is left alone.
-            auto task = store.get_task_with_subtasks(*args.task_id);
-            if (!task) return fail(task.error());
-            if (task->is_focused && task->focus_started_at) return {};
-            auto focused = store.toggle_focus(*args.task_id);
-            if (!focused) return fail(focused.error());
+            ORVANE_TRY(task, store.get_task_with_subtasks(*args.task_id));
+            if (task.is_focused && task.focus_started_at) return {};
+            ORVANE_TRY_STATUS(store.toggle_focus(*args.task_id));
             return {};
         }();
         // A failed store change changed nothing: the page hears of it as the command's error.
@@ -94,17 +91,15 @@ CommandResult handle_reminder_popup_action(AppContext& app, DbGuard& db,
 }
 
 CommandResult get_reminder_popup(AppContext& app) {
-    auto state = app.window_state.reminder_popup.lock();
-    if (!state) return fail(state.error());
-    if (!**state) return CommandValue(nullptr);
-    return CommandValue::from_text(reminder_popup_payload_to_json(***state));
+    ORVANE_TRY(state, app.window_state.reminder_popup.lock());
+    if (!*state) return CommandValue(nullptr);
+    return CommandValue::from_text(reminder_popup_payload_to_json(**state));
 }
 
 CommandResult get_capsule_preview(AppContext& app) {
-    auto state = app.window_state.capsule_preview.lock();
-    if (!state) return fail(state.error());
-    if (!**state) return CommandValue(nullptr);
-    return CommandValue::from_text(capsule_preview_payload_to_json(***state));
+    ORVANE_TRY(state, app.window_state.capsule_preview.lock());
+    if (!*state) return CommandValue(nullptr);
+    return CommandValue::from_text(capsule_preview_payload_to_json(**state));
 }
 
 }  // namespace orvane

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "common/time_format.h"
+#include "common/try.h"
 #include "common/uuid.h"
 #include "db/task_ops_internal.h"
 
@@ -31,14 +32,13 @@ struct StoredFocus {
 
 Result<std::optional<StoredFocus>> read_stored_focus(const sql::Connection& connection,
                                                      const std::string& id) {
-    auto query = sql::Statement::prepare(
-        connection, "SELECT is_focused, focus_started_at FROM tasks WHERE id = ?1", id);
-    if (!query) return fail(query.error());
-    auto row = query->step();
-    if (!row) return fail(row.error());
-    if (!*row) return std::optional<StoredFocus>{};
+    ORVANE_TRY(query,
+               sql::Statement::prepare(
+                   connection, "SELECT is_focused, focus_started_at FROM tasks WHERE id = ?1", id));
+    ORVANE_TRY(row, query.step());
+    if (!row) return std::optional<StoredFocus>{};
     StoredFocus focus;
-    if (auto read = sql::read_columns(*query, focus.is_focused, focus.focus_started_at); !read) {
+    if (auto read = sql::read_columns(query, focus.is_focused, focus.focus_started_at); !read) {
         return fail(read.error());
     }
     return std::optional<StoredFocus>{std::move(focus)};
@@ -52,25 +52,22 @@ std::int64_t rounded_minutes(std::int64_t seconds) {
 }  // namespace
 
 Result<std::string> Database::export_payload() const {
-    auto subtasks = list_all_subtasks();
-    if (!subtasks) return fail(subtasks.error());
+    ORVANE_TRY(subtasks, list_all_subtasks());
     auto query = sql::Statement::prepare(
         m_connection,
         task_select("WHERE deleted_at IS NULL ORDER BY scheduled_date DESC, manual_order ASC"));
     if (!query) return fail(step_error("prepare export", query.error()));
-    auto tasks = read_task_rows(*query, "query export", "read export row");
-    if (!tasks) return fail(tasks.error());
-    for (Task& task : *tasks) task.subtasks = subtasks->take(task.id);
+    ORVANE_TRY(tasks, read_task_rows(*query, "query export", "read export row"));
+    for (Task& task : tasks) task.subtasks = subtasks.take(task.id);
 
     ExportPayload payload;
     payload.version = 1;
     payload.exported_at = now_stamp();
-    auto settings = get_settings();
-    if (!settings) return fail(settings.error());
-    payload.settings = std::move(*settings);
+    ORVANE_TRY(settings, get_settings());
+    payload.settings = std::move(settings);
     // A backup file is no place for the local API's bearer token.
     payload.settings.ai_api_token.clear();
-    payload.tasks = std::move(*tasks);
+    payload.tasks = std::move(tasks);
     return export_payload_to_pretty(payload);
 }
 
@@ -161,7 +158,7 @@ Result<std::size_t> Database::import_payload(std::string_view text) {
             }
         }
         // The settings are part of the same all-or-nothing change.
-        if (auto saved = save_settings(std::move(settings)); !saved) return fail(saved.error());
+        ORVANE_TRY_STATUS(save_settings(std::move(settings)));
         return {};
     });
     if (!imported) return fail(imported.error());
@@ -169,13 +166,12 @@ Result<std::size_t> Database::import_payload(std::string_view text) {
 }
 
 Result<std::string> Database::daily_summary_markdown(std::string_view logical_today) const {
-    auto snapshot = get_snapshot(logical_today);
-    if (!snapshot) return fail(snapshot.error());
+    ORVANE_TRY(snapshot, get_snapshot(logical_today));
 
     std::string text = "# Orvane 今日计划 (" + std::string(logical_today) + ")\n\n";
     text += "## 待办任务\n\n";
     bool any_pending = false;
-    for (const Task& task : snapshot->today_tasks) {
+    for (const Task& task : snapshot.today_tasks) {
         if (task.status != "pending") continue;
         any_pending = true;
         text += "- [ ] [" + task.priority + "] " + task.title;
@@ -190,7 +186,7 @@ Result<std::string> Database::daily_summary_markdown(std::string_view logical_to
 
     text += "\n## 已完成\n\n";
     bool any_completed = false;
-    for (const Task& task : snapshot->today_tasks) {
+    for (const Task& task : snapshot.today_tasks) {
         if (task.status != "completed") continue;
         any_completed = true;
         text += "- [x] [" + task.priority + "] " + task.title + "（实际 " +

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "common/time_format.h"
+#include "common/try.h"
 #include "db/store_errors.h"
 #include "db/task_ops_internal.h"
 
@@ -81,26 +82,25 @@ Status pause_all_at(Database& db, const std::vector<Task>& running, SysTime at,
 }  // namespace
 
 Result<Task> Database::toggle_focus(std::string_view id) {
-    auto task = get_task_with_subtasks(id);
-    if (!task) return task;
-    if (!may_run_focus(*task)) return fail(std::string(store_error::only_pending_focus));
+    ORVANE_TRY(task, get_task_with_subtasks(id));
+    if (!may_run_focus(task)) return fail(std::string(store_error::only_pending_focus));
 
     SysTime instant = now();
     std::string stamp = store_timestamp(instant);
-    if (!task->is_focused) {
-        if (auto limit = check_focus_limit(m_connection); !limit) return fail(limit.error());
+    if (!task.is_focused) {
+        ORVANE_TRY_STATUS(check_focus_limit(m_connection));
         auto started = sql::execute(
             m_connection,
             "UPDATE tasks SET is_focused = 1, focus_started_at = ?1, focus_state = 'focusing', "
             "attention_message = NULL, updated_at = ?1 WHERE id = ?2",
             stamp, id);
         if (!started) return fail(step_error("start focus", started.error()));
-    } else if (task->focus_started_at) {
-        auto paused = end_running_interval(*this, *task, instant, "pause focus",
-                                           "UPDATE tasks SET actual_sec = ?1, focus_started_at = "
-                                           "NULL, updated_at = ?2 WHERE id = ?3",
-                                           stamp, id);
-        if (!paused) return fail(paused.error());
+    } else if (task.focus_started_at) {
+        ORVANE_TRY_STATUS(
+            end_running_interval(*this, task, instant, "pause focus",
+                                 "UPDATE tasks SET actual_sec = ?1, focus_started_at = "
+                                 "NULL, updated_at = ?2 WHERE id = ?3",
+                                 stamp, id));
     } else {
         auto resumed =
             sql::execute(m_connection,
@@ -113,30 +113,27 @@ Result<Task> Database::toggle_focus(std::string_view id) {
 }
 
 Result<Task> Database::stop_focus(std::string_view id) {
-    auto task = get_task_with_subtasks(id);
-    if (!task) return task;
+    ORVANE_TRY(task, get_task_with_subtasks(id));
     SysTime instant = now();
     std::string stamp = store_timestamp(instant);
-    auto stopped = end_running_interval(
-        *this, *task, instant, "stop focus",
+    ORVANE_TRY_STATUS(end_running_interval(
+        *this, task, instant, "stop focus",
         "UPDATE tasks SET actual_sec = ?1, is_focused = 0, focus_started_at = NULL, "
         "focus_state = 'focusing', attention_message = NULL, updated_at = ?2 WHERE id = ?3",
-        stamp, id);
-    if (!stopped) return fail(stopped.error());
+        stamp, id));
     return get_task_with_subtasks(id);
 }
 
 Result<std::vector<std::string>> Database::pause_running_focus_at(SysTime at) {
-    auto running = read_running(m_connection,
-                                "WHERE deleted_at IS NULL AND status = 'pending' AND "
-                                "is_focused = 1 AND focus_started_at IS NOT NULL",
-                                "pause_running_focus_at", "read running focus task");
-    if (!running) return fail(running.error());
-    if (auto paused = pause_all_at(*this, *running, at, "pause focus at timestamp"); !paused) {
+    ORVANE_TRY(running, read_running(m_connection,
+                                     "WHERE deleted_at IS NULL AND status = 'pending' AND "
+                                     "is_focused = 1 AND focus_started_at IS NOT NULL",
+                                     "pause_running_focus_at", "read running focus task"));
+    if (auto paused = pause_all_at(*this, running, at, "pause focus at timestamp"); !paused) {
         return fail(paused.error());
     }
     std::vector<std::string> ids;
-    for (const Task& task : *running) ids.push_back(task.id);
+    for (const Task& task : running) ids.push_back(task.id);
     return ids;
 }
 
@@ -167,15 +164,13 @@ Result<std::vector<std::string>> Database::resume_focus_after_unlock(
 }
 
 Result<std::size_t> Database::pause_all_running_focus() {
-    auto running =
-        read_running(m_connection, "WHERE deleted_at IS NULL AND focus_started_at IS NOT NULL",
-                     "pause_all_running_focus", "read running task");
-    if (!running) return fail(running.error());
-    if (auto paused = pause_all_at(*this, *running, now(), "pause running focus on exit");
-        !paused) {
+    ORVANE_TRY(running, read_running(m_connection,
+                                     "WHERE deleted_at IS NULL AND focus_started_at IS NOT NULL",
+                                     "pause_all_running_focus", "read running task"));
+    if (auto paused = pause_all_at(*this, running, now(), "pause running focus on exit"); !paused) {
         return fail(paused.error());
     }
-    return running->size();
+    return running.size();
 }
 
 Result<Task> Database::set_focus_state(std::string_view id, std::string_view state,
@@ -189,17 +184,16 @@ Result<Task> Database::set_focus_state(std::string_view id, std::string_view sta
                     "'. Expected focusing, waiting, or needs_attention");
     }
 
-    auto task = get_task_with_subtasks(id);
-    if (!task) return task;
-    if (!may_run_focus(*task)) return fail(std::string(store_error::only_pending_focus_state));
+    ORVANE_TRY(task, get_task_with_subtasks(id));
+    if (!may_run_focus(task)) return fail(std::string(store_error::only_pending_focus_state));
     bool focus_on = auto_focus == AutoFocus::on;
-    if (focus_on && !task->is_focused) {
-        if (auto limit = check_focus_limit(m_connection); !limit) return fail(limit.error());
+    if (focus_on && !task.is_focused) {
+        ORVANE_TRY_STATUS(check_focus_limit(m_connection));
     }
 
     SysTime instant = now();
     std::string stamp = store_timestamp(instant);
-    bool is_focused = focus_on || task->is_focused;
+    bool is_focused = focus_on || task.is_focused;
     bool focusing = *focus_state == "focusing";
 
     std::optional<std::string> attention_message;
@@ -208,29 +202,29 @@ Result<Task> Database::set_focus_state(std::string_view id, std::string_view sta
         if (!trimmed.empty()) attention_message = std::string(trimmed);
     }
 
-    SourceMetadata merged{task->source_app, task->source_bundle_id, task->source_window_title,
-                          task->source_pid, task->source_cwd};
+    SourceMetadata merged{task.source_app, task.source_bundle_id, task.source_window_title,
+                          task.source_pid, task.source_cwd};
     if (source) {
-        merged.source_app = merged_source(source->source_app, task->source_app);
-        merged.source_bundle_id = merged_source(source->source_bundle_id, task->source_bundle_id);
+        merged.source_app = merged_source(source->source_app, task.source_app);
+        merged.source_bundle_id = merged_source(source->source_bundle_id, task.source_bundle_id);
         merged.source_window_title =
-            merged_source(source->source_window_title, task->source_window_title);
+            merged_source(source->source_window_title, task.source_window_title);
         if (source->source_pid) merged.source_pid = source->source_pid;
-        merged.source_cwd = merged_source(source->source_cwd, task->source_cwd);
+        merged.source_cwd = merged_source(source->source_cwd, task.source_cwd);
     }
 
     auto written =
         transaction("begin set focus state tx", "commit set focus state tx", [&]() -> Status {
             std::optional<std::string> focus_started_at;
-            std::int64_t actual_sec = task->actual_sec;
+            std::int64_t actual_sec = task.actual_sec;
             if (focusing) {
                 if (is_focused) {
-                    focus_started_at = is_running(*task) ? task->focus_started_at
-                                                         : std::optional<std::string>(stamp);
+                    focus_started_at = is_running(task) ? task.focus_started_at
+                                                        : std::optional<std::string>(stamp);
                 }
             } else {
                 // Waiting for someone else: the running interval ends and the timer pauses.
-                actual_sec = accumulate_focus(*task, instant);
+                actual_sec = accumulate_focus(task, instant);
             }
             auto updated = sql::execute(
                 m_connection,
@@ -253,16 +247,14 @@ Result<std::string> Database::resolve_notify_target(const std::optional<std::str
     if (task_id) {
         std::string_view trimmed = trim_white_space(*task_id);
         if (!trimmed.empty()) {
-            auto task = get_task_with_subtasks(trimmed);
-            if (!task) return fail(task.error());
+            ORVANE_TRY_STATUS(get_task_with_subtasks(trimmed));
             return std::string(trimmed);
         }
     }
 
     TaskFilter pending;
     pending.status = "pending";
-    auto candidates = list_tasks(pending);
-    if (!candidates) return fail(candidates.error());
+    ORVANE_TRY(candidates, list_tasks(pending));
 
     if (title) {
         std::string_view trimmed = trim_white_space(*title);
@@ -278,7 +270,7 @@ Result<std::string> Database::resolve_notify_target(const std::optional<std::str
             const std::pair<Test, Test> passes[] = {
                 {focused, equal}, {any, equal}, {focused, contains}, {any, contains}};
             for (const auto& [which, match] : passes) {
-                for (const Task& task : *candidates) {
+                for (const Task& task : candidates) {
                     if (which(task) && match(task)) return task.id;
                 }
             }
@@ -287,7 +279,7 @@ Result<std::string> Database::resolve_notify_target(const std::optional<std::str
     }
 
     std::vector<const Task*> focused;
-    for (const Task& task : *candidates) {
+    for (const Task& task : candidates) {
         if (task.is_focused) focused.push_back(&task);
     }
     if (focused.empty()) return fail("No focused task found; pass a task ID or --title");

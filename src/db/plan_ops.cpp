@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "common/time_format.h"
+#include "common/try.h"
 #include "db/store_time.h"
 #include "db/task_ops_internal.h"
 
@@ -37,17 +38,14 @@ Result<year_month_day> parse_logical_today(std::string_view text) {
         ++pos;
         return {};
     };
-    auto year = number(4, 4);
-    if (!year) return fail(year.error());
-    if (auto sep = hyphen(); !sep) return fail(sep.error());
-    auto month = number(1, 2);
-    if (!month) return fail(month.error());
-    if (auto sep = hyphen(); !sep) return fail(sep.error());
-    auto day = number(1, 2);
-    if (!day) return fail(day.error());
+    ORVANE_TRY(year, number(4, 4));
+    ORVANE_TRY_STATUS(hyphen());
+    ORVANE_TRY(month, number(1, 2));
+    ORVANE_TRY_STATUS(hyphen());
+    ORVANE_TRY(day, number(1, 2));
     if (pos != text.size()) return fail("trailing input");
-    year_month_day date{std::chrono::year{*year}, std::chrono::month{static_cast<unsigned>(*month)},
-                        std::chrono::day{static_cast<unsigned>(*day)}};
+    year_month_day date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+                        std::chrono::day{static_cast<unsigned>(day)}};
     if (!date.ok()) return fail("input is out of range");
     return date;
 }
@@ -63,8 +61,7 @@ bool due_today_or_later(const Task& task, std::string_view logical_today, const 
 }  // namespace
 
 Result<Snapshot> Database::get_snapshot(std::string_view logical_today) const {
-    auto subtasks = list_all_subtasks();
-    if (!subtasks) return fail(subtasks.error());
+    ORVANE_TRY(subtasks, list_all_subtasks());
 
     Snapshot snapshot;
     snapshot.logical_today = std::string(logical_today);
@@ -78,7 +75,7 @@ Result<Snapshot> Database::get_snapshot(std::string_view logical_today) const {
         if (!query) return fail(step_error("prepare snapshot", query.error()));
         auto read =
             for_each_row(*query, "query snapshot", "read task row", row_to_task, [&](Task&& task) {
-                task.subtasks = subtasks->take(task.id);
+                task.subtasks = subtasks.take(task.id);
                 bool today = task.scheduled_date == logical_today ||
                              due_today_or_later(task, logical_today, zone());
                 (today ? snapshot.today_tasks : snapshot.rollover_tasks).push_back(std::move(task));
@@ -100,24 +97,22 @@ Result<Snapshot> Database::get_snapshot(std::string_view logical_today) const {
         if (!query) return fail(step_error("prepare upcoming", query.error()));
         auto read = for_each_row(*query, "query upcoming", "read upcoming row", row_to_task,
                                  [&](Task&& task) {
-                                     task.subtasks = subtasks->take(task.id);
+                                     task.subtasks = subtasks.take(task.id);
                                      snapshot.upcoming_tasks.push_back(std::move(task));
                                  });
         if (!read) return fail(read.error());
     }
 
     snapshot.today_focused_sec = today_focused_sec(logical_today);
-    auto settings = get_settings();
-    if (!settings) return fail(settings.error());
-    snapshot.settings = std::move(*settings);
+    ORVANE_TRY(settings, get_settings());
+    snapshot.settings = std::move(settings);
     snapshot.backup_status = backup_status();
     return snapshot;
 }
 
 Result<Task> Database::defer_task(std::string_view id, std::string_view mode,
                                   std::string_view logical_today) {
-    auto task = get_task_with_subtasks(id);
-    if (!task) return task;
+    ORVANE_TRY(task, get_task_with_subtasks(id));
     SysTime instant = now();
     std::string stamp = store_timestamp(instant);
 
@@ -128,7 +123,7 @@ Result<Task> Database::defer_task(std::string_view id, std::string_view mode,
         if (!deferred) return fail(step_error("defer today", deferred.error()));
     } else if (mode == "+1h" || mode == "plus_1h") {
         SysTime base = instant;
-        if (auto due = task->due_at ? parse_instant(*task->due_at) : std::nullopt;
+        if (auto due = task.due_at ? parse_instant(*task.due_at) : std::nullopt;
             due && *due > instant) {
             base = *due;
         }
@@ -143,14 +138,13 @@ Result<Task> Database::defer_task(std::string_view id, std::string_view mode,
             return fail(ErrorKind::invalid_input,
                         step_error("invalid logical_today", today.error()));
         std::string tomorrow = format_date(sys_days{*today} + days{1});
-        auto start_at = task->start_at ? datetime_plus_delta(*task->start_at) : std::nullopt;
-        auto due_at = task->due_at ? datetime_plus_delta(*task->due_at) : std::nullopt;
-        auto deferred = end_running_interval(
-            *this, *task, instant, "defer tomorrow",
+        auto start_at = task.start_at ? datetime_plus_delta(*task.start_at) : std::nullopt;
+        auto due_at = task.due_at ? datetime_plus_delta(*task.due_at) : std::nullopt;
+        ORVANE_TRY_STATUS(end_running_interval(
+            *this, task, instant, "defer tomorrow",
             "UPDATE tasks SET actual_sec = ?1, scheduled_date = ?2, start_at = ?3, due_at = ?4, "
             "is_focused = 0, focus_started_at = NULL, updated_at = ?5 WHERE id = ?6",
-            tomorrow, start_at, due_at, stamp, id);
-        if (!deferred) return fail(deferred.error());
+            tomorrow, start_at, due_at, stamp, id));
     } else {
         return fail(ErrorKind::invalid_input, "unknown defer mode: " + std::string(mode));
     }

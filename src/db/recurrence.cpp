@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "common/time_format.h"
+#include "common/try.h"
 #include "common/uuid.h"
 #include "db/store_time.h"
 #include "db/task_ops_internal.h"
@@ -69,7 +70,7 @@ Status insert_next_occurrence(Database& db, const Task& task, SysTime now,
     std::int64_t shift = (sys_days{next} - sys_days{anchor}).count();
 
     std::string copy_id = new_uuid_v4();
-    auto inserted = sql::execute(
+    ORVANE_TRY_STATUS(sql::execute(
         connection,
         "INSERT INTO tasks (id, title, priority, estimated_min, start_at, due_at, notes, "
         "scheduled_date, recurrence, source_app, status, is_focused, focus_started_at, "
@@ -78,17 +79,15 @@ Status insert_next_occurrence(Database& db, const Task& task, SysTime now,
         copy_id, task.title, task.priority, task.estimated_min,
         shift_datetime_days(task.start_at, shift, db.zone()),
         shift_datetime_days(task.due_at, shift, db.zone()), task.notes, next_text, *recurrence,
-        task.source_app, next_manual_order(connection), now_stamp);
-    if (!inserted) return fail(inserted.error());
+        task.source_app, next_manual_order(connection), now_stamp));
 
     for (std::size_t i = 0; i < task.subtasks.size(); ++i) {
-        auto subtask = sql::execute(
+        ORVANE_TRY_STATUS(sql::execute(
             connection,
             "INSERT INTO subtasks (id, task_id, title, completed, sort_order, created_at) "
             "VALUES (?1, ?2, ?3, 0, ?4, ?5)",
             new_uuid_v4(), copy_id, task.subtasks[i].title, static_cast<std::int64_t>(i),
-            now_stamp);
-        if (!subtask) return fail(subtask.error());
+            now_stamp));
     }
     return {};
 }
@@ -96,12 +95,11 @@ Status insert_next_occurrence(Database& db, const Task& task, SysTime now,
 }  // namespace
 
 Result<Task> Database::toggle_complete(std::string_view id) {
-    auto task = get_task_with_subtasks(id);
-    if (!task) return task;
+    ORVANE_TRY(task, get_task_with_subtasks(id));
     SysTime instant = now();
     std::string stamp = store_timestamp(instant);
 
-    if (task->status == "completed") {
+    if (task.status == "completed") {
         // Reopening keeps the focus time and any occurrence made at the completion.
         auto reopened = sql::execute(m_connection,
                                      "UPDATE tasks SET status = 'pending', completed_at = NULL, "
@@ -115,7 +113,7 @@ Result<Task> Database::toggle_complete(std::string_view id) {
     // savepoint of its own, so a failed copy leaves no half of itself and keeps the completion.
     auto completed =
         transaction("begin complete task tx", "commit complete task tx", [&]() -> Status {
-            std::int64_t actual_sec = accumulate_focus(*task, instant);
+            std::int64_t actual_sec = accumulate_focus(task, instant);
             auto updated = sql::execute(
                 m_connection,
                 "UPDATE tasks SET status = 'completed', is_focused = 0, focus_started_at = NULL, "
@@ -124,7 +122,7 @@ Result<Task> Database::toggle_complete(std::string_view id) {
                 actual_sec, stamp, id);
             if (!updated) return fail(step_error("complete task", updated.error()));
             (void)transaction("begin occurrence", "commit occurrence", [&]() -> Status {
-                return insert_next_occurrence(*this, *task, instant, stamp);
+                return insert_next_occurrence(*this, task, instant, stamp);
             });
             return {};
         });
@@ -133,14 +131,13 @@ Result<Task> Database::toggle_complete(std::string_view id) {
 }
 
 Result<Task> Database::set_task_completed(std::string_view id, bool completed) {
-    auto task = get_task_with_subtasks(id);
-    if (!task) return task;
+    ORVANE_TRY(task, get_task_with_subtasks(id));
     if (completed) {
-        if (task->status == "completed") return task;
+        if (task.status == "completed") return task;
         return toggle_complete(id);
     }
-    if (task->status == "pending") return task;
-    if (task->status == "abandoned") {
+    if (task.status == "pending") return task;
+    if (task.status == "abandoned") {
         auto restored = sql::execute(m_connection,
                                      "UPDATE tasks SET status = 'pending', completed_at = NULL, "
                                      "updated_at = ?1 WHERE id = ?2",

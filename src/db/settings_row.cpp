@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/time_format.h"
+#include "common/try.h"
 #include "common/uuid.h"
 #include "db/database.h"
 #include "db/text_rules.h"
@@ -69,18 +70,16 @@ Result<Settings> Database::save_settings(Settings settings) {
 }
 
 Result<Settings> Database::ensure_ai_api_token() {
-    auto settings = get_settings();
-    if (!settings) return settings;
-    if (!trim_white_space(settings->ai_api_token).empty()) return settings;
-    settings->ai_api_token = new_token_hex();
-    return save_settings(std::move(*settings));
+    ORVANE_TRY(settings, get_settings());
+    if (!trim_white_space(settings.ai_api_token).empty()) return settings;
+    settings.ai_api_token = new_token_hex();
+    return save_settings(std::move(settings));
 }
 
 Result<Settings> Database::regenerate_ai_api_token() {
-    auto settings = get_settings();
-    if (!settings) return settings;
-    settings->ai_api_token = new_token_hex();
-    return save_settings(std::move(*settings));
+    ORVANE_TRY(settings, get_settings());
+    settings.ai_api_token = new_token_hex();
+    return save_settings(std::move(settings));
 }
 
 unsigned Database::rollover_hour() const {

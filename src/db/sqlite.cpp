@@ -1,6 +1,7 @@
 // The SQLite statement layer: connection, statements, binds and strict column reads.
 #include "db/sqlite.h"
 
+#include "common/try.h"
 #include "common/unicode_text.h"
 
 namespace orvane::sql {
@@ -153,7 +154,7 @@ Status Connection::execute_script(std::string_view sql) const {
         sql.remove_prefix(static_cast<std::size_t>(tail - sql.data()));
         if (raw == nullptr) continue;  // only a comment
         Statement statement(raw, m_db);
-        if (auto ran = statement.run(); !ran) return ran;
+        ORVANE_TRY_STATUS(statement.run());
     }
 }
 
@@ -225,9 +226,8 @@ Result<bool> Statement::step() {
 
 Status Statement::run() {
     while (true) {
-        auto row = step();
-        if (!row) return fail(row.error());
-        if (!*row) return {};
+        ORVANE_TRY(row, step());
+        if (!row) return {};
     }
 }
 
@@ -253,7 +253,7 @@ Status Statement::check_column(int column) const {
 }
 
 Result<std::optional<std::string>> Statement::optional_text(int column) const {
-    if (auto known = check_column(column); !known) return fail(known.error());
+    ORVANE_TRY_STATUS(check_column(column));
     int type = sqlite3_column_type(m_stmt, column);
     if (type == SQLITE_NULL) return std::optional<std::string>{};
     if (type != SQLITE_TEXT) return fail(type_error(column, "Text"));
@@ -269,14 +269,13 @@ Result<std::optional<std::string>> Statement::optional_text(int column) const {
 }
 
 Result<std::string> Statement::text(int column) const {
-    auto value = optional_text(column);
-    if (!value) return fail(value.error());
-    if (!*value) return fail(type_error(column, "Text"));
-    return std::move(**value);
+    ORVANE_TRY(value, optional_text(column));
+    if (!value) return fail(type_error(column, "Text"));
+    return std::move(*value);
 }
 
 Result<std::optional<std::int64_t>> Statement::optional_integer(int column) const {
-    if (auto known = check_column(column); !known) return fail(known.error());
+    ORVANE_TRY_STATUS(check_column(column));
     int type = sqlite3_column_type(m_stmt, column);
     if (type == SQLITE_NULL) return std::optional<std::int64_t>{};
     if (type != SQLITE_INTEGER) return fail(type_error(column, "Integer"));
@@ -284,16 +283,14 @@ Result<std::optional<std::int64_t>> Statement::optional_integer(int column) cons
 }
 
 Result<std::int64_t> Statement::integer(int column) const {
-    auto value = optional_integer(column);
-    if (!value) return fail(value.error());
-    if (!*value) return fail(type_error(column, "Integer"));
-    return **value;
+    ORVANE_TRY(value, optional_integer(column));
+    if (!value) return fail(type_error(column, "Integer"));
+    return *value;
 }
 
 Result<bool> Statement::boolean(int column) const {
-    auto value = integer(column);
-    if (!value) return fail(value.error());
-    return *value != 0;
+    ORVANE_TRY(value, integer(column));
+    return value != 0;
 }
 
 }  // namespace orvane::sql
@@ -304,9 +301,8 @@ namespace orvane::sql {
 
 Result<Transaction> Transaction::begin(const Connection& connection) {
     bool nested = !connection.in_autocommit();
-    auto begun = nested ? execute(connection, "SAVEPOINT orvane_nested")
-                        : execute(connection, "BEGIN DEFERRED");
-    if (!begun) return fail(begun.error());
+    ORVANE_TRY_STATUS(nested ? execute(connection, "SAVEPOINT orvane_nested")
+                             : execute(connection, "BEGIN DEFERRED"));
     return Transaction(&connection, nested);
 }
 

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "common/result.h"
+#include "common/try.h"
 
 namespace orvane::sql {
 
@@ -100,11 +101,10 @@ class Statement {
     template <typename... Values>
     static Result<Statement> prepare(const Connection& connection, std::string_view sql,
                                      const Values&... values) {
-        auto statement = prepare(connection, sql);
-        if (!statement) return statement;
+        ORVANE_TRY(statement, prepare(connection, sql));
         int index = 0;
         Status bound;
-        ((bound = bound ? statement->bind(++index, values) : bound), ...);
+        ((bound = bound ? statement.bind(++index, values) : bound), ...);
         if (!bound) return fail(bound.error());
         return statement;
     }
@@ -171,42 +171,36 @@ class Statement {
 template <typename... Values>
 Result<std::int64_t> execute(const Connection& connection, std::string_view sql,
                              const Values&... values) {
-    auto statement = Statement::prepare(connection, sql, values...);
-    if (!statement) return fail(statement.error());
-    if (auto ran = statement->run(); !ran) return fail(ran.error());
+    ORVANE_TRY(statement, Statement::prepare(connection, sql, values...));
+    ORVANE_TRY_STATUS(statement.run());
     return connection.changes();
 }
 
 // Column reads into existing fields, by type: std::string, std::optional<std::string>,
 // std::int64_t, std::optional<std::int64_t> or bool.
 inline Status read_column(const Statement& row, int column, std::string& field) {
-    auto value = row.text(column);
-    if (!value) return fail(value.error());
-    field = std::move(*value);
+    ORVANE_TRY(value, row.text(column));
+    field = std::move(value);
     return {};
 }
 inline Status read_column(const Statement& row, int column, std::optional<std::string>& field) {
-    auto value = row.optional_text(column);
-    if (!value) return fail(value.error());
-    field = std::move(*value);
+    ORVANE_TRY(value, row.optional_text(column));
+    field = std::move(value);
     return {};
 }
 inline Status read_column(const Statement& row, int column, std::int64_t& field) {
-    auto value = row.integer(column);
-    if (!value) return fail(value.error());
-    field = *value;
+    ORVANE_TRY(value, row.integer(column));
+    field = value;
     return {};
 }
 inline Status read_column(const Statement& row, int column, std::optional<std::int64_t>& field) {
-    auto value = row.optional_integer(column);
-    if (!value) return fail(value.error());
-    field = *value;
+    ORVANE_TRY(value, row.optional_integer(column));
+    field = value;
     return {};
 }
 inline Status read_column(const Statement& row, int column, bool& field) {
-    auto value = row.boolean(column);
-    if (!value) return fail(value.error());
-    field = *value;
+    ORVANE_TRY(value, row.boolean(column));
+    field = value;
     return {};
 }
 

@@ -1,5 +1,6 @@
 // Subtask operations of the store: add, delete, toggle (which may complete or reopen the task) and
 // reorder a task's checklist.
+#include "common/try.h"
 #include "common/uuid.h"
 #include "db/store_errors.h"
 #include "db/task_ops_internal.h"
@@ -53,7 +54,7 @@ Result<Subtask> Database::add_subtask(std::string_view task_id, std::string_view
     std::string_view trimmed = trim_white_space(title);
     if (trimmed.empty())
         return fail(ErrorKind::invalid_input, std::string(store_error::empty_subtask_title));
-    if (auto task = get_task_with_subtasks(task_id); !task) return fail(task.error());
+    ORVANE_TRY_STATUS(get_task_with_subtasks(task_id));
 
     Subtask subtask;
     subtask.id = new_uuid_v4();

@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "common/try.h"
 #include "config/capabilities.h"
 #include "config/identity.h"
 #include "platform/desktop.h"
@@ -48,11 +49,9 @@ Result<std::optional<LogicalSize>> size_argument(const CommandCall& call, bool n
         return fail(invalid_args("value", call.name, invalid_type(*value, "a size")));
     CommandCall inner{call.window_label, call.name, *value};
     CommandArgs fields(inner);
-    auto width = fields.number("width");
-    if (!width) return fail(width.error());
-    auto height = fields.number("height");
-    if (!height) return fail(height.error());
-    return std::optional<LogicalSize>(LogicalSize{*width, *height});
+    ORVANE_TRY(width, fields.number("width"));
+    ORVANE_TRY(height, fields.number("height"));
+    return std::optional<LogicalSize>(LogicalSize{width, height});
 }
 
 Result<LogicalPosition> position_argument(const CommandCall& call) {
@@ -64,11 +63,9 @@ Result<LogicalPosition> position_argument(const CommandCall& call) {
         return fail(invalid_args("value", call.name, invalid_type(*value, "a position")));
     CommandCall inner{call.window_label, call.name, *value};
     CommandArgs fields(inner);
-    auto x = fields.number("x");
-    if (!x) return fail(x.error());
-    auto y = fields.number("y");
-    if (!y) return fail(y.error());
-    return LogicalPosition{*x, *y};
+    ORVANE_TRY(x, fields.number("x"));
+    ORVANE_TRY(y, fields.number("y"));
+    return LogicalPosition{x, y};
 }
 
 }  // namespace
@@ -105,9 +102,8 @@ void BuiltinOperations::run(const CommandCall& call, Reply reply) const {
 void BuiltinOperations::add_window_ops() {
     // The target window: the caller unless `label` names another.
     auto target_window = [this](const CommandCall& call) -> Result<std::shared_ptr<Window>> {
-        auto label = CommandArgs(call).optional_text("label");
-        if (!label) return fail(label.error());
-        std::string target = label->value_or(call.window_label);
+        ORVANE_TRY(label, CommandArgs(call).optional_text("label"));
+        std::string target = label.value_or(call.window_label);
         std::shared_ptr<Window> window = m_desktop.window(target);
         if (window == nullptr) return fail("window `" + target + "` not found");
         return window;

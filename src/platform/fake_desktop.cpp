@@ -3,6 +3,8 @@
 
 #include <condition_variable>
 
+#include "common/try.h"
+
 namespace orvane {
 
 namespace {
@@ -35,10 +37,10 @@ Status FakeWindow::check(std::string_view operation) const {
     return {};
 }
 
-#define FAKE_OP(name, ...)                                   \
-    std::lock_guard<std::mutex> guard(m_mutex);              \
-    m_operations.emplace_back(name);                         \
-    if (auto ok = check(name); !ok) return fail(ok.error()); \
+#define FAKE_OP(name, ...)                      \
+    std::lock_guard<std::mutex> guard(m_mutex); \
+    m_operations.emplace_back(name);            \
+    ORVANE_TRY_STATUS(check(name));             \
     __VA_ARGS__
 
 Status FakeWindow::show() { FAKE_OP("show", m_state.visible = true; return {};) }
@@ -53,7 +55,7 @@ Status FakeWindow::close() {
     std::function<void(const WindowEvent&)> handler;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
-        if (auto ok = check("close"); !ok) return fail(ok.error());
+        ORVANE_TRY_STATUS(check("close"));
         m_state.closed = true;
         m_state.visible = false;
         handler = m_handler;
@@ -105,9 +107,8 @@ Status FakeWindow::set_position(LogicalPosition position) {
 }
 
 Result<double> FakeWindow::scale_factor() {
-    auto monitor = current_monitor();
-    if (!monitor) return fail(monitor.error());
-    return *monitor ? (*monitor)->scale_factor : 1.0;
+    ORVANE_TRY(monitor, current_monitor());
+    return monitor ? (monitor)->scale_factor : 1.0;
 }
 
 // Fake windows have no frame: inner and outer rectangles are the same.
@@ -121,24 +122,22 @@ Result<PhysicalSize> FakeWindow::outer_size() { return physical_size("outer_size
 Result<PhysicalSize> FakeWindow::inner_size() { return physical_size("inner_size"); }
 
 Result<PhysicalPosition> FakeWindow::physical_position(std::string_view operation) {
-    auto scale = scale_factor();
-    if (!scale) return fail(scale.error());
+    ORVANE_TRY(scale, scale_factor());
     FAKE_OP(operation,
-            return PhysicalPosition{m_state.position.x * *scale, m_state.position.y * *scale};)
+            return PhysicalPosition{m_state.position.x * scale, m_state.position.y * scale};)
 }
 
 Result<PhysicalSize> FakeWindow::physical_size(std::string_view operation) {
-    auto scale = scale_factor();
-    if (!scale) return fail(scale.error());
+    ORVANE_TRY(scale, scale_factor());
     FAKE_OP(operation,
-            return PhysicalSize{m_state.size.width * *scale, m_state.size.height * *scale};)
+            return PhysicalSize{m_state.size.width * scale, m_state.size.height * scale};)
 }
 
 Result<std::optional<Monitor>> FakeWindow::current_monitor() {
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         m_operations.emplace_back("current_monitor");
-        if (auto ok = check("current_monitor"); !ok) return fail(ok.error());
+        ORVANE_TRY_STATUS(check("current_monitor"));
     }
     std::lock_guard<std::mutex> guard(m_desktop.m_mutex);
     return m_desktop.m_current ? m_desktop.m_current : std::optional<Monitor>(m_desktop.m_primary);
@@ -148,7 +147,7 @@ Result<std::optional<Monitor>> FakeWindow::primary_monitor() {
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         m_operations.emplace_back("primary_monitor");
-        if (auto ok = check("primary_monitor"); !ok) return fail(ok.error());
+        ORVANE_TRY_STATUS(check("primary_monitor"));
     }
     std::lock_guard<std::mutex> guard(m_desktop.m_mutex);
     return std::optional<Monitor>(m_desktop.m_primary);
@@ -288,7 +287,7 @@ FakeDesktop::~FakeDesktop() = default;
 
 Result<std::shared_ptr<Window>> FakeDesktop::create_window(const WindowDefinition& definition) {
     auto window = std::make_shared<FakeWindow>(*this, definition);
-    if (auto added = m_windows.add(window); !added) return fail(added.error());
+    ORVANE_TRY_STATUS(m_windows.add(window));
     return std::shared_ptr<Window>(window);
 }
 

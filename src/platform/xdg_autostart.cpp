@@ -12,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "common/try.h"
 #include "common/unicode_text.h"
 
 namespace orvane {
@@ -142,8 +143,7 @@ Result<std::string> autostart_entry_text(std::string_view executable,
     if (!fs::path(executable).is_absolute()) {
         return fail("the executable path is not absolute: " + utf8_lossy(executable));
     }
-    auto exec = desktop_exec_argument(executable);
-    if (!exec) return fail(exec.error());
+    ORVANE_TRY(exec, desktop_exec_argument(executable));
     if (!fits_a_value(display_name)) return fail("the entry name cannot be written");
     std::string name;
     for (char c : display_name) {
@@ -156,7 +156,7 @@ Result<std::string> autostart_entry_text(std::string_view executable,
            name +
            "\n"
            "Exec=" +
-           *exec +
+           exec +
            "\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/event_names.h"
+#include "common/try.h"
 #include "config/main_window.h"
 #include "platform/work_area.h"
 #include "shell/capsule_geometry.h"
@@ -100,22 +101,21 @@ Result<bool> MainWindowFeatures::apply_capsule_collapsed(Database& db, bool coll
                                                          bool passive_peek) {
     auto main = m_desktop.window(kMainWindowLabel);
     if (!main) return fail("main window not found");
-    auto settings = db.get_settings();
-    if (!settings) return fail(settings.error());
-    if (settings->window_mode != "capsule") return false;
+    ORVANE_TRY(settings, db.get_settings());
+    if (settings.window_mode != "capsule") return false;
 
     const bool was = read_state(m_state.capsule_collapsed, false);
-    const LogicalSize capsule = capsule_size(settings->capsule_size);
+    const LogicalSize capsule = capsule_size(settings.capsule_size);
     const WorkArea area = monitor_work_area(*main);
 
     if (!collapsed) {
         write_state(m_state.capsule_collapsed, false);
         apply_passive_peek_flags(*main, passive_peek);
         const LogicalPosition place =
-            saved_place(*settings, area.left() + 24, area.bottom() - capsule.height - 36);
+            saved_place(settings, area.left() + 24, area.bottom() - capsule.height - 36);
         const double room_below = passive_peek ? kPeekCardHeight : 0;
         const LogicalPosition position = capsule_window_position(
-            place, capsule, parse_dock_edge(settings->capsule_dock_edge), room_below, area);
+            place, capsule, parse_dock_edge(settings.capsule_dock_edge), room_below, area);
         ignore_moves_for(kCollapseIgnore);
         if (auto sized = main->set_size({capsule.width, capsule.height + room_below}); !sized) {
             return fail("restore capsule size: " + sized.error());
@@ -133,23 +133,22 @@ Result<bool> MainWindowFeatures::apply_capsule_collapsed(Database& db, bool coll
             const std::int32_t cx = round_to_i32(outer->x / s);
             const std::int32_t cy = round_to_i32(outer->y / s + top);
             if (within_reach(cx, cy, area)) {
-                settings->capsule_x = cx;
-                settings->capsule_y = cy;
+                settings.capsule_x = cx;
+                settings.capsule_y = cy;
             }
         }
     }
     const LogicalPosition place =
-        saved_place(*settings, area.left() + 48, area.bottom() - capsule.height - 36);
-    DockEdge edge = parse_dock_edge(settings->capsule_dock_edge);
+        saved_place(settings, area.left() + 48, area.bottom() - capsule.height - 36);
+    DockEdge edge = parse_dock_edge(settings.capsule_dock_edge);
     if (!was || edge == DockEdge::none) edge = collapse_dock_edge(place, capsule, area);
     const std::string edge_text(dock_edge_text(edge));
-    if (edge_text != settings->capsule_dock_edge) {
-        settings->capsule_dock_edge = edge_text;
-        auto saved = db.save_settings(std::move(*settings));
-        if (!saved) return fail(saved.error());
+    if (edge_text != settings.capsule_dock_edge) {
+        settings.capsule_dock_edge = edge_text;
+        ORVANE_TRY(saved, db.save_settings(std::move(settings)));
         m_desktop.emit(event_name::capsule_dock_changed, edge_text);
-        emit_settings(*saved);
-    } else if (auto saved = db.save_settings(std::move(*settings))) {
+        emit_settings(saved);
+    } else if (auto saved = db.save_settings(std::move(settings))) {
         emit_settings(*saved);  // the place captured above
     }
 

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/try.h"
 #include "common/unicode_text.h"
 
 namespace orvane {
@@ -81,9 +82,8 @@ Result<std::optional<ShortcutSlots>> register_shortcuts(GlobalShortcuts* service
                                                      &texts.toggle_mode};
     std::array<RegisteredShortcut, 3> wanted;
     for (std::size_t i = 0; i < kSlots.size(); ++i) {
-        auto parsed = parse_shortcut(*given[i], shortcut_slot_label(kSlots[i]));
-        if (!parsed) return fail(parsed.error());
-        wanted[i] = *parsed;
+        ORVANE_TRY(parsed, parse_shortcut(*given[i], shortcut_slot_label(kSlots[i])));
+        wanted[i] = parsed;
     }
     if (wanted[0] == wanted[1] || wanted[0] == wanted[2] || wanted[1] == wanted[2]) {
         return fail("3 个全局快捷键不能重复");

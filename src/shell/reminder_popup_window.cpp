@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/event_names.h"
+#include "common/try.h"
 #include "shell/capsule_geometry.h"
 #include "shell/floating_window.h"
 
@@ -141,26 +142,24 @@ Result<Settings> store_reminder_popup_position(const ReminderPopup& popup, Datab
 
     auto window = popup.desktop.window(kReminderPopupLabel);
     if (!window) return fail("reminder-popup window not found");
-    auto settings = db.get_settings();
-    if (!settings) return fail(settings.error());
+    ORVANE_TRY(settings, db.get_settings());
     double scale = window->scale_factor().value_or(1.0);
     if (!(scale > 0)) scale = 1.0;
     const WorkArea area = monitor_work_area(*window);
-    const LogicalPosition expected = reminder_popup_position(*settings, area);
+    const LogicalPosition expected = reminder_popup_position(settings, area);
     auto outer = window->outer_position();
     if (!outer) return settings;
     const std::int32_t x = round_to_i32(outer->x / scale);
     const std::int32_t y = round_to_i32(outer->y / scale);
     const bool moved = std::abs(x - expected.x) > kMovedThreshold ||
                        std::abs(y - expected.y) > kMovedThreshold ||
-                       settings->reminder_position == "custom";
+                       settings.reminder_position == "custom";
     if (!moved) return settings;
-    settings->reminder_position = "custom";
-    settings->reminder_x = x;
-    settings->reminder_y = y;
-    auto saved = db.save_settings(std::move(*settings));
-    if (!saved) return fail(saved.error());
-    emit_settings(popup, *saved);
+    settings.reminder_position = "custom";
+    settings.reminder_x = x;
+    settings.reminder_y = y;
+    ORVANE_TRY(saved, db.save_settings(std::move(settings)));
+    emit_settings(popup, saved);
     return saved;
 }
 

@@ -1,6 +1,7 @@
 // The source-window jump's metadata test and label.
 #include "shell/source_window.h"
 
+#include "common/try.h"
 #include "common/unicode_text.h"
 
 namespace orvane {
@@ -26,7 +27,7 @@ Result<std::string> activate_source_window(WindowActivation& windows, const Task
     // The texts go to the lookup exactly as stored; no shell or command line ever sees them.
     WindowTarget target{task.source_pid, task.source_window_title.value_or(""),
                         task.source_app.value_or("")};
-    if (auto switched = windows.activate(target); !switched) return fail(switched.error());
+    ORVANE_TRY_STATUS(windows.activate(target));
     return source_window_label(task);
 }
 

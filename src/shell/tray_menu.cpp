@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/event_names.h"
+#include "common/try.h"
 #include "config/main_window.h"
 #include "shell/presentation.h"
 #include "shell/quit.h"
@@ -82,32 +83,27 @@ Status setup_tray(const std::shared_ptr<ShellContext>& context,
         return made;
     };
 
-    auto primary =
-        item("primary_window_action",
-             primary_window_action_text(primary_action_for_mode(settings.window_mode), language),
-             TrayItemKind::text);
-    if (!primary) return fail(primary.error());
-    auto quick_capture =
+    ORVANE_TRY(primary, item("primary_window_action",
+                             primary_window_action_text(
+                                 primary_action_for_mode(settings.window_mode), language),
+                             TrayItemKind::text));
+    ORVANE_TRY(
+        quick_capture,
         item("quick_capture", quick_capture_menu_text(settings.shortcut_quick_capture, language),
-             TrayItemKind::text);
-    if (!quick_capture) return fail(quick_capture.error());
-    auto first_separator = item("", "", TrayItemKind::separator);
-    if (!first_separator) return fail(first_separator.error());
-    auto dnd = item("presentation_dnd", presentation_dnd_text(language), TrayItemKind::check);
-    if (!dnd) return fail(dnd.error());
-    auto second_separator = item("", "", TrayItemKind::separator);
-    if (!second_separator) return fail(second_separator.error());
-    auto quit = item("quit", quit_text(language), TrayItemKind::text);
-    if (!quit) return fail(quit.error());
+             TrayItemKind::text));
+    ORVANE_TRY(first_separator, item("", "", TrayItemKind::separator));
+    ORVANE_TRY(dnd, item("presentation_dnd", presentation_dnd_text(language), TrayItemKind::check));
+    ORVANE_TRY(second_separator, item("", "", TrayItemKind::separator));
+    ORVANE_TRY(quit, item("quit", quit_text(language), TrayItemKind::text));
 
     // Kept before the menu and the icon exist, so a refresh after a failed build still finds
     // (and harmlessly retitles) the items.
     if (auto state = context->tray_menu.lock()) {
-        **state = TrayMenuHandles{*primary, *quick_capture, *dnd, *quit, backend};
+        **state = TrayMenuHandles{primary, quick_capture, dnd, quit, backend};
     }
 
     if (auto menu = backend->create_menu(
-            {*primary, *quick_capture, *first_separator, *dnd, *second_separator, *quit});
+            {primary, quick_capture, first_separator, dnd, second_separator, quit});
         !menu) {
         return fail("tray menu: " + menu.error());
     }

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "common/event_names.h"
+#include "common/try.h"
 #include "config/main_window.h"
 #include "platform/work_area.h"
 #include "shell/capsule_geometry.h"
@@ -113,14 +114,12 @@ Result<std::string> MainWindowFeatures::apply_window_mode(Database& db, std::str
 }
 
 Result<Settings> MainWindowFeatures::restore_default_panel_size(Database& db) {
-    auto settings = db.get_settings();
-    if (!settings) return fail(settings.error());
-    settings->panel_width.reset();
-    settings->panel_height.reset();
-    auto saved = db.save_settings(std::move(*settings));
-    if (!saved) return fail(saved.error());
+    ORVANE_TRY(settings, db.get_settings());
+    settings.panel_width.reset();
+    settings.panel_height.reset();
+    ORVANE_TRY(saved, db.save_settings(std::move(settings)));
 
-    if (auto main = m_desktop.window(kMainWindowLabel); main && saved->window_mode == "panel") {
+    if (auto main = m_desktop.window(kMainWindowLabel); main && saved.window_mode == "panel") {
         (void)main->set_size(kPanelDefaultSize);
         // No ignore stamp: the move this makes is saved as a normal one.
         if (auto outer = main->outer_position()) {
@@ -130,7 +129,7 @@ Result<Settings> MainWindowFeatures::restore_default_panel_size(Database& db) {
                 clamp_to_work_area({outer->x / s, outer->y / s}, kPanelDefaultSize, area));
         }
     }
-    emit_settings(*saved);
+    emit_settings(saved);
     return saved;
 }
 

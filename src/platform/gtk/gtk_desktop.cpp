@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "common/try.h"
 #include "config/csp.h"
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/gtk_desktop_services.h"
@@ -150,11 +151,10 @@ void GtkDesktop::serve_page_request(WebKitURISchemeRequest* request, void* data)
 
 Result<std::shared_ptr<Window>> GtkDesktop::create_window(const WindowDefinition& definition) {
     return on_main([this, definition]() -> Result<std::shared_ptr<Window>> {
-        if (auto free = m_windows.check_free(definition.label); !free) return fail(free.error());
-        auto built = GtkWebWindow::build(*this, definition);
-        if (!built) return fail(built.error());
-        if (auto added = m_windows.add(*built); !added) return fail(added.error());
-        return std::shared_ptr<Window>(*built);
+        ORVANE_TRY_STATUS(m_windows.check_free(definition.label));
+        ORVANE_TRY(built, GtkWebWindow::build(*this, definition));
+        ORVANE_TRY_STATUS(m_windows.add(built));
+        return std::shared_ptr<Window>(built);
     });
 }
 

@@ -11,6 +11,8 @@
 #include <memory>
 #include <thread>
 
+#include "common/try.h"
+
 namespace orvane {
 namespace {
 
@@ -193,23 +195,22 @@ std::optional<std::uint32_t> choose_source_window(const std::vector<ClientWindow
 }
 
 Status X11WindowActivation::activate(const WindowTarget& target) {
-    auto display = Display::open();
-    if (!display) return fail(display.error());
-    const Atoms atoms(*display);
-    auto chosen = choose_source_window(client_windows(*display, atoms), target);
+    ORVANE_TRY(display, Display::open());
+    const Atoms atoms(display);
+    auto chosen = choose_source_window(client_windows(display, atoms), target);
     if (!chosen) return fail(kSourceWindowGone);
 
     // Mapping a minimised window asks the window manager to restore it.
-    if (is_minimised(*display, atoms, *chosen)) xcb_map_window(display->get(), *chosen);
-    request_activation(*display, atoms, *chosen);
-    xcb_flush(display->get());
+    if (is_minimised(display, atoms, *chosen)) xcb_map_window(display.get(), *chosen);
+    request_activation(display, atoms, *chosen);
+    xcb_flush(display.get());
 
     // A window manager may refuse (focus-stealing rules, a window that just closed): only a
     // switch that shows in _NET_ACTIVE_WINDOW counts.
     const auto deadline = std::chrono::steady_clock::now() + m_confirm_within;
     for (;;) {
-        if (active_window(*display, atoms) == *chosen) return {};
-        if (xcb_connection_has_error(display->get()) != 0) break;
+        if (active_window(display, atoms) == *chosen) return {};
+        if (xcb_connection_has_error(display.get()) != 0) break;
         if (std::chrono::steady_clock::now() >= deadline) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
