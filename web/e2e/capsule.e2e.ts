@@ -170,6 +170,38 @@ describe("the capsule in the browser preview", () => {
     await context.close();
   });
 
+  it.each([
+    ["without steps", 0, 82],
+    ["with two steps", 2, 160],
+  ])("fits the quick switch %s into the room its window asks for", async (_, stepCount, room) => {
+    const steps = Array.from({ length: stepCount }, (__, i) => ({
+      id: `s${i}`,
+      taskId: "a",
+      title: `Step ${i}`,
+      completed: i === 0,
+      sortOrder: i,
+      createdAt: "2025-03-07T08:00:00.000Z",
+    }));
+    const { context, page } = await openCapsule({
+      tasks: [
+        task({ id: "a", title: "Current", isFocused: true, subtasks: steps }),
+        task({ id: "b", title: "Other", isFocused: true }),
+      ],
+    });
+    await page.setViewportSize({ width: 280, height: 400 });
+    await page.locator(".ov-capsule-title-area").click();
+    const menu = page.getByTestId("capsule-switch-menu");
+    await menu.waitFor();
+    const box = await menu.evaluate((el) => ({
+      height: el.getBoundingClientRect().height,
+      hidden: el.scrollHeight - el.clientHeight,
+    }));
+    expect(box.height).toBeLessThanOrEqual(room);
+    expect(box.hidden).toBe(0);
+    expect(await menu.getByRole("button", { name: "Open Main Panel" }).isVisible()).toBe(true);
+    await context.close();
+  });
+
   it("takes screenshots of the capsule's faces in both themes and both languages", async () => {
     const dir = testOutputDir("capsule");
     for (const [locale, language] of [

@@ -1086,7 +1086,12 @@ export default function CapsuleView(props: CapsuleViewProps) {
       ) : null}
       {!switchMenu && !focusListShown && !subtaskPanel ? hintRow : null}
       {switchMenu ? (
-        <div className="ov-capsule-popover ov-capsule-popover-enter" data-testid="capsule-switch-menu">
+        <div
+          className="ov-capsule-popover ov-capsule-popover-enter ov-capsule-switch-menu"
+          data-testid="capsule-switch-menu"
+          // The gap above it is part of the room.
+          style={{ maxHeight: Math.max(0, dock.roomBelow - 4) }}
+        >
           {subtasks.length > 0 ? (
             <>
               <div className="ov-capsule-popover-head">
@@ -1108,7 +1113,7 @@ export default function CapsuleView(props: CapsuleViewProps) {
                 <button
                   key={sub.id}
                   type="button"
-                  className={`ov-capsule-row ${sub.completed ? "is-done" : ""}`}
+                  className={`ov-capsule-row ov-capsule-step-row ${sub.completed ? "is-done" : ""}`}
                   onClick={() => void props.onToggleSubtask(sub.id)}
                 >
                   <span className={`ov-capsule-round-check ${sub.completed ? "is-done" : ""}`} />

@@ -448,6 +448,8 @@ export function useCapsuleDock(input: CapsuleDockInput) {
     setPinned,
     toolbarSide,
     dragRoom,
+    /** The room asked for below the pill, which the popovers there must fit into. */
+    roomBelow: bottomExtra,
     careLine,
     collapseToEdge,
     expandFromEdge,
