@@ -4,15 +4,15 @@
 
 #include "ai_service/ai_integration.h"
 #include "api_server/local_api.h"
+#include "common/try.h"
 #include "records/settings.h"
 
 namespace orvane {
 
 Result<AiIntegrationInfo> get_ai_integration_info(DbGuard& db, ApiServerState& api) {
     Result<Settings> settings = [&]() -> Result<Settings> {
-        auto locked = db.lock();
-        if (!locked) return fail(locked.error());
-        return (*locked)->ensure_ai_api_token();
+        ORVANE_TRY(locked, db.lock());
+        return locked->ensure_ai_api_token();
     }();
     if (!settings) return fail(settings.error());
     return build_integration_info(*settings, api.running_port());
@@ -22,9 +22,8 @@ Result<AiIntegrationInfo> regenerate_ai_api_token(
     DbGuard& db, ApiServerState& api,
     const std::function<void(const Settings&)>& settings_updated) {
     Result<Settings> saved = [&]() -> Result<Settings> {
-        auto locked = db.lock();
-        if (!locked) return fail(locked.error());
-        return (*locked)->regenerate_ai_api_token();
+        ORVANE_TRY(locked, db.lock());
+        return locked->regenerate_ai_api_token();
     }();
     if (!saved) return fail(saved.error());
     if (auto started = start_api_server(api, *saved); !started) return fail(started.error());

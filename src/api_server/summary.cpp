@@ -4,6 +4,7 @@
 
 #include "api_server/routes.h"
 #include "common/time_format.h"
+#include "common/try.h"
 #include "common/unicode_text.h"
 #include "records/records.h"
 
@@ -26,14 +27,12 @@ ApiResponse handle_summary(DbGuard& db, const std::optional<std::string>& date) 
     if (db.poisoned()) return db_error_response(db_lock_poisoned_error());
     auto read =
         db.readers().read("read summary", [&](const Database& database) -> Result<SummaryRead> {
-            auto settings = database.get_settings();
-            if (!settings) return fail(settings.error());
+            ORVANE_TRY(settings, database.get_settings());
             std::string day;
             if (date) day = std::string(trim_unicode_space(*date));
             if (day.empty()) day = database.logical_date_of(database.now());
-            auto snapshot = database.get_snapshot(day);
-            if (!snapshot) return fail(snapshot.error());
-            return SummaryRead{std::move(*settings), std::move(day), std::move(*snapshot),
+            ORVANE_TRY(snapshot, database.get_snapshot(day));
+            return SummaryRead{std::move(settings), std::move(day), std::move(snapshot),
                                database.now()};
         });
     if (!read) return db_error_response(read.error());

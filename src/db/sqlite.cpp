@@ -113,14 +113,11 @@ Result<std::shared_ptr<const std::atomic<std::uint64_t>>> Connection::watch_comm
     if (m_commits) return std::shared_ptr<const std::atomic<std::uint64_t>>(m_commits);
     std::string mode;
     {
-        auto query = Statement::prepare(*this, "PRAGMA journal_mode");
-        if (!query) return fail(query.error());
-        auto row = query->step();
-        if (!row) return fail(row.error());
-        if (*row) {
-            auto text = query->text(0);
-            if (!text) return fail(text.error());
-            mode = std::move(*text);
+        ORVANE_TRY(query, Statement::prepare(*this, "PRAGMA journal_mode"));
+        ORVANE_TRY(row, query.step());
+        if (row) {
+            ORVANE_TRY(text, query.text(0));
+            mode = std::move(text);
         }
     }
     if (mode != "wal") return std::shared_ptr<const std::atomic<std::uint64_t>>();

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/time_format.h"
+#include "common/try.h"
 #include "common/unicode_text.h"
 #include "common/uuid.h"
 #include "db/store_errors.h"
@@ -190,10 +191,9 @@ std::vector<std::string> collect_trimmed_subtask_titles(const std::vector<std::s
 }
 
 Result<Task> Database::create_task(const CreateTaskInput& input) {
-    auto title = trimmed_title(input.title);
-    if (!title) return fail(title.error());
+    ORVANE_TRY(title, trimmed_title(input.title));
     Task task =
-        new_task_record(input, std::move(*title), now_stamp(), next_manual_order(m_connection));
+        new_task_record(input, std::move(title), now_stamp(), next_manual_order(m_connection));
     if (auto inserted = insert_new_task(m_connection, task); !inserted) {
         return fail(inserted.error());
     }
@@ -208,11 +208,10 @@ Result<Task> Database::create_task_with_subtasks(const CreateTaskInput& input,
 Result<Task> Database::create_task_at(const CreateTaskInput& input,
                                       const std::vector<std::string>& subtask_titles,
                                       std::int64_t manual_order) {
-    auto title = trimmed_title(input.title);
-    if (!title) return fail(title.error());
+    ORVANE_TRY(title, trimmed_title(input.title));
     std::vector<std::string> titles = collect_trimmed_subtask_titles(subtask_titles);
     const std::string stamp = now_stamp();
-    Task task = new_task_record(input, std::move(*title), stamp, manual_order);
+    Task task = new_task_record(input, std::move(title), stamp, manual_order);
     task.subtasks.reserve(titles.size());
     for (std::size_t i = 0; i < titles.size(); ++i) {
         task.subtasks.push_back(Subtask{new_uuid_v4(), task.id, std::move(titles[i]), false,
@@ -258,19 +257,17 @@ Result<BatchCreation> Database::create_tasks_in_batch(const std::vector<TaskCrea
 }
 
 Result<Task> Database::update_task(const UpdateTaskInput& input) {
-    auto stored = get_task_with_subtasks(input.id);
-    if (!stored) return stored;
+    ORVANE_TRY(stored, get_task_with_subtasks(input.id));
 
-    std::string title = stored->title;
+    std::string title = stored.title;
     if (input.title) {
-        auto trimmed = trimmed_title(*input.title);
-        if (!trimmed) return fail(trimmed.error());
-        title = std::move(*trimmed);
+        ORVANE_TRY(trimmed, trimmed_title(*input.title));
+        title = std::move(trimmed);
     }
-    std::string priority = input.priority ? normalize_priority(*input.priority) : stored->priority;
+    std::string priority = input.priority ? normalize_priority(*input.priority) : stored.priority;
     std::string scheduled_date =
-        input.scheduled_date ? *input.scheduled_date : stored->scheduled_date;
-    std::optional<std::string> recurrence = stored->recurrence;
+        input.scheduled_date ? *input.scheduled_date : stored.scheduled_date;
+    std::optional<std::string> recurrence = stored.recurrence;
     if (input.recurrence.is_cleared()) recurrence.reset();
     if (input.recurrence.is_set()) recurrence = normalize_recurrence(input.recurrence.value);
 
@@ -279,9 +276,9 @@ Result<Task> Database::update_task(const UpdateTaskInput& input) {
         "UPDATE tasks SET title = ?1, priority = ?2, estimated_min = ?3, start_at = ?4, "
         "due_at = ?5, notes = ?6, scheduled_date = ?7, recurrence = ?8, updated_at = ?9 "
         "WHERE id = ?10",
-        title, priority, apply_clearable(input.estimated_min, stored->estimated_min),
-        apply_clearable(input.start_at, stored->start_at),
-        apply_clearable(input.due_at, stored->due_at), apply_clearable(input.notes, stored->notes),
+        title, priority, apply_clearable(input.estimated_min, stored.estimated_min),
+        apply_clearable(input.start_at, stored.start_at),
+        apply_clearable(input.due_at, stored.due_at), apply_clearable(input.notes, stored.notes),
         scheduled_date, recurrence, now_stamp(), input.id);
     if (!updated) return fail(step_error("update task", updated.error()));
     return get_task_with_subtasks(input.id);
@@ -311,9 +308,8 @@ Result<Task> Database::get_task_with_subtasks(std::string_view id) const {
         m_connection, subtask_select("WHERE task_id = ?1 ORDER BY sort_order ASC, created_at ASC"),
         id);
     if (!query) return fail(step_error("prepare task subtasks", query.error()));
-    auto subtasks = read_subtask_rows(*query, "query task subtasks", "read subtask");
-    if (!subtasks) return fail(subtasks.error());
-    task.subtasks = std::move(*subtasks);
+    ORVANE_TRY(subtasks, read_subtask_rows(*query, "query task subtasks", "read subtask"));
+    task.subtasks = std::move(subtasks);
     return task;
 }
 
@@ -336,8 +332,7 @@ Result<SubtaskMap> Database::list_all_subtasks() const {
 }
 
 Result<std::vector<Task>> Database::list_tasks(const TaskFilter& filter) const {
-    auto subtasks = list_all_subtasks();
-    if (!subtasks) return fail(subtasks.error());
+    ORVANE_TRY(subtasks, list_all_subtasks());
 
     auto condition = [](const std::optional<std::string>& text) -> std::optional<std::string> {
         if (!text) return std::nullopt;
@@ -368,7 +363,7 @@ Result<std::vector<Task>> Database::list_tasks(const TaskFilter& filter) const {
     auto read =
         for_each_row(*query, "query list tasks", "read task row", row_to_task, [&](Task&& task) {
             if (!keeps(task)) return;
-            task.subtasks = subtasks->take(task.id);
+            task.subtasks = subtasks.take(task.id);
             kept.push_back(std::move(task));
         });
     if (!read) return fail(read.error());
@@ -384,12 +379,11 @@ Result<Task> Database::restore_task(std::string_view id) {
 }
 
 Status Database::soft_delete_task(std::string_view id) {
-    auto task = get_task_with_subtasks(id);
-    if (!task) return fail(task.error());
+    ORVANE_TRY(task, get_task_with_subtasks(id));
     SysTime instant = now();
     std::string stamp = store_timestamp(instant);
     return end_running_interval(
-        *this, *task, instant, "soft delete task",
+        *this, task, instant, "soft delete task",
         "UPDATE tasks SET actual_sec = ?1, deleted_at = ?2, is_focused = 0, "
         "focus_started_at = NULL, updated_at = ?2 WHERE id = ?3",
         stamp, id);

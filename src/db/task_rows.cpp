@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "common/try.h"
+
 namespace orvane {
 
 namespace {
@@ -90,14 +92,13 @@ std::string task_select(std::string_view clauses) {
 
 Result<Task> row_to_task(const sql::Statement& row) {
     Task task;
-    auto read = read_fields(row, task.id, task.title, task.priority, task.estimated_min,
-                            task.start_at, task.due_at, task.notes, task.scheduled_date,
-                            task.status, task.is_focused, task.focus_started_at, task.focus_state,
-                            task.attention_message, task.source_app, task.source_bundle_id,
-                            task.source_window_title, task.source_pid, task.source_cwd,
-                            task.actual_sec, task.manual_order, task.created_at, task.updated_at,
-                            task.completed_at, task.deleted_at, task.recurrence);
-    if (!read) return fail(read.error());
+    ORVANE_TRY_STATUS(read_fields(
+        row, task.id, task.title, task.priority, task.estimated_min, task.start_at, task.due_at,
+        task.notes, task.scheduled_date, task.status, task.is_focused, task.focus_started_at,
+        task.focus_state, task.attention_message, task.source_app, task.source_bundle_id,
+        task.source_window_title, task.source_pid, task.source_cwd, task.actual_sec,
+        task.manual_order, task.created_at, task.updated_at, task.completed_at, task.deleted_at,
+        task.recurrence));
     return task;
 }
 
