@@ -52,9 +52,9 @@ TEST(DataDir, ResolutionOrder) {
               "/h/.local/share/com.velloran.desktop");
 }
 
-TEST(Identity, VersionAndIconMetric) {
-    EXPECT_EQ(kIdentifier, "com.velloran.desktop");
-    EXPECT_EQ(kVersion, "0.1.7");
+// The identifier and the version text are seen where they are used: the data directory above, the
+// health route's and the discovery file's "version".
+TEST(Identity, VersionPartsMatchTheVersionTextAndIconMetric) {
     EXPECT_EQ(std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "." +
                   std::to_string(kVersionPatch),
               kVersion);
