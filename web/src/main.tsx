@@ -3,7 +3,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "./styles/index.css";
 import { bootstrapPage } from "./lib/bootstrap";
-import ViewRouter from "./App/ViewRouter";
+import ViewRouter from "./AppRoot/ViewRouter";
 
 bootstrapPage();
 

@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { CapsuleViewProps } from "../App/viewProps";
+import type { CapsuleViewProps } from "../AppRoot/viewProps";
 import { settingsDefault, type Settings, type Task } from "../records";
 import { installFakeShell, type FakeShell } from "../testing/fakeShell";
 import { testTask } from "../testing/tasks";

@@ -31,7 +31,7 @@ import {
   type MouseEvent,
   type ReactNode,
 } from "react";
-import type { CapsuleViewProps } from "../App/viewProps";
+import type { CapsuleViewProps } from "../AppRoot/viewProps";
 import { getStrings } from "../i18n/strings";
 import { BackendApi } from "../lib/backendApi";
 import { hasFocusMetadata } from "../lib/dates";

@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Snapshot } from "../records";
-import type { MainPanelProps } from "../App/viewProps";
+import type { MainPanelProps } from "../AppRoot/viewProps";
 import { BackendApi, type BackendApiClient } from "../lib/backendApi";
 import { testSnapshot } from "../testing/snapshots";
 import { testTask } from "../testing/tasks";

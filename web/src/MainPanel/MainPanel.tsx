@@ -4,7 +4,7 @@
 import { CalendarDays, Compass, ListTodo } from "lucide-react";
 import { Suspense, useCallback, useEffect, useMemo, useState } from "react";
 import type { Task } from "../records";
-import type { MainPanelProps } from "../App/viewProps";
+import type { MainPanelProps } from "../AppRoot/viewProps";
 import { BackendApi } from "../lib/backendApi";
 import { combineDateTime } from "../lib/dates";
 import { errorText } from "../lib/errorText";

@@ -2,7 +2,7 @@
 // the periodic reminder, the AI ribbon, the task alert and the starter guide above the view.
 import { Coffee, Sparkles, TriangleAlert, X } from "lucide-react";
 import type { PeriodicReminder, Settings } from "../records";
-import type { ActiveTaskAlert, AiActivityEntry } from "../App/viewProps";
+import type { ActiveTaskAlert, AiActivityEntry } from "../AppRoot/viewProps";
 import { pick } from "../lib/localeText";
 import { getStrings } from "../i18n/strings";
 import { formatShortcut } from "../shortcuts";

@@ -3,7 +3,7 @@
 import { Bell, BellOff, Headphones, Lock, Moon, Power, Settings as Gear, Sun, X, Zap } from "lucide-react";
 import { useRef, type MouseEvent, type PointerEvent } from "react";
 import type { Settings } from "../records";
-import type { AiActivityEntry } from "../App/viewProps";
+import type { AiActivityEntry } from "../AppRoot/viewProps";
 import { pick } from "../lib/localeText";
 import { getStrings } from "../i18n/strings";
 import { formatShortcut, isMacPlatform } from "../shortcuts";

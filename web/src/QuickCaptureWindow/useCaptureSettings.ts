@@ -5,7 +5,7 @@ import { BackendApi } from "../lib/backendApi";
 import { logicalDate } from "../lib/dates";
 import { resolveLocale, type Locale } from "../i18n/strings";
 import { defaultShortcuts } from "../shortcuts";
-import { applyOpacityVariables } from "../App/useSnapshotLoader";
+import { applyOpacityVariables } from "../AppRoot/useSnapshotLoader";
 
 export interface CaptureSettings {
   shortcut: string;

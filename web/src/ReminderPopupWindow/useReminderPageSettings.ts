@@ -3,7 +3,7 @@
 import { useCallback, useState } from "react";
 import { BackendApi } from "../lib/backendApi";
 import { resolveLocale, type Locale } from "../i18n/strings";
-import { applyOpacityVariables } from "../App/useSnapshotLoader";
+import { applyOpacityVariables } from "../AppRoot/useSnapshotLoader";
 
 export function useReminderPageSettings() {
   const [locale, setLocale] = useState<Locale>(() => resolveLocale("auto"));

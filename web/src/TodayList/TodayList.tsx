@@ -4,7 +4,7 @@
 import { Sprout, TriangleAlert, X } from "lucide-react";
 import { memo, useCallback, useMemo, useRef } from "react";
 import type { Snapshot, Task } from "../records";
-import type { RecentDeletedTask } from "../App/recentDeleted";
+import type { RecentDeletedTask } from "../AppRoot/recentDeleted";
 import type { BackendApiClient } from "../lib/backendApi";
 import type { Locale } from "../lib/dates";
 import { errorText } from "../lib/errorText";

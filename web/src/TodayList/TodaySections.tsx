@@ -3,7 +3,7 @@
 import { ChevronDown, ChevronRight, Repeat, Trash2 } from "lucide-react";
 import { useEffect, useState, type ReactNode } from "react";
 import type { Task } from "../records";
-import type { RecentDeletedTask } from "../App/recentDeleted";
+import type { RecentDeletedTask } from "../AppRoot/recentDeleted";
 import { recurrenceDetailLabel } from "../lib/dates";
 import { pick } from "../lib/localeText";
 import { formatClock } from "../lib/taskOrder";

@@ -3,8 +3,8 @@
 // imported where they are used.)
 import { act, cleanup, render } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import ViewRouter from "../App/ViewRouter";
-import { MAIN_PAGE_EVENTS } from "../App/useNativeEvents";
+import ViewRouter from "../AppRoot/ViewRouter";
+import { MAIN_PAGE_EVENTS } from "../AppRoot/useNativeEvents";
 import { installFakeShell } from "../testing/fakeShell";
 import { nativeContract } from "./nativeContract";
 
