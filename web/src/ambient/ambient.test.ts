@@ -235,11 +235,11 @@ describe("ambient engine", () => {
   });
 
   it.each([
-    [0.05, 0.019],
-    [1, 0.38],
-    [0.01, 0.019],
-    [7, 0.38],
-  ])("volume %s ramps the playing master to %s within 0.1 s", (volume, level) => {
+    [0.05, 0.019, 0.05],
+    [1, 0.38, 1],
+    [0.01, 0.019, 0.05],
+    [7, 0.38, 1],
+  ])("volume %s ramps the playing master to %s within 0.1 s and is stored as %s", (volume, level, kept) => {
     const { engine, ctx, stored } = setup();
     engine.setKind("forest");
     engine.setVolume(volume);
@@ -247,7 +247,7 @@ describe("ambient engine", () => {
     const ramp = master.gain.lastRamp()!;
     expect(ramp.value).toBeCloseTo(level, 6);
     expect(ramp.time).toBeCloseTo(10.1);
-    expect(stored().volume).toBe(Math.min(1, Math.max(0.05, volume)));
+    expect(stored().volume).toBe(kept);
   });
 
   it("mutes a playing sound for do-not-disturb in 0.2 s, keeps it running, and restores the level", () => {
