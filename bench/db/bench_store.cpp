@@ -113,14 +113,14 @@ void BM_ListAnswer(benchmark::State& state) {
     for (int i = 0; i < 1000; ++i) store.add(i, date_at(i % 15 - 7), 3);
     StoreReaders readers(store.db().db_path(), store.db().time(),
                          store.db().watch_commits().value());
-    const auto read_answer = [&] {
+    const auto read_answer = [&]() -> Result<std::string> {
         auto tasks =
             readers.read("read task list", [](const Database& db) { return db.list_tasks({}); });
-        if (!tasks) return std::shared_ptr<const std::string>();
+        if (!tasks) return fail(tasks.error());
         std::string text = "{\"data\":";
         append_task_list_value_text(*tasks, text);
         text += ",\"ok\":true}";
-        return std::make_shared<const std::string>(std::move(text));
+        return text;
     };
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -133,14 +133,10 @@ void BM_ListAnswer(benchmark::State& state) {
             body["ok"] = true;
             answer = std::make_shared<const std::string>(write_json_compact(body));
         } else if (state.range(0) == 1) {
-            answer = read_answer();
+            auto text = read_answer();
+            if (text) answer = std::make_shared<const std::string>(std::move(*text));
         } else {
-            const auto version = readers.version().value();
-            answer = readers.kept("tasks", version);
-            if (!answer) {
-                answer = read_answer();
-                readers.keep("tasks", version, answer);
-            }
+            answer = readers.kept_or_built("tasks", read_answer).value_or(nullptr);
         }
         if (!answer) state.SkipWithError("the answer failed");
         bytes = answer->size();

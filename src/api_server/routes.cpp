@@ -182,18 +182,14 @@ ApiResponse list_tasks_route(DbGuard& db,
     filter.include_deleted = deleted && parse_bool_flag(*deleted);
     if (db.poisoned()) return db_error_response(db_lock_poisoned_error());
 
-    StoreReaders& readers = db.readers();
-    const std::optional<std::uint64_t> version = readers.version();
-    const std::string key = task_list_key(filter);
-    if (version) {
-        if (auto kept = readers.kept(key, *version)) return written_response(200, std::move(kept));
-    }
-    auto tasks = readers.read("read task list",
-                              [&](const Database& store) { return store.list_tasks(filter); });
-    if (!tasks) return db_error_response(tasks.error());
-    auto text = std::make_shared<const std::string>(task_list_envelope(*tasks));
-    if (version) readers.keep(key, *version, text);
-    return written_response(200, std::move(text));
+    auto text = db.readers().kept_or_built(task_list_key(filter), [&]() -> Result<std::string> {
+        auto tasks = db.readers().read(
+            "read task list", [&](const Database& store) { return store.list_tasks(filter); });
+        if (!tasks) return fail(tasks.error());
+        return task_list_envelope(*tasks);
+    });
+    if (!text) return db_error_response(text.error());
+    return written_response(200, std::move(*text));
 }
 
 ApiResponse update_task_route(DbGuard& db, const std::string& id, std::string_view body) {

@@ -31,24 +31,50 @@ std::optional<std::uint64_t> StoreReaders::version() const {
     return m_commits->load(std::memory_order_acquire);
 }
 
-std::shared_ptr<const std::string> StoreReaders::kept(std::string_view key,
-                                                      std::uint64_t version) const {
-    std::lock_guard<std::mutex> guard(m_kept_mutex);
-    if (version != m_kept_version) return nullptr;
-    const auto found = m_kept.find(std::string(key));
-    return found == m_kept.end() ? nullptr : found->second;
-}
+StoreReaders::Built StoreReaders::kept_or_built(const std::string& key,
+                                                const std::function<Result<std::string>()>& build) {
+    const auto run = [&]() -> Built {
+        auto text = build();
+        if (!text) return fail(text.error());
+        return std::make_shared<const std::string>(std::move(*text));
+    };
+    const std::optional<std::uint64_t> now = version();
+    if (!now) return run();
 
-void StoreReaders::keep(std::string key, std::uint64_t version,
-                        std::shared_ptr<const std::string> text) {
-    std::lock_guard<std::mutex> guard(m_kept_mutex);
-    if (version < m_kept_version) return;  // a slow read of an older state
-    if (version > m_kept_version) {
-        m_kept.clear();
-        m_kept_version = version;
+    std::unique_lock<std::mutex> lock(m_kept_mutex);
+    if (const auto found = m_kept.find(key);
+        found != m_kept.end() && found->second.version >= *now) {
+        // Kept, or being built by another caller: its text reads a state no older than ours.
+        const std::shared_future<Built> text = found->second.text;
+        lock.unlock();
+        return text.get();
     }
-    if (m_kept.size() >= kMaxKept && !m_kept.contains(key)) return;
-    m_kept[std::move(key)] = std::move(text);
+    std::erase_if(m_kept, [&](const auto& entry) { return entry.second.version < *now; });
+    if (m_kept.size() >= kMaxKept) {
+        lock.unlock();
+        return run();
+    }
+    std::promise<Built> promise;
+    const std::shared_future<Built> text = promise.get_future().share();
+    m_kept[key] = Kept{*now, text};
+    lock.unlock();
+
+    const auto forget = [&] {
+        std::lock_guard<std::mutex> guard(m_kept_mutex);
+        const auto found = m_kept.find(key);
+        if (found != m_kept.end() && found->second.version == *now) m_kept.erase(found);
+    };
+    try {
+        Built built = run();
+        if (!built) forget();
+        promise.set_value(built);
+        return built;
+    } catch (...) {
+        // The callers waiting for this text must not wait for ever.
+        forget();
+        promise.set_exception(std::current_exception());
+        throw;
+    }
 }
 
 }  // namespace orvane

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -46,15 +48,23 @@ class StoreReaders {
     // read begins. None when the writer's commits cannot be watched.
     std::optional<std::uint64_t> version() const;
 
-    // A text kept under `key` for the version it was read at, when that is still `version`.
-    std::shared_ptr<const std::string> kept(std::string_view key, std::uint64_t version) const;
-    // Keeps the text read at `version`; texts of older versions are dropped.
-    void keep(std::string key, std::uint64_t version, std::shared_ptr<const std::string> text);
+    // The text kept under `key` for the store's present version, or else `build`'s text, kept for
+    // it. Of the callers that ask for one key at one version, one builds and the others wait for
+    // its text, so a change costs one read however many requests are waiting for it. A failed
+    // build is not kept: the callers that waited for it get its error, later ones build again.
+    // Without a version nothing is kept and each caller builds.
+    using Built = Result<std::shared_ptr<const std::string>>;
+    Built kept_or_built(const std::string& key, const std::function<Result<std::string>()>& build);
 
   private:
     static constexpr std::size_t kMaxIdle = 4;
-    // Different filters of one version; more are simply not kept.
+    // Keys kept at once (the filters of a list, say); texts for further keys are built, not kept.
     static constexpr std::size_t kMaxKept = 16;
+
+    struct Kept {
+        std::uint64_t version = 0;
+        std::shared_future<Built> text;
+    };
 
     Result<Database> take();
     void give_back(Database reader);
@@ -66,9 +76,8 @@ class StoreReaders {
     std::mutex m_idle_mutex;
     std::vector<Database> m_idle;
 
-    mutable std::mutex m_kept_mutex;
-    std::uint64_t m_kept_version = 0;
-    std::unordered_map<std::string, std::shared_ptr<const std::string>> m_kept;
+    std::mutex m_kept_mutex;
+    std::unordered_map<std::string, Kept> m_kept;
 };
 
 }  // namespace orvane

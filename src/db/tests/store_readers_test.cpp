@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "db/task_ops.h"
 #include "db/tests/store_fixture.h"
 
@@ -91,22 +96,44 @@ TEST_F(Readers, CannotWriteAndReportTheirStep) {
     EXPECT_EQ(nowhere.version(), std::nullopt);
 }
 
-TEST_F(Readers, KeptTextsLastUntilTheNextVersion) {
-    const auto text = [](const char* value) { return std::make_shared<const std::string>(value); };
-    m_readers.keep("all", 5, text("five"));
-    m_readers.keep("p0", 5, text("five p0"));
-    EXPECT_EQ(*m_readers.kept("all", 5), "five");
-    EXPECT_EQ(*m_readers.kept("p0", 5), "five p0");
-    EXPECT_EQ(m_readers.kept("all", 6), nullptr);
-    EXPECT_EQ(m_readers.kept("other", 5), nullptr);
+TEST_F(Readers, KeptTextsLastUntilTheNextCommitAndFailuresAreNotKept) {
+    int builds = 0;
+    const auto build = [&]() -> Result<std::string> { return "text " + std::to_string(++builds); };
+    const auto first = m_readers.kept_or_built("all", build).value();
+    EXPECT_EQ(*first, "text 1");
+    EXPECT_EQ(m_readers.kept_or_built("all", build).value(), first);
+    EXPECT_EQ(*m_readers.kept_or_built("p0", build).value(), "text 2");
 
-    // A newer version drops every older text; a slow read of an older one keeps nothing.
-    m_readers.keep("all", 6, text("six"));
-    EXPECT_EQ(m_readers.kept("p0", 5), nullptr);
-    EXPECT_EQ(m_readers.kept("p0", 6), nullptr);
-    m_readers.keep("p0", 5, text("late"));
-    EXPECT_EQ(m_readers.kept("p0", 6), nullptr);
-    EXPECT_EQ(*m_readers.kept("all", 6), "six");
+    add("a");
+    EXPECT_EQ(*m_readers.kept_or_built("all", build).value(), "text 3");
+    EXPECT_EQ(*m_readers.kept_or_built("all", build).value(), "text 3");
+
+    const auto failing = []() -> Result<std::string> { return fail("read task list: boom"); };
+    EXPECT_EQ(m_readers.kept_or_built("broken", failing).error(), "read task list: boom");
+    EXPECT_EQ(*m_readers.kept_or_built("broken", build).value(), "text 4");
+}
+
+// However many requests ask at once after a change, the text is read once and all get it.
+TEST_F(Readers, CallersAskingTogetherShareOneBuild) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> builds = 0;
+    const auto slow = [&]() -> Result<std::string> {
+        ++builds;
+        released.wait();
+        return std::string("built");
+    };
+    std::vector<std::future<std::shared_ptr<const std::string>>> callers;
+    for (int i = 0; i < 8; ++i) {
+        callers.push_back(std::async(std::launch::async,
+                                     [&] { return m_readers.kept_or_built("all", slow).value(); }));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    release.set_value();
+    const auto shared = callers.front().get();
+    EXPECT_EQ(*shared, "built");
+    for (std::size_t i = 1; i < callers.size(); ++i) EXPECT_EQ(callers[i].get(), shared);
+    EXPECT_EQ(builds.load(), 1);
 }
 
 }  // namespace
