@@ -31,6 +31,9 @@ namespace {
 constexpr int kConnectTimeoutMs = 250;
 constexpr int kSendReceiveTimeoutSec = 3;
 constexpr std::size_t kPieceSize = 4096;
+// The body has no limit that depends on how it is cut into reads, so it is read in larger
+// pieces: a 600 KB task list takes ten system calls instead of 150.
+constexpr std::size_t kBodyPieceSize = 65536;
 constexpr std::size_t kMaxHeadBytes = 65536;
 // Room reserved ahead for a body of announced length; beyond it the buffer grows as bytes come.
 constexpr std::uint64_t kMaxReservedBody = std::uint64_t{64} << 20;
@@ -147,14 +150,15 @@ std::optional<UniqueFd> connect_with_timeout(const Address& address) {
     return socket;
 }
 
-// One piece of at most 4096 bytes appended to `buffer`: its size (0 at the end of the
-// stream), or -errno.
-long receive_piece(int fd, std::string& buffer) {
-    char piece[kPieceSize];
-    const ssize_t got = receive_some(fd, piece, sizeof(piece));
-    if (got < 0) return -errno;
-    buffer.append(piece, static_cast<std::size_t>(got));
-    return static_cast<long>(got);
+// One piece of at most `piece_size` bytes received straight into the end of `buffer`: its size
+// (0 at the end of the stream), or -errno.
+long receive_piece(int fd, std::string& buffer, std::size_t piece_size = kPieceSize) {
+    const std::size_t before = buffer.size();
+    buffer.resize(before + piece_size);
+    const ssize_t got = receive_some(fd, buffer.data() + before, piece_size);
+    const int error = errno;
+    buffer.resize(before + static_cast<std::size_t>(got < 0 ? 0 : got));
+    return got < 0 ? -error : static_cast<long>(got);
 }
 
 std::string request_head(const ApiDiscoveryFile& discovery, std::string_view method,
@@ -309,7 +313,7 @@ ClientResult<RawAnswer> exchange(const std::filesystem::path& data_dir, std::str
         if (*content_length <= kMaxReservedBody)
             content.reserve(static_cast<std::size_t>(*content_length));
         while (content.size() < *content_length) {
-            const long got = receive_piece(fd, content);
+            const long got = receive_piece(fd, content, kBodyPieceSize);
             if (got < 0)
                 return tl::unexpected(
                     protocol_error("read body: " + os_error_text(static_cast<int>(-got))));
@@ -319,7 +323,7 @@ ClientResult<RawAnswer> exchange(const std::filesystem::path& data_dir, std::str
             content.resize(static_cast<std::size_t>(*content_length));
     } else {
         for (;;) {
-            const long got = receive_piece(fd, content);
+            const long got = receive_piece(fd, content, kBodyPieceSize);
             if (got < 0)
                 return tl::unexpected(
                     protocol_error("read body to EOF: " + os_error_text(static_cast<int>(-got))));
