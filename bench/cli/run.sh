@@ -6,12 +6,19 @@
 # - 1,000 sequential list_tasks tool calls in one MCP session (goal: median under 5 ms a call);
 # - the same two client figures against a stand-in that answers the application's own bytes at
 #   once, which shows the clients' share of a request apart from the application's.
-# Usage: bench/cli/run.sh <orvane executable (release build)> [<stand-in API host>]
-# The stand-in API host (the real local API over the real store) is used only when the
-# application does not bring up its local API. Installs what it needs for itself.
+# Usage: bench/cli/run.sh [<orvane executable (release build)> [<stand-in API host>]]
+# Without an executable it builds the release one in build/release. The stand-in API host (the
+# real local API over the real store) is used only when the application does not bring up its
+# local API. Installs what it needs for itself.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+if [ $# -eq 0 ]; then
+    root=$(cd "$here/../.." && pwd)
+    cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_TESTS=OFF >/dev/null
+    cmake --build "$root/build/release" --target orvane >/dev/null
+    set -- "$root/build/release/orvane"
+fi
 need=()
 command -v hyperfine >/dev/null || need+=(hyperfine)
 command -v task >/dev/null || need+=(taskwarrior)
@@ -45,13 +52,27 @@ node -e 'const p=["H","M","L"];const t=[];for(let i=0;i<1000;i++){const x={descr
 task import "$work/taskwarrior.json" > /dev/null 2>&1
 echo "tasks held by Taskwarrior: $(task count 2>/dev/null)"
 
-# Medians of a hyperfine export, in milliseconds, one per command.
-medians() {
-    node -e 'for(const r of require(process.argv[1]).results)console.log((r.median*1000).toFixed(2))' "$1"
+# Times the commands in rounds of hyperfine runs, alternating between them, so that a change of
+# the machine's load during the run weighs on every command alike; prints the median of all runs
+# of each command, in milliseconds, one per line. Usage: timed <name> <command>...
+rounds=5
+timed() {
+    local name=$1
+    shift
+    for ((round = 1; round <= rounds; round++)); do
+        hyperfine -N --warmup 3 --runs $(((runs + rounds - 1) / rounds)) \
+            --export-json "$work/$name-$round.json" "$@" > /dev/null
+    done
+    node -e '
+const rounds = process.argv.slice(1).map((f) => require(f).results);
+rounds[0].forEach((_, i) => {
+  const times = rounds.flatMap((r) => r[i].times).sort((a, b) => a - b);
+  console.log((times[Math.floor(times.length / 2)] * 1000).toFixed(2));
+});' "$work/$name"-*.json
 }
-hyperfine -N --warmup 10 --runs "$runs" --export-json "$work/app.json" \
-    "$binary cli list" "curl -s -H 'Authorization: Bearer $token' $route" "task list" >&2
-read -r cli_ms curl_ms task_ms <<< "$(medians "$work/app.json" | tr '\n' ' ')"
+read -r cli_ms curl_ms task_ms <<< "$(timed app "$binary cli list" \
+    "curl -s -H 'Authorization: Bearer $token' $route" "task list" | tr '\n' ' ')"
+echo "against the application: cli list $cli_ms ms, curl $curl_ms ms, task list $task_ms ms (medians)"
 
 mcp=$(node "$here/mcp_list_calls.mjs" "$binary" 1000)
 mcp_ms=$(json_field 'd.medianMs' <<< "$mcp")
@@ -69,16 +90,16 @@ trap 'kill "$standin_pid" 2>/dev/null || true; harness_cleanup' EXIT
 standin_ready() { [[ -s "$standin_dir/api.json" ]]; }
 wait_for 10 standin_ready
 standin_port=$(json_field 'd.port' < "$standin_dir/api.json")
-ORVANE_DATA_DIR="$standin_dir" hyperfine -N --warmup 10 --runs "$runs" --export-json "$work/standin.json" \
-    "$binary cli list" "curl -s -H 'Authorization: Bearer $token' http://127.0.0.1:$standin_port/api/v1/tasks" >&2
-read -r standin_cli_ms standin_curl_ms <<< "$(medians "$work/standin.json" | tr '\n' ' ')"
+read -r standin_cli_ms standin_curl_ms <<< "$(ORVANE_DATA_DIR="$standin_dir" timed standin \
+    "$binary cli list" "curl -s -H 'Authorization: Bearer $token' http://127.0.0.1:$standin_port/api/v1/tasks" |
+    tr '\n' ' ')"
 standin_mcp=$(ORVANE_DATA_DIR="$standin_dir" node "$here/mcp_list_calls.mjs" "$binary" 1000)
 echo "mcp against the stand-in: $standin_mcp"
 kill "$standin_pid"
 stop_server
 
 echo
-echo "medians over $runs runs, 1,000 tasks ($(stat -c %s "$work/answer.bin") bytes of answer):"
+echo "medians over $runs runs in $rounds alternating rounds, 1,000 tasks ($(stat -c %s "$work/answer.bin") bytes of answer):"
 awk -v cli="$cli_ms" -v curl="$curl_ms" -v task="$task_ms" -v mcp="$mcp_ms" \
     -v scli="$standin_cli_ms" -v scurl="$standin_curl_ms" \
     -v smcp="$(json_field 'd.medianMs' <<< "$standin_mcp")" 'BEGIN {
