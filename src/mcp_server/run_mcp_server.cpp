@@ -1,6 +1,7 @@
 // `orvane mcp`: the MCP server on this process's standard input and output.
 #include "mcp_server/run_mcp_server.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "api_client/api_client.h"
@@ -9,6 +10,11 @@
 namespace orvane {
 
 int run_mcp_server() {
+    // Every call builds buffers of the answer's size (a task list is hundreds of KB) and frees
+    // them before the next: let the allocator keep that memory instead of mapping and unmapping
+    // it, with a page fault per page, at every call.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
     std::filesystem::path data_dir;
     if (auto resolved = resolve_data_dir(process_env())) {
         data_dir = *resolved;
