@@ -16,6 +16,7 @@
 #include "platform/desktop.h"
 #include "platform/desktop_services.h"
 #include "platform/global_shortcuts.h"
+#include "platform/installed_fonts.h"
 #include "platform/window_activation.h"
 #include "state/away_watcher_stop.h"
 #include "state/db_state.h"
@@ -103,6 +104,9 @@ struct AppContext {
     // Brings other applications' windows forward (the jump to a task's source window); none
     // where the desktop has no window system to ask.
     std::shared_ptr<WindowActivation> source_windows;
+    // The installed font families, for the settings' font choice; none where the desktop cannot
+    // list them.
+    InstalledFontLister installed_fonts;
 
     // DbState for a command, or the bridge's error naming the parameter `state`.
     Result<DbState> db_for(std::string_view command) const;

@@ -275,6 +275,16 @@ std::vector<CommandRow> make_table() {
                         ShortcutTexts{std::move(quick_capture), std::move(click_through),
                                       std::move(toggle_mode)});
                 }),
+        // The installed font families for the font choice, where the web view cannot list the
+        // local fonts itself; off the main loop, since a machine with many fonts takes a while.
+        command("list_local_fonts", kTask, given(),
+                [](AppContext& app) -> CommandResult {
+                    if (!app.installed_fonts)
+                        return fail(
+                            "listing the installed fonts is not supported on this platform");
+                    ORVANE_TRY(families, app.installed_fonts());
+                    return CommandValue(json(std::move(families)));
+                }),
 
         // ---- History, export, import and sharing ----
         // `days` is decoded so that a wrong type is refused; every view picks its own dates.

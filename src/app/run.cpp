@@ -23,6 +23,7 @@
 #include "config/identity.h"
 #include "config/main_window.h"
 #include "platform/gtk/display_loss.h"
+#include "platform/gtk/fontconfig_fonts.h"
 #include "platform/gtk/gtk_desktop.h"
 #include "platform/gtk/x11_global_shortcuts.h"
 #include "platform/gtk/x11_window_activation.h"
@@ -149,6 +150,7 @@ int run_desktop_app() {
     // The window features come with their backend, like the tray and the away probe below.
     auto app = make_app_context(gtk, tasks, make_main_window_features);
     app->source_windows = std::make_shared<X11WindowActivation>();
+    app->installed_fonts = fontconfig_font_families;
     // Start at login starts this very executable, without arguments.
     if (auto executable = current_executable_path()) {
         app->autostart = std::make_shared<XdgAutostart>(process_env(), *executable,

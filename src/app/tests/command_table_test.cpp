@@ -32,12 +32,13 @@ class CommandTableTest : public ::testing::Test {
     AppFixture f;
 };
 
-TEST(CommandTableShape, HoldsTheFiftyThreeCommandsByExactName) {
+// The fifty-three commands of the pages, and the installed-font list this desktop adds.
+TEST(CommandTableShape, HoldsTheFiftyFourCommandsByExactName) {
     AppFixture f;
     std::set<std::string> names;
     for (const CommandRow& row : command_table()) names.insert(std::string(row.name));
-    EXPECT_EQ(command_table().size(), 53u);
-    EXPECT_EQ(names.size(), 53u) << "a name is in the table twice";
+    EXPECT_EQ(command_table().size(), 54u);
+    EXPECT_EQ(names.size(), 54u) << "a name is in the table twice";
     auto registered = f.registry.names();
     EXPECT_EQ(std::set<std::string>(registered.begin(), registered.end()), names);
 
@@ -451,6 +452,23 @@ TEST_F(CommandTableTest, CaptureClipboardShortcutAndFileRowsReachTheirBodies) {
             .error(),
         "the global shortcut service is not running");
     EXPECT_EQ(f.call("save_reminder_popup_position").error(), "reminder-popup window not found");
+    EXPECT_THAT(f.take_events(), IsEmpty());
+}
+
+TEST_F(CommandTableTest, InstalledFontsComeFromTheDesktopsListOrSayWhyNot) {
+    auto refused = f.call("list_local_fonts");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "listing the installed fonts is not supported on this platform");
+
+    f.app->installed_fonts = [] {
+        return Result<std::vector<std::string>>(std::vector<std::string>{"Inter", "思源宋体"});
+    };
+    EXPECT_EQ(f.value("list_local_fonts"), json::array({"Inter", "思源宋体"}));
+
+    f.app->installed_fonts = [] { return Result<std::vector<std::string>>(fail("list fonts: x")); };
+    auto failed = f.call("list_local_fonts");
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), "list fonts: x");
     EXPECT_THAT(f.take_events(), IsEmpty());
 }
 

@@ -13,6 +13,7 @@ import {
   subscribeAppearance,
   type AppearancePrefs,
 } from "./appearance";
+import { installFakeShell } from "../testing/fakeShell";
 import { fontPresets } from "./themes";
 
 const root = () => document.documentElement;
@@ -218,5 +219,25 @@ describe("installed fonts", () => {
     query.mockResolvedValue([]);
     expect(await listLocalFonts()).toEqual(["Georgia"]);
     delete (window as { queryLocalFonts?: unknown }).queryLocalFonts;
+  });
+
+  it("asks the desktop's font list where the web view has no query, and probes when it fails or is empty", async () => {
+    let answer: () => unknown = () => ["Zeta", "Noto Sans CJK SC", "", "Zeta", "Alpha"];
+    const shell = installFakeShell({ list_local_fonts: () => answer() });
+    try {
+      fakeCanvas(["Georgia"]);
+      expect(await listLocalFonts()).toEqual(["Alpha", "Noto Sans CJK SC", "Zeta"]);
+      answer = () => {
+        throw new Error("listing the installed fonts is not supported on this platform");
+      };
+      expect(await listLocalFonts()).toEqual(["Georgia"]);
+      answer = () => [];
+      expect(await listLocalFonts()).toEqual(["Georgia"]);
+      expect(shell.count("list_local_fonts")).toBe(3);
+    } finally {
+      shell.remove();
+    }
+    // Outside the shell (the browser preview) there is no desktop to ask.
+    expect(await listLocalFonts()).toEqual(["Georgia"]);
   });
 });

@@ -1,6 +1,7 @@
 // The appearance preferences every window shares through local storage: read over the defaults,
 // turned into a theme and fonts on the document root, and followed live when any window (or the
 // system's colour scheme) changes them.
+import { BackendApi } from "../lib/backendApi";
 import { pageStorage } from "../lib/pageStorage";
 import { fontCandidates, fontPresets } from "./themes";
 
@@ -192,15 +193,20 @@ interface LocalFontData {
 }
 type LocalFontWindow = Window & { queryLocalFonts?: () => Promise<LocalFontData[]> };
 
+/** The local families from the web view's own query, else from the desktop's font list. */
+async function localFamilies(): Promise<unknown[]> {
+  const query = typeof window === "undefined" ? undefined : (window as LocalFontWindow).queryLocalFonts;
+  if (typeof query === "function") return (await query.call(window)).map((font) => font.family);
+  // Web views without the query (WebKitGTK) ask the desktop, which knows the same fonts.
+  return BackendApi.listInstalledFonts();
+}
+
 /** Every local font family the web view can list, sorted; the probe of the candidates where it cannot. */
 export async function listLocalFonts(): Promise<string[]> {
   try {
-    const query = typeof window === "undefined" ? undefined : (window as LocalFontWindow).queryLocalFonts;
-    if (typeof query === "function") {
-      const fonts = await query.call(window);
-      const families = [...new Set(fonts.map((f) => f.family).filter((f) => typeof f === "string" && f !== ""))];
-      if (families.length > 0) return families.sort((a, b) => a.localeCompare(b));
-    }
+    const found = await localFamilies();
+    const families = [...new Set(found.filter((f): f is string => typeof f === "string" && f !== ""))];
+    if (families.length > 0) return families.sort((a, b) => a.localeCompare(b));
   } catch {
     // Refused or not supported: probe the candidates instead.
   }

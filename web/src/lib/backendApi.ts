@@ -189,6 +189,9 @@ export const BackendApi = {
     return browserClipboardText();
   },
 
+  /** The installed font families as the desktop lists them; none outside the shell. */
+  listInstalledFonts: () => call<string[]>("list_local_fonts", undefined, () => []),
+
   openExternalUrl: (url: string) =>
     call<void>("open_external_url", { url }, () => {
       window.open(url, "_blank", "noopener,noreferrer");
