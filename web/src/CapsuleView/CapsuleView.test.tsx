@@ -382,7 +382,7 @@ describe("docking, peeking and the room asked of the window", () => {
     expect(screen.getByRole("button", { name: "Expand capsule" })).toBeTruthy();
   });
 
-  it("turns a press into a window drag at 4 px, not at 3 px", async () => {
+  it("turns a press into a window drag at 4 px, not at 3 px, also when the move leaves the pill", async () => {
     nativeShell({ "plugin:window|start_dragging": () => null });
     render(<CapsuleView {...props({ focusedTasks: [focused("t1")] })} />);
     const pill = screen.getByTestId("capsule-focused");
@@ -393,6 +393,17 @@ describe("docking, peeking and the room asked of the window", () => {
     fireEvent.pointerMove(pill, { buttons: 1, clientX: 14, clientY: 10 });
     await advance(0);
     expect(dragCalls()).toBe(1);
+
+    // A released press is forgotten; a quick move may leave the 34 px pill in its first step.
+    fireEvent.pointerDown(pill, { button: 0, clientX: 10, clientY: 10 });
+    fireEvent.pointerUp(document.body);
+    fireEvent.pointerMove(document.body, { buttons: 1, clientX: 10, clientY: 90 });
+    await advance(400);
+    expect(dragCalls()).toBe(1);
+    fireEvent.pointerDown(pill, { button: 0, clientX: 10, clientY: 10 });
+    fireEvent.pointerMove(document.body, { buttons: 1, clientX: 10, clientY: 90 });
+    await advance(0);
+    expect(dragCalls()).toBe(2);
   });
 
   it("keeps the toolbar's room above the pill while a drag runs, and asks for the room again after it", async () => {

@@ -444,12 +444,7 @@ export default function CapsuleView(props: CapsuleViewProps) {
 
   const d = formatDuration(todayFocusedSec, locale);
   const hoverHandlers = { onMouseEnter: dock.onHoverEnter, onMouseLeave: dock.onHoverLeave };
-  const pillPointer = {
-    onPointerDown: dock.onPillPointerDown,
-    onPointerMove: dock.onPillPointerMove,
-    onPointerUp: dock.onPillPointerUp,
-    onPointerCancel: dock.onPillPointerUp,
-  };
+  const pillPointer = { onPointerDown: dock.onPillPointerDown };
   const pillBox: CSSProperties = { height: size.height, paddingLeft: size.padding, paddingRight: size.padding };
   // Keeps the pill where the window has it while a drag runs without the toolbar.
   const dragRoom =

@@ -378,8 +378,9 @@ export function useCapsuleDock(input: CapsuleDockInput) {
     lastPressDragged.current = false;
   }, []);
 
-  const onPillPointerMove = useCallback(
-    (event: ReactPointerEvent) => {
+  // The press is watched on the whole window: a quick move can leave the pill in one step.
+  const watchPress = useCallback(
+    (event: PointerEvent) => {
       const p = press.current;
       if (!p || p.dragged) return;
       if ((event.buttons & 1) === 0) {
@@ -394,9 +395,17 @@ export function useCapsuleDock(input: CapsuleDockInput) {
     [beginDrag],
   );
 
-  const onPillPointerUp = useCallback(() => {
-    press.current = null;
-  }, []);
+  useEffect(() => {
+    const forget = () => (press.current = null);
+    window.addEventListener("pointermove", watchPress);
+    window.addEventListener("pointerup", forget);
+    window.addEventListener("pointercancel", forget);
+    return () => {
+      window.removeEventListener("pointermove", watchPress);
+      window.removeEventListener("pointerup", forget);
+      window.removeEventListener("pointercancel", forget);
+    };
+  }, [watchPress]);
 
   const onAlertPointerDown = useCallback(
     (event: ReactPointerEvent) => {
@@ -458,8 +467,6 @@ export function useCapsuleDock(input: CapsuleDockInput) {
     onHoverLeave,
     cancelHoverEnter,
     onPillPointerDown,
-    onPillPointerMove,
-    onPillPointerUp,
     onAlertPointerDown,
     clickBlocked,
   };
