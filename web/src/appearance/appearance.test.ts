@@ -186,13 +186,17 @@ describe("applying and following the preferences", () => {
 });
 
 describe("installed fonts", () => {
-  /** A canvas whose text is wider only in the families this machine "has". */
-  function fakeCanvas(installed: string[]) {
+  /**
+   * A canvas whose text is wider only in the families this machine "has"; with `unknownWidth`, an
+   * unknown family falls back to a font other than the bare generic one.
+   */
+  function fakeCanvas(installed: string[], unknownWidth = 100) {
     const context = {
       font: "",
       measureText() {
         const family = /"([^"]+)"/.exec(this.font)?.[1];
-        return { width: family && installed.includes(family) ? 120.5 : 100 };
+        if (!family) return { width: 100 };
+        return { width: installed.includes(family) ? 120.5 : unknownWidth };
       },
     };
     const create = document.createElement.bind(document);
@@ -204,6 +208,12 @@ describe("installed fonts", () => {
   it("lists the candidates that change the sample's width, in the candidates' order", () => {
     fakeCanvas(["Inter", "Noto Sans SC"]);
     expect(detectInstalledFonts()).toEqual(["Noto Sans SC", "Inter"]);
+  });
+
+  it("measures against an unknown family's fallback, not only the bare generic family", () => {
+    // As WebKitGTK under a Chinese locale: unknown families fall back to the CJK font.
+    fakeCanvas(["Inter"], 92);
+    expect(detectInstalledFonts()).toEqual(["Inter"]);
   });
 
   it("asks the web view's font list first, and probes when it is refused or empty", async () => {

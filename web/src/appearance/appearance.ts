@@ -168,6 +168,7 @@ export function subscribeAppearance(listener?: AppearanceListener): () => void {
 
 const SAMPLE_TEXT = "mmmmmmmmmmlli专注123";
 const GENERIC_FAMILIES = ["monospace", "sans-serif", "serif"];
+const MISSING_FAMILY = "orvane-no-such-font";
 
 /** The candidate families this web view can draw, by measuring a sample against the generic families. */
 export function detectInstalledFonts(): string[] {
@@ -179,7 +180,10 @@ export function detectInstalledFonts(): string[] {
       context.font = `36px ${font}`;
       return context.measureText(SAMPLE_TEXT).width;
     };
-    const baselines = GENERIC_FAMILIES.map((family) => width(family));
+    // The baseline is a family no machine has, followed by the generic one: where the web view
+    // falls back from an unknown family to something other than the bare generic family (WebKitGTK
+    // under a Chinese locale takes the CJK font), every candidate would otherwise count as installed.
+    const baselines = GENERIC_FAMILIES.map((family) => width(`"${MISSING_FAMILY}", ${family}`));
     return fontCandidates.filter((candidate) =>
       GENERIC_FAMILIES.some((family, i) => Math.abs(width(`"${candidate}", ${family}`) - baselines[i]) > 0.4),
     );
