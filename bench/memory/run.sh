@@ -5,7 +5,7 @@
 # with those tasks; and the time from start to the main page's first paint.
 # Each state is measured after a settle time: the CPU share over the next 5 s, then the memory.
 # Usage: bench/memory/run.sh [--runs N] [--settle SECONDS] [policy ...]
-#   policies: default (the application's own choice: never without a GPU render node), always,
+#   policies: default (the application's own choice: the web engine's default), always,
 #   never, on-demand; all four by default.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../support/desktop_app.sh"
