@@ -1,6 +1,7 @@
 // The check of the compact writer's layout, and reading and re-laying text that has it.
 #include "api_client/compact_json.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -30,16 +31,22 @@ constexpr auto kPlainStringByte = [] {
     return plain;
 }();
 
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighs = 0x8080808080808080;
+
+// The high bit of each byte of `word` that is zero. (The usual carry trick: exact for "any";
+// only a byte above a true hit may be flagged wrongly.)
+constexpr std::uint64_t zero_bytes(std::uint64_t word) { return (word - kOnes) & ~word & kHighs; }
+
+constexpr std::uint64_t quote_or_backslash_bytes(std::uint64_t word) {
+    return zero_bytes(word ^ (kOnes * '"')) | zero_bytes(word ^ (kOnes * '\\'));
+}
+
 // Whether any of the eight bytes of `word` needs a closer look inside a string: a control, a
-// quote, a backslash or a byte of a multi-byte sequence. (The usual carry tricks: exact for
-// "any"; only a byte above a true hit may be flagged wrongly.)
+// quote, a backslash or a byte of a multi-byte sequence.
 constexpr bool has_special_byte(std::uint64_t word) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kHighs = 0x8080808080808080;
-    const auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
     const std::uint64_t below_space = (word - kOnes * 0x20) & ~word & kHighs;
-    return ((word & kHighs) | below_space | has_zero(word ^ (kOnes * '"')) |
-            has_zero(word ^ (kOnes * '\\'))) != 0;
+    return ((word & kHighs) | below_space | quote_or_backslash_bytes(word)) != 0;
 }
 
 }  // namespace
@@ -239,61 +246,113 @@ std::size_t compact_value_end(std::string_view text, std::size_t begin) {
 
 namespace {
 
+// Appends to a string through a cursor: room is made in large steps, so laying out a large
+// answer costs a store per token rather than a call per token. The string gets its final size
+// when the appender ends.
+class Appender {
+  public:
+    Appender(std::string& out, std::size_t expected) : m_out(out), m_size(out.size()) {
+        m_out.resize(m_size + expected);
+    }
+    Appender(const Appender&) = delete;
+    Appender& operator=(const Appender&) = delete;
+    ~Appender() { m_out.resize(m_size); }
+
+    void put(char c) {
+        *room(1) = c;
+        ++m_size;
+    }
+    void put(std::string_view bytes) {
+        std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+        m_size += bytes.size();
+    }
+    void put_spaces(std::size_t count) {
+        std::memset(room(count), ' ', count);
+        m_size += count;
+    }
+
+  private:
+    char* room(std::size_t count) {
+        if (m_out.size() - m_size < count) m_out.resize(std::max(m_out.size() * 2, m_size + count));
+        return m_out.data() + m_size;
+    }
+
+    std::string& m_out;
+    std::size_t m_size;
+};
+
+// The index of the first quote or backslash at or after `at`, or the end of the text; plain
+// runs are passed over eight bytes at a time.
+std::size_t next_quote_or_backslash(std::string_view text, std::size_t at) {
+    const std::size_t n = text.size();
+    while (at + sizeof(std::uint64_t) <= n) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if (quote_or_backslash_bytes(word) != 0) break;
+        at += sizeof word;
+    }
+    while (at < n && text[at] != '"' && text[at] != '\\') ++at;
+    return at;
+}
+
 // The pretty layout of compact text, appended either as text or, with `as_literal`, already
 // escaped as the inside of a JSON string literal (only quotes, backslashes and the line feeds
 // of the layout need it: compact text holds no raw controls). Plain runs are copied whole.
 template <bool as_literal>
 void lay_out_pretty(std::string& out, std::string_view text) {
+    // The indented text of a list of records is about one and a half times the compact one.
+    Appender sink(out, text.size() + text.size() / 2 + 64);
     std::size_t level = 0;
     const auto new_line = [&] {
         if constexpr (as_literal) {
-            out.append("\\n");
+            sink.put("\\n");
         } else {
-            out.push_back('\n');
+            sink.put('\n');
         }
-        out.append(level * 2, ' ');
+        sink.put_spaces(level * 2);
     };
     std::size_t i = 0;
     while (i < text.size()) {
         const char c = text[i];
         switch (c) {
             case '"': {
-                const std::size_t end = compact_string_end(text, i);
-                const std::string_view literal = text.substr(i, end + 1 - i);
                 if constexpr (as_literal) {
-                    // Inside the quotes every quote and backslash belongs to an escape, and
-                    // escapes are rare: the runs between them are copied whole.
-                    const std::string_view inside = literal.substr(1, literal.size() - 2);
-                    out.append(R"(\")");
-                    std::size_t run = 0;
+                    // Inside the quotes every backslash opens an escape, and escapes are rare:
+                    // the runs between them are copied whole.
+                    sink.put(R"(\")");
+                    std::size_t run = i + 1;
                     for (;;) {
-                        const auto* escape = static_cast<const char*>(
-                            std::memchr(inside.data() + run, '\\', inside.size() - run));
-                        if (!escape) break;
-                        const auto at = static_cast<std::size_t>(escape - inside.data());
-                        out.append(inside.substr(run, at - run));
-                        out.append(R"(\\)");
-                        const char escaped = inside[at + 1];
-                        if (escaped == '"' || escaped == '\\') out.push_back('\\');
-                        out.push_back(escaped);
+                        const std::size_t at = next_quote_or_backslash(text, run);
+                        sink.put(text.substr(run, at - run));
+                        if (at >= text.size() || text[at] == '"') {
+                            i = at + 1;
+                            break;
+                        }
+                        sink.put(R"(\\)");
+                        const char escaped = text[at + 1];
+                        if (escaped == '"' || escaped == '\\') sink.put('\\');
+                        sink.put(escaped);
                         run = at + 2;
                     }
-                    out.append(inside.substr(run));
-                    out.append(R"(\")");
+                    sink.put(R"(\")");
                 } else {
-                    out.append(literal);
+                    std::size_t at = next_quote_or_backslash(text, i + 1);
+                    while (at < text.size() && text[at] == '\\') {
+                        at = next_quote_or_backslash(text, at + 2);
+                    }
+                    sink.put(text.substr(i, at + 1 - i));
+                    i = at + 1;
                 }
-                i = end + 1;
                 continue;
             }
             case '{':
             case '[':
                 if (text[i + 1] == (c == '{' ? '}' : ']')) {
-                    out.append(text.substr(i, 2));
+                    sink.put(text.substr(i, 2));
                     i += 2;
                     continue;
                 }
-                out.push_back(c);
+                sink.put(c);
                 ++level;
                 new_line();
                 break;
@@ -301,14 +360,14 @@ void lay_out_pretty(std::string& out, std::string_view text) {
             case ']':
                 --level;
                 new_line();
-                out.push_back(c);
+                sink.put(c);
                 break;
             case ',':
-                out.push_back(',');
+                sink.put(',');
                 new_line();
                 break;
             case ':':
-                out.append(": ");
+                sink.put(": ");
                 break;
             default: {
                 std::size_t end = i;
@@ -316,7 +375,7 @@ void lay_out_pretty(std::string& out, std::string_view text) {
                        text[end] != ']') {
                     ++end;
                 }
-                out.append(text.substr(i, end - i));
+                sink.put(text.substr(i, end - i));
                 i = end;
                 continue;
             }

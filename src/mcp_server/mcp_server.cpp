@@ -166,16 +166,12 @@ std::optional<std::string> handle_mcp_line(std::string_view raw_line,
         if (tool == nullptr) return jsonrpc_error(*id, -32602, "Invalid params: missing tool name");
         json arguments = json::object();
         if (auto given = params.find("arguments"); given != params.end()) arguments = *given;
-        // The result's text can be large (a whole task list): it is laid into the reply as text.
-        const std::string result = call_tool_compact(tool->get<std::string>(), arguments, data_dir);
-        std::string reply;
-        // Room for the envelope and the line feed the loop adds, so the reply is not copied
-        // to grow.
-        reply.reserve(result.size() + 64);
-        reply += "{\"id\":";
+        // The result's text can be large (a whole task list): it is laid into the reply as
+        // text, straight after the envelope's head.
+        std::string reply = "{\"id\":";
         append_json_compact(reply, *id);
         reply += ",\"jsonrpc\":\"2.0\",\"result\":";
-        reply += result;
+        append_tool_call_compact(reply, tool->get<std::string>(), arguments, data_dir);
         reply += "}";
         return reply;
     }

@@ -199,21 +199,20 @@ json call_tool(const std::string& name, const json& arguments,
         api_request(data_dir, request->method, request->path, request->body));
 }
 
-std::string call_tool_compact(const std::string& name, const json& arguments,
+void append_tool_call_compact(std::string& out, const std::string& name, const json& arguments,
                               const std::filesystem::path& data_dir) {
     auto request = tool_request(name, arguments);
-    if (!request) return write_json_compact(request.error());
+    if (!request) return append_json_compact(out, request.error());
     auto data = api_request_data(data_dir, request->method, request->path, request->body);
-    if (!data) return write_json_compact(tool_result_from_api(tl::unexpected(data.error())));
+    if (!data) return append_json_compact(out, tool_result_from_api(tl::unexpected(data.error())));
     const std::string* compact = data->compact();
-    if (!compact) return write_json_compact(tool_result_from_api(data->value()));
+    if (!compact) return append_json_compact(out, tool_result_from_api(data->value()));
     // {"content":[{"text":<the data as indented JSON>,"type":"text"}],"isError":false}
-    std::string result;
-    result.reserve(compact->size() * 2 + 64);
-    result += "{\"content\":[{\"text\":";
-    append_pretty_literal_from_compact(result, *compact);
-    result += ",\"type\":\"text\"}],\"isError\":false}";
-    return result;
+    // Room for the indented text and what follows it (the envelope's end and a line feed).
+    out.reserve(out.size() + compact->size() * 2 + 64);
+    out += "{\"content\":[{\"text\":";
+    append_pretty_literal_from_compact(out, *compact);
+    out += ",\"type\":\"text\"}],\"isError\":false}";
 }
 
 }  // namespace orvane

@@ -22,9 +22,11 @@ tl::expected<std::string, nlohmann::json> required_string_param(const nlohmann::
 // Always a tool result; failures carry "isError": true.
 nlohmann::json call_tool(const std::string& name, const nlohmann::json& arguments,
                          const std::filesystem::path& data_dir);
-// The same tool result as compact JSON text. A success's data that arrived in the compact
-// layout is re-laid into the result's text straight from the answer, without building a value.
-std::string call_tool_compact(const std::string& name, const nlohmann::json& arguments,
+// The same tool result as compact JSON text, appended to `out` (so that a caller can lay the
+// reply around it without a copy). A success's data that arrived in the compact layout is
+// re-laid into the result's text straight from the answer, without building a value.
+void append_tool_call_compact(std::string& out, const std::string& name,
+                              const nlohmann::json& arguments,
                               const std::filesystem::path& data_dir);
 
 }  // namespace orvane

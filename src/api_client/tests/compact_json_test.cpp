@@ -11,7 +11,7 @@ namespace {
 
 TEST(CompactJson, RecognisedTextIsExactlyWhatTheWritersMakeOfItsValue) {
     const std::string nested(60, '[');
-    const char* const accepted[] = {
+    const std::string accepted[] = {
         "{}",
         "[]",
         "null",
@@ -26,8 +26,10 @@ TEST(CompactJson, RecognisedTextIsExactlyWhatTheWritersMakeOfItsValue) {
         R"({"A":1,"B":2,"a":3,"b":{"x":[true,false,null]}})",
         R"(["a longer text read eight bytes at a time \" then more \\ and é中文 past the end"])",
         R"([{"actualSec":0,"id":"abc","subtasks":[{"completed":false,"id":"s"}],"title":"t"}])",
+        // Laid out many times longer than it is, past the room made ahead.
+        nested + R"({"a":"\"x\""})" + std::string(60, ']'),
     };
-    for (const std::string text : accepted) {
+    for (const std::string& text : accepted) {
         ASSERT_TRUE(is_compact_layout(text)) << text;
         const auto value = parse_json_text(text);
         ASSERT_TRUE(value) << text;
