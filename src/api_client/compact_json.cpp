@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <system_error>
@@ -42,11 +43,18 @@ constexpr std::uint64_t quote_or_backslash_bytes(std::uint64_t word) {
     return zero_bytes(word ^ (kOnes * '"')) | zero_bytes(word ^ (kOnes * '\\'));
 }
 
-// Whether any of the eight bytes of `word` needs a closer look inside a string: a control, a
-// quote, a backslash or a byte of a multi-byte sequence.
-constexpr bool has_special_byte(std::uint64_t word) {
+// The high bit of each of the eight bytes of `word` that needs a closer look inside a string: a
+// control, a quote, a backslash or a byte of a multi-byte sequence.
+constexpr std::uint64_t special_bytes(std::uint64_t word) {
     const std::uint64_t below_space = (word - kOnes * 0x20) & ~word & kHighs;
-    return ((word & kHighs) | below_space | quote_or_backslash_bytes(word)) != 0;
+    return (word & kHighs) | below_space | quote_or_backslash_bytes(word);
+}
+
+// How many bytes of a word read from text come before its first flagged one (the flags of
+// special_bytes or quote_or_backslash_bytes: the lowest one is always a true hit).
+constexpr std::size_t bytes_before_flag(std::uint64_t flags) {
+    static_assert(std::endian::native == std::endian::little, "words are read from text in order");
+    return static_cast<std::size_t>(std::countr_zero(flags)) / 8;
 }
 
 }  // namespace
@@ -74,10 +82,12 @@ std::optional<std::size_t> scan_string(std::string_view text, std::size_t at, bo
         std::uint64_t word = 0;
         if (i + sizeof word <= text.size()) {
             std::memcpy(&word, text.data() + i, sizeof word);
-            if (!has_special_byte(word)) {
+            const std::uint64_t special = special_bytes(word);
+            if (special == 0) {
                 i += sizeof word;
                 continue;
             }
+            i += bytes_before_flag(special);
         }
         const auto byte = static_cast<unsigned char>(text[i]);
         if (kPlainStringByte[byte]) {
@@ -288,7 +298,8 @@ std::size_t next_quote_or_backslash(std::string_view text, std::size_t at) {
     while (at + sizeof(std::uint64_t) <= n) {
         std::uint64_t word = 0;
         std::memcpy(&word, text.data() + at, sizeof word);
-        if (quote_or_backslash_bytes(word) != 0) break;
+        const std::uint64_t flags = quote_or_backslash_bytes(word);
+        if (flags != 0) return at + bytes_before_flag(flags);
         at += sizeof word;
     }
     while (at < n && text[at] != '"' && text[at] != '\\') ++at;
