@@ -168,6 +168,42 @@ describe("wrapCanvasText", () => {
     },
     { name: "cut text ends in an ellipsis that fits", text: "abcdefghij", width: 30, lines: 2, out: ["abc", "de…"] },
     { name: "code points, not halves of pairs", text: "😀😀😀", width: 20, lines: 1, out: ["😀…"] },
+    {
+      name: "English breaks at blanks, never inside a word that fits a line",
+      text: "a quiet ripple of focus",
+      width: 100,
+      lines: 4,
+      out: ["a quiet", "ripple of", "focus"],
+    },
+    {
+      name: "a word wider than a line still breaks inside",
+      text: "ab extraordinary",
+      width: 50,
+      lines: 4,
+      out: ["ab", "extra", "ordin", "ary"],
+    },
+    {
+      name: "blanks at a break are dropped",
+      text: "one  two   three",
+      width: 50,
+      lines: 3,
+      out: ["one", "two", "three"],
+    },
+    { name: "a comma stays with its word", text: "calm, steady", width: 60, lines: 3, out: ["calm,", "steady"] },
+    {
+      name: "Chinese beside English keeps both rules",
+      text: "专注 deep work 一小时",
+      width: 60,
+      lines: 4,
+      out: ["专注", "deep", "work 一", "小时"],
+    },
+    {
+      name: "a mark after Chinese never starts a line",
+      text: "一二三,四",
+      width: 30,
+      lines: 3,
+      out: ["一二", "三,四"],
+    },
   ])("$name", ({ text, width, lines, out }) => {
     expect(wrapCanvasText(fixed, text, width, lines)).toEqual(out);
   });
@@ -175,7 +211,8 @@ describe("wrapCanvasText", () => {
   it("never starts a line of a long Chinese headline with a closing mark", () => {
     const lines = wrapCanvasText(fixed, "连续 12 天，把节奏稳稳握在手里。今天也向前一步，不急不躁。", 70, 10);
     for (const line of lines) expect("，。".includes(line[0])).toBe(false);
-    expect(lines.join("")).toBe("连续 12 天，把节奏稳稳握在手里。今天也向前一步，不急不躁。");
+    // Only the blanks where a line broke are gone.
+    expect(lines.join("").replace(/ /g, "")).toBe("连续12天，把节奏稳稳握在手里。今天也向前一步，不急不躁。");
   });
 });
 

@@ -319,41 +319,107 @@ export function shareCaption(data: ShareCardData, platform: string, privateMode:
 /** Marks that never start a line: they take the last character of the full line with them. */
 const CLOSING_MARKS = new Set(Array.from("。，、；：！？）》」】…—,.!?;:"));
 const ELLIPSIS = "…";
+/**
+ * Characters a line may break before or after, one at a time: the CJK scripts, their marks and
+ * full-width forms, the dashes and ellipsis of Chinese text, and pictographs. Every other run
+ * of non-blank characters is a word, which moves to the next line whole where it fits one.
+ */
+const BREAK_ANYWHERE =
+  /[\p{Script=Han}\p{Script=Hiragana}\p{Script=Katakana}\p{Script=Hangul}\p{Script=Bopomofo}\p{Extended_Pictographic}\u2014\u2026\u3000-\u303f\uff00-\uffef]/u;
+const BLANK = /^\s$/u;
 
 export interface TextMeasurer {
   measureText: (text: string) => { width: number };
 }
 
-/** Breaks a text into at most `maxLines` lines no wider than `maxWidth` in the context's font. */
+/** The text as line feeds, blanks, single break-anywhere characters and words, in order. */
+function wrapTokens(text: string): string[] {
+  const tokens: string[] = [];
+  let word = "";
+  const endWord = () => {
+    if (word) tokens.push(word);
+    word = "";
+  };
+  for (const ch of Array.from(text)) {
+    if (ch === "\n" || BLANK.test(ch) || BREAK_ANYWHERE.test(ch)) {
+      endWord();
+      tokens.push(ch);
+    } else {
+      word += ch;
+    }
+  }
+  endWord();
+  return tokens;
+}
+
+/**
+ * Breaks a text into at most `maxLines` lines no wider than `maxWidth` in the context's font.
+ * Chinese and Japanese text breaks between any two characters; other text breaks at blanks, and
+ * inside a word only when the word alone is wider than a line. A closing mark never starts a line.
+ */
 export function wrapCanvasText(ctx: TextMeasurer, text: string, maxWidth: number, maxLines: number): string[] {
-  const width = (line: string) => ctx.measureText(line).width;
+  const width = (line: string[]) => ctx.measureText(line.join("")).width;
   const lines: string[][] = [];
   let current: string[] = [];
-  for (const ch of Array.from(text)) {
-    if (ch === "\n") {
-      lines.push(current);
-      current = [];
-      continue;
-    }
-    if (current.length > 0 && width(current.join("") + ch) > maxWidth) {
-      if (CLOSING_MARKS.has(ch) && current.length > 1) {
-        const carried = current.pop()!;
-        lines.push(current);
-        current = [carried, ch];
+  /** A line ended by the width: its trailing blanks go, and the next one starts without any. */
+  let wrapped = false;
+  const breakLine = () => {
+    while (current.length > 0 && BLANK.test(current[current.length - 1])) current.pop();
+    lines.push(current);
+    current = [];
+    wrapped = true;
+  };
+  /** One character at a time, a closing mark taking the line's last character along. */
+  const placeChar = (ch: string) => {
+    if (current.length > 0 && width([...current, ch]) > maxWidth) {
+      const last = current[current.length - 1];
+      if (CLOSING_MARKS.has(ch) && current.length > 1 && !BLANK.test(last)) {
+        current.pop();
+        breakLine();
+        current = [last, ch];
       } else {
-        lines.push(current);
+        breakLine();
         current = [ch];
       }
     } else {
       current.push(ch);
     }
+  };
+  for (const token of wrapTokens(text)) {
+    if (token === "\n") {
+      lines.push(current);
+      current = [];
+      wrapped = false;
+      continue;
+    }
+    if (BLANK.test(token)) {
+      if (current.length > 0 || !wrapped) current.push(token);
+      continue;
+    }
+    const chars = Array.from(token);
+    if (chars.length === 1 || width([...current, ...chars]) <= maxWidth) {
+      for (const ch of chars) placeChar(ch);
+      continue;
+    }
+    if (CLOSING_MARKS.has(chars[0])) {
+      // The mark may not start the new line: the line's last character comes along.
+      const last = current[current.length - 1];
+      if (current.length > 1 && last !== undefined && !BLANK.test(last)) {
+        current.pop();
+        chars.unshift(last);
+      }
+    }
+    if (current.some((ch) => !BLANK.test(ch))) breakLine();
+    else current = [];
+    if (width(chars) <= maxWidth) current = chars;
+    else for (const ch of chars) placeChar(ch);
   }
   lines.push(current);
   if (maxLines <= 0) return [];
   if (lines.length <= maxLines) return lines.map((line) => line.join(""));
   const kept = lines.slice(0, maxLines);
   const last = kept[maxLines - 1];
-  while (last.length > 0 && width(last.join("") + ELLIPSIS) > maxWidth) last.pop();
+  while (last.length > 0 && width([...last, ELLIPSIS]) > maxWidth) last.pop();
   kept[maxLines - 1] = [...last, ELLIPSIS];
   return kept.map((line) => line.join(""));
 }
