@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Snapshot } from "../records";
 import type { MainPanelProps } from "../AppRoot/viewProps";
@@ -69,6 +69,25 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
+describe("the list follows the clock", () => {
+  it("turns a card overdue and moves it first in the smart order when its due time passes on screen", () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date"] });
+    vi.setSystemTime(new Date("2025-03-07T10:04:30.000Z"));
+    const soon = testTask("report", { priority: "P3", dueAt: "2025-03-07T10:05:00.000Z" });
+    const later = testTask("call", { priority: "P0", dueAt: "2025-03-07T10:25:00.000Z" });
+    render(<MainPanel {...panelProps(testSnapshot({ todayTasks: [soon, later] }))} />);
+    const order = () => screen.getAllByTestId("task-card").map((card) => card.dataset.taskId);
+    const card = (id: string) => screen.getAllByTestId("task-card").find((c) => c.dataset.taskId === id)!;
+    expect(order()).toEqual(["call", "report"]);
+    expect(card("report").className).not.toContain("ov-task-card-overdue");
+
+    act(() => vi.advanceTimersByTime(60_000));
+    expect(order()).toEqual(["report", "call"]);
+    expect(card("report").className).toContain("ov-task-card-overdue");
+    expect(within(card("report")).getByText(/Overdue/)).toBeTruthy();
+  });
+});
+
 describe("the panel's own commands", () => {
   const failing = (command: string) =>
     ({
@@ -105,6 +124,32 @@ describe("the panel's own commands", () => {
     fireEvent.click(screen.getByText("Save"));
     await waitFor(() => expect(props.onShowError).toHaveBeenCalledWith("update task: locked"));
     expect(screen.getByTestId("task-editor")).toBeTruthy();
+  });
+
+  it("saving the editor keeps a change made to the task while it was open, with the person's own edits", async () => {
+    const updateTask = vi.fn(() => Promise.resolve(testTask("t1")));
+    const deferTask = vi.fn(() => Promise.resolve(testTask("t1")));
+    const api = { ...BackendApi, updateTask, deferTask } as unknown as BackendApiClient;
+    const before = testTask("t1", { startAt: "2025-03-07T09:00:00.000Z", dueAt: "2025-03-07T10:00:00.000Z" });
+    const props = panelProps(testSnapshot({ todayTasks: [before] }), { api });
+    const { rerender } = render(<MainPanel {...props} />);
+    fireEvent.click(screen.getByTitle("Click to edit priority, estimate or time range"));
+    fireEvent.click(screen.getByText("P0 Must"));
+    fireEvent.click(within(screen.getByTestId("task-editor")).getByTitle("Defer 1 hour"));
+    await waitFor(() => expect(props.onRefresh).toHaveBeenCalled());
+    // The reload brings the deferred task while the editor stays open.
+    const deferred = { ...before, startAt: "2025-03-07T10:00:00.000Z", dueAt: "2025-03-07T11:00:00.000Z" };
+    rerender(<MainPanel {...props} snapshot={testSnapshot({ todayTasks: [deferred] })} />);
+    fireEvent.click(screen.getByText("Save"));
+    await waitFor(() => expect(updateTask).toHaveBeenCalled());
+    expect(updateTask).toHaveBeenCalledWith(
+      expect.objectContaining({
+        id: "t1",
+        priority: "P0",
+        startAt: "2025-03-07T10:00:00.000Z",
+        dueAt: "2025-03-07T11:00:00.000Z",
+      }),
+    );
   });
 
   it("creates from the inline add and shows a failure without losing the text", async () => {

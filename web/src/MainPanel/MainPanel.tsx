@@ -11,6 +11,7 @@ import { errorText } from "../lib/errorText";
 import { pick } from "../lib/localeText";
 import { sortTasks } from "../lib/taskOrder";
 import { useDelayedUnmount } from "../lib/useDelayedUnmount";
+import { useMinuteClock } from "../lib/useMinuteClock";
 import { getStrings } from "../i18n/strings";
 import { saveAppearancePrefs } from "../appearance";
 import { isRemindersMuted } from "../reminders";
@@ -95,14 +96,16 @@ export default function MainPanel(props: MainPanelProps) {
     setOtherDayTasks((list) => (list.some((t) => ids.has(t.id)) ? list.filter((t) => !ids.has(t.id)) : list));
   });
 
+  // Cards turn overdue and the smart order moves with the clock while the panel is shown.
+  const now = useMinuteClock(todayTasks.some((t) => t.status === "pending" && t.dueAt));
   const pendingToday = useMemo(
     () =>
       sortTasks(
         todayTasks.filter((t) => t.status === "pending"),
         settings.sortMode,
-        new Date(),
+        now,
       ),
-    [todayTasks, settings.sortMode],
+    [todayTasks, settings.sortMode, now],
   );
   const completedToday = useMemo(() => todayTasks.filter((t) => t.status === "completed"), [todayTasks]);
   const focused = useMemo(() => pendingToday.filter((t) => t.isFocused), [pendingToday]);
@@ -393,6 +396,7 @@ export default function MainPanel(props: MainPanelProps) {
                   snapshot={snapshot}
                   locale={locale}
                   pendingToday={pendingToday}
+                  now={now}
                   completedToday={completedToday}
                   remindersMuted={remindersMuted}
                   taskAlertShown={props.activeTaskAlert !== null}

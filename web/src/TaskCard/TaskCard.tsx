@@ -41,6 +41,8 @@ export interface TaskCardProps {
   isSubtasksExpanded: boolean;
   subtaskDraft: string;
   copied: boolean;
+  /** Past its due time by the list's clock; by the clock of the render when not given. */
+  overdue?: boolean;
   aiHighlighted?: boolean;
   landingHighlighted?: boolean;
   onDragStart: () => void;
@@ -95,7 +97,7 @@ function TaskCardImpl(props: TaskCardProps) {
     return () => cancelAnimationFrame(frame);
   }, [renaming]);
 
-  const overdue = isOverdue(task);
+  const overdue = props.overdue ?? isOverdue(task);
   const startLabel = formatTaskTime(task.startAt, logicalToday);
   const dueLabel = formatTaskTime(task.dueAt, logicalToday);
   const total = task.subtasks.length;

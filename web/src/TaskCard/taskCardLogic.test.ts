@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { testTask } from "../testing/tasks";
 import {
+  followTaskChanges,
   chooseDraftRecurrence,
   draftFromTask,
   editDraftToUpdate,
@@ -144,5 +145,20 @@ describe("ordering", () => {
       ],
     });
     expect(taskCopyText(task)).toBe("Ship\n- [x] Build\n- [ ] Test");
+  });
+
+  it("lets the open draft follow the task where the person made no edit of their own", () => {
+    const base = {
+      ...emptyEditDraft(),
+      startDate: "2025-03-07",
+      startTime: "09:00",
+      dueDate: "2025-03-07",
+      dueTime: "10:00",
+    };
+    const deferred = { ...base, startTime: "10:00", dueTime: "11:00" };
+    // The person moved the due time to 12:00 before the task was deferred by an hour.
+    const draft = { ...base, dueTime: "12:00", priority: "P1" };
+    expect(followTaskChanges(draft, base, deferred)).toEqual({ ...deferred, dueTime: "12:00", priority: "P1" });
+    expect(followTaskChanges(draft, base, base)).toBe(draft);
   });
 });

@@ -42,6 +42,19 @@ export function draftFromTask(task: Task, logicalToday: string): TaskEditDraft {
   };
 }
 
+/**
+ * The open draft after the task changed outside the editor (a "+1h", an agent, another window):
+ * each field the person has not changed since `base` (the task as the draft last saw it) takes
+ * the task's new value; fields the person changed keep their edit.
+ */
+export function followTaskChanges(draft: TaskEditDraft, base: TaskEditDraft, fresh: TaskEditDraft): TaskEditDraft {
+  let next = draft;
+  for (const key of Object.keys(fresh) as Array<keyof TaskEditDraft>) {
+    if (draft[key] === base[key] && draft[key] !== fresh[key]) next = { ...next, [key]: fresh[key] };
+  }
+  return next;
+}
+
 /** What saving the editor sends: unset times and recurrence go as null and clear the task's. */
 export function editDraftToUpdate(task: Task, draft: TaskEditDraft, logicalToday: string): UpdateTaskInput {
   const scheduled = task.scheduledDate || logicalToday;

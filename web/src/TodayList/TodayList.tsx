@@ -36,6 +36,8 @@ export interface TodayListProps {
   snapshot: Snapshot;
   locale: Locale;
   pendingToday: Task[];
+  /** The clock the list was ordered by: cards are overdue by it. */
+  now: Date;
   completedToday: Task[];
   remindersMuted: boolean;
   taskAlertShown: boolean;
@@ -76,6 +78,7 @@ interface CardRowProps {
   isOpen: boolean;
   subtaskDraft: string;
   copied: boolean;
+  overdue: boolean;
   aiHighlighted: boolean;
   landing: boolean;
   handlers: FocusHandlers;
@@ -100,6 +103,7 @@ const CardRow = memo(function CardRow({ task, cardHandlers: w, handlers, ...rest
       isSubtasksExpanded={rest.isOpen}
       subtaskDraft={rest.subtaskDraft}
       copied={rest.copied}
+      overdue={rest.overdue}
       aiHighlighted={rest.aiHighlighted}
       landingHighlighted={rest.landing}
       onDragStart={onDragStart}
@@ -134,8 +138,8 @@ export function TodayList(props: TodayListProps) {
   const focused = useMemo(() => pendingToday.filter((t) => t.isFocused), [pendingToday]);
   const unfocused = useMemo(() => pendingToday.filter((t) => !t.isFocused), [pendingToday]);
   const urgent = useMemo(
-    () => urgentTask(pendingToday, props.remindersMuted, new Date()),
-    [pendingToday, props.remindersMuted],
+    () => urgentTask(pendingToday, props.remindersMuted, props.now),
+    [pendingToday, props.remindersMuted, props.now],
   );
   const days = useMemo(
     () =>
@@ -183,7 +187,7 @@ export function TodayList(props: TodayListProps) {
         <div className="ov-urgent-banner" role="alert" data-testid="urgent-banner">
           <TriangleAlert size={14} />
           <div className="ov-banner-text">
-            <strong>{isOverdue(urgent) ? strings.panel.taskOverdue : strings.panel.taskDueSoon}</strong>
+            <strong>{isOverdue(urgent, props.now) ? strings.panel.taskOverdue : strings.panel.taskDueSoon}</strong>
             <span>{urgent.title}</span>
           </div>
           <button type="button" className="ov-btn ov-btn-rose" onClick={() => handlers.focus(urgent.id)}>
@@ -261,6 +265,7 @@ export function TodayList(props: TodayListProps) {
               isOpen={workbench.openDrawers.has(task.id)}
               subtaskDraft={workbench.subtaskDrafts[task.id] ?? ""}
               copied={workbench.copiedId === task.id}
+              overdue={isOverdue(task, props.now)}
               aiHighlighted={props.aiHighlightedIds.has(task.id)}
               landing={props.landingIds.has(task.id)}
               handlers={handlers}

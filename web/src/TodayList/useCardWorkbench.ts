@@ -10,6 +10,7 @@ import {
   draftFromTask,
   editDraftToUpdate,
   emptyEditDraft,
+  followTaskChanges,
   orderAfterDrop,
   taskCopyText,
   type TaskEditDraft,
@@ -44,6 +45,8 @@ export function useCardWorkbench(deps: CardWorkbenchDeps) {
   draftRef.current = editDraft;
   const openRef = useRef(openDrawers);
   openRef.current = openDrawers;
+  /** The editing task as the draft last saw it: what tells the person's edits from the task's changes. */
+  const draftBase = useRef<TaskEditDraft>(emptyEditDraft());
   const draggedId = useRef<string | null>(null);
   const copiedTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
@@ -53,6 +56,19 @@ export function useCardWorkbench(deps: CardWorkbenchDeps) {
     },
     [],
   );
+
+  // A change made to the task while its editor is open (its "+1h", an agent, the capsule) shows
+  // in the draft, so that saving does not write the old values back over it.
+  const { todayTasks, logicalToday } = deps;
+  useEffect(() => {
+    if (editingId === null) return;
+    const task = todayTasks.find((t) => t.id === editingId);
+    if (!task) return;
+    const fresh = draftFromTask(task, logicalToday);
+    const base = draftBase.current;
+    draftBase.current = fresh;
+    setEditDraft((draft) => followTaskChanges(draft, base, fresh));
+  }, [editingId, todayTasks, logicalToday]);
 
   /** Runs a command of the panel's own; a failure shows its text and is passed on. */
   const run = useCallback(async <T>(command: () => Promise<T>): Promise<T> => {
@@ -106,7 +122,9 @@ export function useCardWorkbench(deps: CardWorkbenchDeps) {
           setEditingId(null);
           return;
         }
-        setEditDraft(draftFromTask(task, depsRef.current.logicalToday));
+        const draft = draftFromTask(task, depsRef.current.logicalToday);
+        draftBase.current = draft;
+        setEditDraft(draft);
         setEditingId(task.id);
       },
       onChangeEditDraft: (update: (draft: TaskEditDraft) => TaskEditDraft) => setEditDraft(update),
