@@ -14,6 +14,7 @@ import { runPlanTick, type PlanTickDeps } from "./usePlanTick";
 import { applyOpacityVariables } from "./useSnapshotLoader";
 import { todayFocusedSeconds } from "./services";
 import * as services from "./services";
+import { storedAlertKeys } from "../reminders";
 import { testSnapshot } from "../testing/snapshots";
 
 afterEach(() => {
@@ -80,7 +81,7 @@ describe("plan tick", () => {
       locale: "en",
       activePeriodic: null,
       presentationDnd: false,
-      raisedAlertKeys: new Set(),
+      raisedAlertKeys: storedAlertKeys(undefined),
       periodicStates: new Map(),
       reload: vi.fn(async () => undefined),
       setActiveTaskAlert: vi.fn(),

@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
+import { storedAlertKeys } from "../reminders";
 import { testSnapshot } from "../testing/snapshots";
 import { testTask } from "../testing/tasks";
 import { runPlanTick, type PlanTickDeps } from "./usePlanTick";
@@ -16,7 +17,7 @@ describe("plan tick with the reminder engine", () => {
       locale: "zh-CN",
       activePeriodic: null,
       presentationDnd: false,
-      raisedAlertKeys: new Set(),
+      raisedAlertKeys: storedAlertKeys(undefined),
       periodicStates: new Map(),
       reload: vi.fn(async () => undefined),
       setActiveTaskAlert: vi.fn(),
@@ -36,5 +37,41 @@ describe("plan tick with the reminder engine", () => {
     expect(deps.setActiveTaskAlert).toHaveBeenCalledTimes(1);
     runPlanTick(deps, new Date(2025, 2, 7, 11, 0, 0));
     expect(deps.setActivePeriodic).toHaveBeenCalledWith(expect.objectContaining({ id: "rest-default" }));
+  });
+
+  it("does not raise an alert again after a restart on the same logical day, and forgets the keys on the next", () => {
+    window.localStorage.clear();
+    const due = new Date(2025, 2, 7, 15, 0);
+    const snapshot = (logicalToday: string) =>
+      testSnapshot({
+        logicalToday,
+        todayTasks: [testTask("t1", { title: "Ship", dueAt: due.toISOString() })],
+      });
+    // A page as it starts: its keys come from the pages' shared storage.
+    const page = (logicalToday: string): PlanTickDeps => ({
+      snapshot: snapshot(logicalToday),
+      locale: "en",
+      activePeriodic: null,
+      presentationDnd: false,
+      raisedAlertKeys: storedAlertKeys(window.localStorage),
+      periodicStates: new Map(),
+      reload: vi.fn(async () => undefined),
+      setActiveTaskAlert: vi.fn(),
+      setActivePeriodic: vi.fn(),
+    });
+    const first = page("2025-03-07");
+    runPlanTick(first, new Date(2025, 2, 7, 15, 1));
+    expect(first.setActiveTaskAlert).toHaveBeenCalledTimes(1);
+
+    const restarted = page("2025-03-07");
+    runPlanTick(restarted, new Date(2025, 2, 7, 15, 5));
+    expect(restarted.setActiveTaskAlert).not.toHaveBeenCalled();
+
+    // The stored keys belong to their day: another day starts with none.
+    const store = storedAlertKeys(window.localStorage);
+    expect(store.forDay("2025-03-07").size).toBe(1);
+    expect(store.forDay("2025-03-08").size).toBe(0);
+    window.localStorage.setItem("orvane_alert_keys_v1", "{not json");
+    expect(storedAlertKeys(window.localStorage).forDay("2025-03-07").size).toBe(0);
   });
 });

@@ -3,6 +3,7 @@
 import { useEffect, useRef } from "react";
 import type { PeriodicReminder, Snapshot } from "../records";
 import { logicalDate, type Locale } from "../lib/dates";
+import type { AlertKeyStore } from "../reminders";
 import type { ActiveTaskAlert } from "./viewProps";
 import {
   computeTaskAlerts,
@@ -20,7 +21,8 @@ export interface PlanTickDeps {
   locale: Locale;
   activePeriodic: PeriodicReminder | null;
   presentationDnd: boolean;
-  raisedAlertKeys: Set<string>;
+  /** The alert keys raised on the logical day, kept across restarts. */
+  raisedAlertKeys: AlertKeyStore;
   periodicStates: Map<string, PeriodicRuleState>;
   reload: () => Promise<void>;
   setActiveTaskAlert: (alert: ActiveTaskAlert) => void;
@@ -38,8 +40,10 @@ export function runPlanTick(deps: PlanTickDeps, now: Date): void {
   }
   if (deps.presentationDnd || isRemindersMuted(settings, now)) return;
 
-  const alerts = computeTaskAlerts(snapshot.todayTasks, deps.raisedAlertKeys, now, deps.locale);
+  const keys = deps.raisedAlertKeys.forDay(snapshot.logicalToday);
+  const alerts = computeTaskAlerts(snapshot.todayTasks, keys, now, deps.locale);
   if (alerts.length > 0) {
+    deps.raisedAlertKeys.save();
     if (settings.soundEnabled) playAlertChime();
     for (const alert of alerts) {
       void notifyOs(alert.title, alert.body);

@@ -7,6 +7,8 @@ import type { BackendApiClient } from "../lib/backendApi";
 import type { Locale } from "../lib/dates";
 import { errorText } from "../lib/errorText";
 import { isNativeShell } from "../lib/nativeBridge";
+import { pageStorage } from "../lib/pageStorage";
+import { storedAlertKeys } from "../reminders";
 import { getStrings } from "../i18n/strings";
 import { isRemindersMuted, playAlertChime, type PeriodicRuleState } from "./services";
 import { usePlanTick } from "./usePlanTick";
@@ -35,7 +37,7 @@ export function useReminders(deps: ReminderDeps) {
   const [activeTaskAlert, setActiveTaskAlert] = useState<ActiveTaskAlert | null>(null);
   // Shared by the tick and the handlers and changed in place, for the page's life.
   const periodicStates = useRef(new Map<string, PeriodicRuleState>());
-  const raisedAlertKeys = useRef(new Set<string>());
+  const [raisedAlertKeys] = useState(() => storedAlertKeys(pageStorage()));
   const bannerTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const activePeriodicRef = useRef(activePeriodic);
   activePeriodicRef.current = activePeriodic;
@@ -47,7 +49,7 @@ export function useReminders(deps: ReminderDeps) {
     locale,
     activePeriodic,
     presentationDnd,
-    raisedAlertKeys: raisedAlertKeys.current,
+    raisedAlertKeys,
     periodicStates: periodicStates.current,
     reload,
     setActiveTaskAlert,

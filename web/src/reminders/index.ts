@@ -12,3 +12,4 @@ export {
 } from "./engine";
 export { notifyOs } from "./notify";
 export { createChimes, playAlertChime, playCompletionChime, type Chimes } from "./chimes";
+export { ALERT_KEYS_STORAGE_KEY, storedAlertKeys, type AlertKeyStore } from "./alertKeys";
