@@ -1,0 +1,42 @@
+// The face of a task alert: its title, focus and defer-an-hour for a task's own alert, and the
+// button that dismisses it. A press on it may drag the window.
+import { TriangleAlert } from "lucide-react";
+import type { ActiveTaskAlert } from "../AppRoot/viewProps";
+import { pick } from "../lib/localeText";
+import type { CapsuleController } from "./useCapsuleController";
+
+export function TaskAlertPill({ c, alert }: { c: CapsuleController; alert: ActiveTaskAlert }) {
+  const { dock, props, locale } = c;
+  const taskId = alert.taskId;
+  return (
+    <div
+      className={`ov-capsule-pill ov-capsule-alert glass-capsule ${c.pillAnimation}`}
+      data-dock-edge={dock.dockEdge}
+      data-testid="capsule-task-alert"
+      style={{ ...c.pillBox, height: 38 }}
+      title={`${alert.subtitle} · ${alert.title}`}
+      onPointerDown={dock.onAlertPointerDown}
+    >
+      <TriangleAlert size={14} className="ov-capsule-alert-icon" />
+      <span className="ov-capsule-title">{alert.title}</span>
+      {taskId ? (
+        <>
+          <button type="button" className="ov-capsule-chip-btn" onClick={() => void props.onFocusAlertTask(taskId)}>
+            {pick(locale, "专注", "Focus")}
+          </button>
+          <button
+            type="button"
+            className="ov-capsule-chip-btn"
+            title={pick(locale, "顺延 1 小时", "Defer 1 hour")}
+            onClick={() => void props.onDeferAlertTask(taskId)}
+          >
+            +1h
+          </button>
+        </>
+      ) : null}
+      <button type="button" className="ov-capsule-chip-btn is-primary" onClick={props.onDismissTaskAlert}>
+        {c.t.gotIt}
+      </button>
+    </div>
+  );
+}
