@@ -87,6 +87,59 @@ describe("delete with undo", () => {
   });
 });
 
+describe("the undo notice on a busy machine", () => {
+  it("counts its time from when it is drawn, however late the page draws it", async () => {
+    const task = await rootWithTask("Pay rent");
+    const frames: FrameRequestCallback[] = [];
+    vi.spyOn(window, "requestAnimationFrame").mockImplementation((callback) => frames.push(callback));
+    const drawFrame = () => frames.splice(0).forEach((callback) => callback(performance.now()));
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date"] });
+    await act(() => panel().onSoftDeleteWithUndo(task));
+    // Five seconds pass before the page gets to draw the notice.
+    await act(async () => vi.advanceTimersByTime(5000));
+    expect(screen.queryByText("Undo")).not.toBeNull();
+    act(drawFrame);
+    act(drawFrame);
+    await act(async () => vi.advanceTimersByTime(3500));
+    expect(screen.queryByText("Undo")).not.toBeNull();
+    await act(async () => vi.advanceTimersByTime(200));
+    expect(screen.queryByText("Undo")).toBeNull();
+  });
+
+  it("is offered as soon as the store has the change, while the reload is still on its way", async () => {
+    let answer: (() => void) | null = null;
+    let slow = false;
+    const api: BackendApiClient = {
+      ...BackendApi,
+      getSnapshot: (day: string) =>
+        slow
+          ? new Promise((resolve) => {
+              answer = () => void BackendApi.getSnapshot(day).then(resolve);
+            })
+          : BackendApi.getSnapshot(day),
+    };
+    const task = await rootWithTask("Pay rent", api);
+    slow = true;
+    await act(async () => void panel().onToggleCompleteWithUndo(task));
+    await waitFor(() => expect(screen.queryByText("Undo")).not.toBeNull());
+    expect(answer).not.toBeNull();
+    fireEvent.click(screen.getByText("Undo"));
+    await waitFor(() => expect(storedTasks()[0].status).toBe("pending"));
+    slow = false;
+    await act(async () => answer?.());
+  });
+
+  it("is held by a press on it, also when the pointer was resting there as it appeared", async () => {
+    const task = await rootWithTask("Pay rent");
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    await act(() => panel().onSoftDeleteWithUndo(task));
+    fireEvent.mouseDown(screen.getByRole("status"));
+    await act(async () => vi.advanceTimersByTime(10_000));
+    fireEvent.click(screen.getByText("Undo"));
+    await waitFor(() => expect(storedTasks()[0].deletedAt).toBeNull());
+  });
+});
+
 describe("window mode switch", () => {
   it("runs one switch at a time and shows the capsule with the snapshot's mode set", async () => {
     const setWindowMode = vi.fn(BackendApi.setWindowMode);

@@ -204,6 +204,7 @@ export default function AppRoot({ api = BackendApi }: AppRootProps) {
         undoHovered={undo.hovered}
         undoLabel={strings.app.undo}
         onUndo={undo.onUndo}
+        onSeen={undo.seen}
         onPointerEnter={undo.onPointerEnter}
         onPointerLeave={undo.onPointerLeave}
       />

@@ -1,5 +1,6 @@
 // The bar under the panel: the error notice when there is one, else the undo notice with its
 // undo button and the rail that runs out with its time.
+import { useEffect } from "react";
 import { SproutIcon } from "../TaskVisuals";
 import type { UndoNotice } from "./useTaskActions";
 
@@ -9,8 +10,25 @@ export interface RootNoticeProps {
   undoHovered: boolean;
   undoLabel: string;
   onUndo: () => void;
+  /** The undo notice has been drawn: its time starts now. */
+  onSeen: () => void;
   onPointerEnter: () => void;
   onPointerLeave: () => void;
+}
+
+/** Calls `onSeen` once the frame after the one that drew the notice has come. */
+function useSeenAfterDrawn(id: string | null, onSeen: () => void): void {
+  useEffect(() => {
+    if (id === null) return;
+    let second = 0;
+    const first = requestAnimationFrame(() => {
+      second = requestAnimationFrame(onSeen);
+    });
+    return () => {
+      cancelAnimationFrame(first);
+      cancelAnimationFrame(second);
+    };
+  }, [id, onSeen]);
 }
 
 export function RootNotice({
@@ -19,9 +37,11 @@ export function RootNotice({
   undoHovered,
   undoLabel,
   onUndo,
+  onSeen,
   onPointerEnter,
   onPointerLeave,
 }: RootNoticeProps) {
+  useSeenAfterDrawn(error === null && undo ? undo.id : null, onSeen);
   if (error !== null) {
     return (
       <div className="ov-root-notice ov-root-notice-error" role="alert">
@@ -36,6 +56,8 @@ export function RootNotice({
       className="ov-root-notice ov-root-notice-undo"
       role="status"
       onMouseEnter={onPointerEnter}
+      onMouseMove={onPointerEnter}
+      onMouseDown={onPointerEnter}
       onMouseLeave={onPointerLeave}
     >
       {undo.kind === "complete" ? (

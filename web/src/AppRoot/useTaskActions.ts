@@ -55,6 +55,8 @@ export type FailureRecovery = "restore" | "restore-and-reload";
 
 interface OptimisticOptions {
   onFailure: FailureRecovery;
+  /** Runs once the commands succeeded, before the reload (which a busy machine makes slow). */
+  onDone?: () => void;
 }
 
 export function useTaskActions(deps: TaskActionDeps) {
@@ -83,7 +85,7 @@ export function useTaskActions(deps: TaskActionDeps) {
     async function optimistic(
       change: ((snapshot: Snapshot) => Snapshot | null) | null,
       commands: () => Promise<void>,
-      { onFailure }: OptimisticOptions,
+      { onFailure, onDone }: OptimisticOptions,
     ): Promise<void> {
       const before = current();
       if (before && change) {
@@ -98,6 +100,7 @@ export function useTaskActions(deps: TaskActionDeps) {
         d().showError(errorText(error));
         return;
       }
+      onDone?.();
       await reload();
     }
 
@@ -208,33 +211,29 @@ export function useTaskActions(deps: TaskActionDeps) {
 
     const onToggleCompleteWithUndo = async (task: Task) => {
       const completing = task.status === "pending";
-      let failed = false;
+      // The undo is offered as soon as the store has the completion, not after the reload.
+      const offerUndo = () =>
+        d().showUndo({
+          id: `complete-${task.id}-${Date.now()}`,
+          kind: "complete",
+          title: task.title,
+          label: getStrings(d().locale).app.completedUndo(task.title),
+          action: async () => {
+            await d().api.toggleComplete(task.id);
+            await reload();
+          },
+        });
       await optimistic(
         (snapshot) => {
           if (completing && soundOn()) playCompletionChime();
           return applyToggleComplete(snapshot, task.id, new Date());
         },
-        async () => {
-          try {
-            await d().api.toggleComplete(task.id);
-          } catch (error) {
-            failed = true;
-            throw error;
-          }
-        },
-        { onFailure: "restore" },
+        () =>
+          d()
+            .api.toggleComplete(task.id)
+            .then(() => undefined),
+        { onFailure: "restore", onDone: completing ? offerUndo : undefined },
       );
-      if (failed || !completing) return;
-      d().showUndo({
-        id: `complete-${task.id}-${Date.now()}`,
-        kind: "complete",
-        title: task.title,
-        label: getStrings(d().locale).app.completedUndo(task.title),
-        action: async () => {
-          await d().api.toggleComplete(task.id);
-          await reload();
-        },
-      });
     };
 
     const onRestoreDeletedTask = async (id: string) => {
@@ -246,7 +245,6 @@ export function useTaskActions(deps: TaskActionDeps) {
     const onSoftDeleteWithUndo = async (task: Task) => {
       await d().api.softDeleteTask(task.id);
       d().rememberDeleted({ id: task.id, title: task.title, deletedAt: Date.now() });
-      await reload();
       d().showUndo({
         id: `delete-${task.id}-${Date.now()}`,
         kind: "delete",
@@ -254,6 +252,7 @@ export function useTaskActions(deps: TaskActionDeps) {
         label: getStrings(d().locale).app.deletedUndo(task.title),
         action: () => onRestoreDeletedTask(task.id),
       });
+      await reload();
     };
 
     const onJumpToSource = async (id: string) => {
