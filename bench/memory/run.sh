@@ -1,34 +1,78 @@
 #!/usr/bin/env bash
-# Memory and start-up of the real application under each web-engine acceleration policy: RSS and
-# PSS of its processes (the application, the web and network processes of the web engine) idle
-# on an empty store, after 1,000 tasks added through `orvane cli batch-add`, and after a restart
-# with those tasks; and the time from start to the main page's first paint.
-# Each state is measured after a settle time: the CPU share over the next 5 s, then the memory.
-# Usage: bench/memory/run.sh [--runs N] [--settle SECONDS] [policy ...]
-#   policies: default (the application's own choice: the web engine's default), always,
-#   never, on-demand; all four by default.
+# The idle cost, memory and start-up of the real application, each beside a still web page
+# (bench_static_page, the same kind of window under the same web-engine policy) in the same run.
+# Under Xvfb with openbox and xcompmgr, on a session bus of its own, each policy asked for gets one
+# run through these states, each measured over the idle time while nobody looks at the
+# application (the pointer on the desktop, the focus on the reference page's window):
+#   panel, 15 tasks, 1 timer   the panel with 15 tasks, one in focus with its timer running
+#   panel, user away           the same while the X screen saver runs (the away watcher's away)
+#   capsule                    the time capsule instead of the panel (the mode shortcut, Alt+M)
+#   hidden                     every window hidden (the tray's presentation do-not-disturb)
+#   panel, 1,015 tasks         the panel after 1,000 more tasks came in (`orvane cli batch-add`)
+# and the first paint after the start and after a restart with those tasks. Per state: the share
+# of one core used by all the application's processes (the application, the web engine's web and
+# network processes) and the frames drawn into its windows per second (X damage), the same two for
+# the reference page over the same seconds, and the PSS of both process trees.
+# Usage: bench/memory/run.sh [--idle SECONDS] [--settle SECONDS] [--binary PATH] [--detail]
+#                            [policy ...]
+#   policies: default (the application's own choice), always, never, on-demand; default and never
+#   when none is named. --idle: seconds measured per state (60); --settle: seconds waited after
+#   each change before measuring (15: longer than the motions of a change last); --binary: measure
+#   that executable instead of building the release one; --detail: memory per process kind too.
 set -euo pipefail
+if [[ -z "${BENCH_MEMORY_OWN_BUS:-}" ]]; then
+    # The tray's menu is reached over the session bus.
+    exec env BENCH_MEMORY_OWN_BUS=1 dbus-run-session -- bash "$0" "$@"
+fi
 source "$(dirname "${BASH_SOURCE[0]}")/../support/desktop_app.sh"
 
-runs=1
-settle=8
+idle=60
+settle=15
+detail=no
+binary=
 policies=()
 while (($#)); do
     case $1 in
-        --runs) runs=$2; shift 2 ;;
+        --idle) idle=$2; shift 2 ;;
         --settle) settle=$2; shift 2 ;;
+        --binary) binary=$(realpath "$2"); shift 2 ;;
+        --detail) detail=yes; shift ;;
         default | always | never | on-demand) policies+=("$1"); shift ;;
-        *) echo "usage: $0 [--runs N] [--settle SECONDS] [default|always|never|on-demand ...]" >&2; exit 2 ;;
+        *)
+            echo "usage: $0 [--idle S] [--settle S] [--binary PATH] [--detail] [default|always|never|on-demand ...]" >&2
+            exit 2
+            ;;
     esac
 done
-((${#policies[@]})) || policies=(default always never on-demand)
+((${#policies[@]})) || policies=(default never)
 
-need_packages xvfb
-build_release
+need_packages xvfb openbox xcompmgr xdotool x11-xserver-utils libxdamage-dev
+if [[ -z "$binary" ]]; then
+    build_release
+fi
+tools="$bench_root/build/release/bench/memory"
+cmake -S "$bench_root" -B "$bench_root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DORVANE_TESTS=OFF >/dev/null
+cmake --build "$bench_root/build/release" --target bench_static_page bench_damage_count >/dev/null
 start_xvfb
-write_batch "$bench_work/batch.json" 1000
+openbox > "$bench_work/openbox.log" 2>&1 &
+openbox_pid=$!
+sleep 1
+xcompmgr > "$bench_work/xcompmgr.log" 2>&1 &
+compositor_pid=$!
+# The X screen saver comes only when the benchmark asks for it.
+xset s off
+ref_pid=
+cleanup_all() {
+    [[ -z "$ref_pid" ]] || kill "$ref_pid" 2>/dev/null || true
+    kill "$compositor_pid" "$openbox_pid" 2>/dev/null || true
+    bench_cleanup
+}
+trap cleanup_all EXIT
+write_batch "$bench_work/batch-12.json" 12
+write_batch "$bench_work/batch-1000.json" 1000
 
-# Waits for the main window's first-paint line and prints "<contentful> <frame>" in
+# Waits for the main window's first-paint line and prints "<contentful>/<frame>" in
 # milliseconds since the start ("-" when the page did not report it).
 first_paint() {
     local err=$1 line=
@@ -37,76 +81,176 @@ first_paint() {
         [[ -n "$line" ]] && break
         sleep 0.1
     done
-    [[ -n "$line" ]] || { echo "- -"; return; }
+    [[ -n "$line" ]] || { echo "-/-"; return; }
     read -r contentful frame <<< "${line#first paint main: }"
     local c=- f=-
     [[ "$contentful" =~ ^[0-9]+$ ]] && c=$((contentful - app_started_ms))
     [[ "$frame" =~ ^[0-9]+$ ]] && f=$((frame - app_started_ms))
-    echo "$c $f"
+    echo "$c/$f"
 }
 
-# Prints one row per process kind: "<kind> <count> <rss kB> <pss kB>", then the total.
-measure() {
-    local pid kind rss pss
-    declare -A count=() rss_sum=() pss_sum=()
+# pss_kb <pid>: the PSS of that process and those below it, in kB; with --detail, one line per
+# process kind to standard error.
+pss_kb() {
+    local pid kind pss total=0
+    declare -A by_kind=()
     while read -r pid; do
         [[ -r /proc/$pid/smaps_rollup ]] || continue
         kind=$(cat "/proc/$pid/comm" 2>/dev/null) || continue
-        rss=$(awk '/^Rss:/ {print $2}' "/proc/$pid/smaps_rollup")
         pss=$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup")
-        [[ -n "$rss" ]] || continue
-        count[$kind]=$((${count[$kind]:-0} + 1))
-        rss_sum[$kind]=$((${rss_sum[$kind]:-0} + rss))
-        pss_sum[$kind]=$((${pss_sum[$kind]:-0} + pss))
-    done < <(app_processes)
-    local total_rss=0 total_pss=0
-    for kind in "${!count[@]}"; do
-        total_rss=$((total_rss + rss_sum[$kind]))
-        total_pss=$((total_pss + pss_sum[$kind]))
+        [[ -n "$pss" ]] || continue
+        total=$((total + pss))
+        by_kind[$kind]=$((${by_kind[$kind]:-0} + pss))
+    done < <(process_tree "$1")
+    if [[ "$detail" == yes ]]; then
+        for kind in "${!by_kind[@]}"; do
+            printf '    %-18s PSS %7.1f MB\n' "$kind" "$(awk -v k="${by_kind[$kind]}" 'BEGIN { print k / 1024 }')" >&2
+        done
+    fi
+    echo "$total"
+}
+
+# measure <policy> <state> <first paint>: one row of the table, over the idle time.
+measure() {
+    local policy=$1 state=$2 paint=$3 hz app_before ref_before app_after ref_after
+    hz=$(getconf CLK_TCK)
+    mapfile -t app_tree < <(app_processes)
+    "$tools/bench_damage_count" "$idle" "${app_tree[@]}" > "$bench_work/app.frames" &
+    local app_counter=$!
+    "$tools/bench_damage_count" "$idle" "$ref_pid" > "$bench_work/ref.frames" &
+    local ref_counter=$!
+    app_before=$(app_cpu_ticks)
+    ref_before=$(tree_cpu_ticks "$ref_pid")
+    sleep "$idle"
+    app_after=$(app_cpu_ticks)
+    ref_after=$(tree_cpu_ticks "$ref_pid")
+    wait "$app_counter" "$ref_counter"
+    local app_frames ref_frames app_pss ref_pss
+    read -r app_frames _ < "$bench_work/app.frames"
+    read -r ref_frames _ < "$bench_work/ref.frames"
+    [[ "$detail" == yes ]] && echo "  $policy, $state:" >&2
+    app_pss=$(pss_kb "$app_pid")
+    ref_pss=$(pss_kb "$ref_pid")
+    awk -v policy="$policy" -v state="$state" -v paint="$paint" -v hz="$hz" -v s="$idle" \
+        -v a0="$app_before" -v a1="$app_after" -v r0="$ref_before" -v r1="$ref_after" \
+        -v af="$app_frames" -v rf="$ref_frames" -v ap="$app_pss" -v rp="$ref_pss" 'BEGIN {
+        printf "%-9s %-26s %6.2f %8.1f %6.2f %8.1f %8.1f %8.1f  %s\n", policy, state,
+            (a1 - a0) * 100 / (hz * s), af / s, (r1 - r0) * 100 / (hz * s), rf / s,
+            ap / 1024, rp / 1024, paint
+    }'
+}
+
+# The pointer on the bare desktop and the focus on the reference page's window: nobody is
+# looking at the application.
+look_away() {
+    xdotool mousemove 640 790
+    local window
+    window=$(xdotool search --onlyvisible --pid "$ref_pid" 2>/dev/null | head -n1 || true)
+    [[ -z "$window" ]] || xdotool windowactivate "$window" 2>/dev/null || true
+}
+
+# The connection of the application that serves the tray's menu on the session bus.
+tray_bus() {
+    local name pid
+    for name in $(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.ListNames | grep -o "':[0-9.]*'" | tr -d "'"); do
+        pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+            --method org.freedesktop.DBus.GetConnectionUnixProcessID "$name" 2>/dev/null \
+            | sed -E 's/.* ([0-9]+),.*/\1/')
+        [[ "$pid" == "$app_pid" ]] || continue
+        if gdbus introspect --session --dest "$name" \
+            --object-path /org/ayatana/NotificationItem/main_tray/Menu 2>/dev/null \
+            | grep -q com.canonical.dbusmenu; then
+            echo "$name"
+            return
+        fi
     done
-    for kind in "${!count[@]}"; do
-        echo "$kind ${count[$kind]} ${rss_sum[$kind]} ${pss_sum[$kind]}"
-    done | sort
-    echo "total - $total_rss $total_pss"
 }
 
-mb() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
-
-report() {  # report <policy> <run> <state> <paint>
-    local policy=$1 run=$2 state=$3 paint=$4 cpu
-    local kind n rss pss
-    cpu="$(cpu_percent 5)%"
-    while read -r kind n rss pss; do
-        printf '%-10s %3s  %-18s %-16s %3s %8s %8s %5s  %s\n' "$policy" "$run" "$state" "$kind" \
-            "$n" "$(mb "$rss")" "$(mb "$pss")" "$cpu" "$paint"
-        paint= cpu=
-    done < <(measure)
+# Clicks the tray's presentation do-not-disturb item (its one check item) as a tray host would.
+toggle_presentation_dnd() {
+    local bus menu=/org/ayatana/NotificationItem/main_tray/Menu layout id
+    bus=$(tray_bus)
+    [[ -n "$bus" ]] || { echo "the tray's menu is not on the session bus" >&2; return 1; }
+    layout=$(gdbus call --session --dest "$bus" --object-path "$menu" \
+        --method com.canonical.dbusmenu.GetLayout -- 0 -1 "@as []")
+    id=$(grep -oE "\(([0-9]+), \{'toggle-state'" <<< "$layout" | grep -oE '[0-9]+' | head -n1)
+    [[ -n "$id" ]] || { echo "no check item in the tray's menu" >&2; return 1; }
+    gdbus call --session --dest "$bus" --object-path "$menu" --method com.canonical.dbusmenu.Event \
+        -- "$id" clicked "<0>" 0 >/dev/null
 }
 
-printf '%-10s %3s  %-18s %-16s %3s %8s %8s %5s  %s\n' policy run state process n "RSS MB" \
-    "PSS MB" CPU "first paint ms after start (contentful / frame)"
+visible_windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
+
+wait_for() {  # wait_for <tries of 0.1 s> <command ...>
+    local tries=$1
+    shift
+    for _ in $(seq "$tries"); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+printf '%-9s %-26s %6s %8s %6s %8s %8s %8s  %s\n' policy state "CPU %" frames/s "ref %" \
+    "ref f/s" "PSS MB" "ref PSS" "first paint ms after start (contentful/frame)"
 for policy in "${policies[@]}"; do
     env_vars=(ORVANE_REPORT_FIRST_PAINT=1)
     [[ "$policy" == default ]] || env_vars+=("ORVANE_WEB_ACCELERATION=$policy")
-    for run in $(seq "$runs"); do
-        new_data_folder "$policy-$run"
-        err="$bench_work/$policy-$run.err"
+    new_data_folder "$policy"
 
-        start_app "$err" "${env_vars[@]}"
-        read -r contentful frame < <(first_paint "$err")
-        sleep "$settle"
-        report "$policy" "$run" "idle, empty" "$contentful / $frame"
+    env "${env_vars[@]}" "$tools/bench_static_page" > /dev/null 2> "$bench_work/$policy-ref.err" &
+    ref_pid=$!
 
-        "$binary" cli batch-add --stdin < "$bench_work/batch.json" > "$bench_work/batch.out" \
-            || { echo "batch-add failed:" >&2; cat "$bench_work/batch.out" >&2; exit 1; }
-        sleep "$settle"
-        report "$policy" "$run" "1,000 tasks added" ""
-        stop_app
+    err="$bench_work/$policy.err"
+    start_app "$err" "${env_vars[@]}"
+    paint=$(first_paint "$err")
+    "$binary" cli batch-add --stdin < "$bench_work/batch-12.json" > "$bench_work/batch.out" \
+        || { echo "batch-add failed:" >&2; cat "$bench_work/batch.out" >&2; exit 1; }
+    "$binary" notify --no-detect --state focusing --title "Benchmark task 0" > /dev/null \
+        || { echo "could not start the focus timer" >&2; exit 1; }
+    sleep 2
+    look_away
+    sleep "$settle"
+    measure "$policy" "panel, 15 tasks, 1 timer" "$paint"
 
-        start_app "$err.restart" "${env_vars[@]}"
-        read -r contentful frame < <(first_paint "$err.restart")
-        sleep "$settle"
-        report "$policy" "$run" "restart, 1,000" "$contentful / $frame"
-        stop_app
-    done
+    xset s activate
+    sleep "$settle"
+    measure "$policy" "panel, user away" ""
+    xset s reset
+    look_away
+
+    xdotool key alt+m
+    sleep 2
+    look_away
+    sleep "$settle"
+    measure "$policy" "capsule" ""
+    xdotool key alt+m
+    sleep 2
+
+    toggle_presentation_dnd
+    wait_for 50 test "$(visible_windows)" -eq 0 || echo "the windows are still shown" >&2
+    sleep "$settle"
+    measure "$policy" "hidden" ""
+    toggle_presentation_dnd
+    wait_for 50 test "$(visible_windows)" -gt 0 || echo "the main window did not come back" >&2
+
+    "$binary" cli batch-add --stdin < "$bench_work/batch-1000.json" > "$bench_work/batch.out" \
+        || { echo "batch-add failed:" >&2; cat "$bench_work/batch.out" >&2; exit 1; }
+    sleep 2
+    look_away
+    sleep "$settle"
+    measure "$policy" "panel, 1,015 tasks" ""
+    stop_app
+
+    start_app "$err.restart" "${env_vars[@]}"
+    paint=$(first_paint "$err.restart")
+    sleep 2
+    look_away
+    sleep "$settle"
+    measure "$policy" "restart, 1,015 tasks" "$paint"
+    stop_app
+    kill "$ref_pid" 2>/dev/null || true
+    wait "$ref_pid" 2>/dev/null || true
+    ref_pid=
 done

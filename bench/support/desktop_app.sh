@@ -93,8 +93,11 @@ stop_app() {
 }
 
 # The application's process and every process below it (the web engine's processes).
-app_processes() {
-    local -a queue=("$app_pid") found=()
+app_processes() { process_tree "$app_pid"; }
+
+# process_tree <pid>: that process and every process below it.
+process_tree() {
+    local -a queue=("$1") found=()
     while ((${#queue[@]})); do
         local pid=${queue[0]}
         queue=("${queue[@]:1}")
@@ -123,13 +126,16 @@ write_batch() {
 }
 
 # CPU time (clock ticks) used so far by the application's processes.
-app_cpu_ticks() {
+app_cpu_ticks() { tree_cpu_ticks "$app_pid"; }
+
+# tree_cpu_ticks <pid>: CPU time (clock ticks) used so far by that process and those below it.
+tree_cpu_ticks() {
     local total=0 pid fields
     while read -r pid; do
         fields=$(sed 's/^.*) //' "/proc/$pid/stat" 2>/dev/null) || continue
         read -r -a stat <<< "$fields"
         total=$((total + stat[11] + stat[12]))
-    done < <(app_processes)
+    done < <(process_tree "$1")
     echo "$total"
 }
 

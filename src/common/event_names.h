@@ -24,6 +24,8 @@ inline constexpr std::string_view quick_capture_opened = "quick-capture-opened";
 inline constexpr std::string_view ai_activity = "ai-activity";
 inline constexpr std::string_view ai_squad_updated = "ai-squad-updated";
 inline constexpr std::string_view focus_attention_pulse = "focus-attention-pulse";
+// The away watcher's view of the user: true when the user left the machine, false when back.
+inline constexpr std::string_view user_away_changed = "user-away-changed";
 }  // namespace event_name
 
 inline constexpr std::string_view kAllEventNames[] = {
@@ -41,6 +43,7 @@ inline constexpr std::string_view kAllEventNames[] = {
     event_name::ai_activity,
     event_name::ai_squad_updated,
     event_name::focus_attention_pulse,
+    event_name::user_away_changed,
 };
 
 // "tasks-updated" with the payload null; a failed send is dropped by the sink.

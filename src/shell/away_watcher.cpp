@@ -40,6 +40,8 @@ void AwayWatcher::tick() {
         pause_and_hold(now);
     }
     m_previous_tick = now;
+    // The pages hold their motions still while nobody is at the machine.
+    if (away_now != m_away) m_events->emit(event_name::user_away_changed, away_now);
     m_away = away_now;
 }
 

@@ -1,6 +1,7 @@
 // The away watcher: every 2 s it asks whether the user is at the machine; when the user leaves it
 // pauses the running focus timers at that moment and resumes exactly those when the user is
-// back; a tick long after the previous one (sleep, a clock moved forward) counts no time.
+// back; a tick long after the previous one (sleep, a clock moved forward) counts no time. Each
+// change of the user's presence is also told to the pages ("user-away-changed").
 #pragma once
 
 #include <atomic>

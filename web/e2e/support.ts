@@ -35,6 +35,8 @@ function serve(root: string): Promise<Server> {
 
 export interface BuiltPage {
   baseUrl: string;
+  /** The folder the pages were built into. */
+  distDir: string;
   /** A browser with an empty profile of its own. */
   openBrowser: (
     locale: string,
@@ -51,6 +53,7 @@ export async function buildAndServe(): Promise<BuiltPage> {
   const server = await serve(distDir);
   return {
     baseUrl: `http://127.0.0.1:${(server.address() as AddressInfo).port}/`,
+    distDir,
     openBrowser: (locale, options = {}) => {
       const profileDir = mkdtempSync(join(tmpdir(), "orvane-e2e-profile-"));
       profileDirs.push(profileDir);

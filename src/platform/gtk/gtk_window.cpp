@@ -111,11 +111,12 @@ gboolean on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminat
 }
 
 // The web engine's use of the GPU: the engine's own default. Painted without GL (the "never"
-// policy) this small page would cost about half the idle CPU and 110 MB less on a machine without
-// a GPU render node, but the engine then draws every partial repaint of a transparent window over
-// the old pixels: the repainted rectangles grow more opaque than the rest, which leaves seams in
-// the panel's glass and shadows around the capsule. ORVANE_WEB_ACCELERATION ("always", "never",
-// "on-demand") overrides it, so the start-up benchmark can compare the policies on one build.
+// policy) the windows would hold about 130 MB less on a machine without a GPU render node, but the
+// engine then lays every partial repaint of a transparent window over the old pixels of its own
+// copy of the page: the repainted rectangles grow more opaque than the rest, which leaves seams in
+// the panel's glass and shadows around the capsule, and clearing the window's damaged region
+// before the engine draws does not mend that copy. ORVANE_WEB_ACCELERATION ("always", "never",
+// "on-demand") overrides it, so the memory benchmark can compare the policies on one build.
 std::optional<WebKitHardwareAccelerationPolicy> acceleration_policy() {
     const char* chosen = std::getenv("ORVANE_WEB_ACCELERATION");
     const std::string_view value = chosen != nullptr ? chosen : "";

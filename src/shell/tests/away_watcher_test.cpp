@@ -7,6 +7,7 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "db/tests/ops_support_test.h"
 
@@ -21,23 +22,35 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 
+// Counts "tasks-updated" and keeps the presence changes told to the pages.
 class CountingSink final : public EventSink {
   public:
     void emit(std::string_view event, const nlohmann::json& payload) override {
         std::lock_guard<std::mutex> guard(m_mutex);
+        if (event == "user-away-changed") {
+            EXPECT_TRUE(payload.is_boolean());
+            m_presence.push_back(payload.is_boolean() && payload.get<bool>());
+            return;
+        }
         EXPECT_EQ(event, "tasks-updated");
         EXPECT_TRUE(payload.is_null());
         ++m_count;
     }
-    // Events since the last call.
+    // "tasks-updated" events since the last call.
     int take() {
         std::lock_guard<std::mutex> guard(m_mutex);
         return std::exchange(m_count, 0);
+    }
+    // The away flags told since the last call, in order.
+    std::vector<bool> take_presence() {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        return std::exchange(m_presence, {});
     }
 
   private:
     std::mutex m_mutex;
     int m_count = 0;
+    std::vector<bool> m_presence;
 };
 
 struct WatcherFixture {
@@ -115,6 +128,32 @@ TEST(AwayWatcherTest, NoTimerRunningMeansNothingWrittenAndNothingSent) {
     EXPECT_FALSE(watcher.away());
     EXPECT_EQ(f.sink->take(), 0);
     EXPECT_EQ(f.task(idle).updated_at, stamp);
+}
+
+TEST(AwayWatcherTest, ThePagesAreToldEachChangeOfPresenceOnce) {
+    // Told whether or not a timer runs, and only when the state changes.
+    for (bool timer : {false, true}) {
+        WatcherFixture f;
+        if (timer) f.start_timer("write");
+        AwayWatcher watcher = f.make_watcher();
+        f.tick(watcher, 2s, false);
+        EXPECT_THAT(f.sink->take_presence(), IsEmpty());
+        f.tick(watcher, 2s, true);
+        f.tick(watcher, 2s, true);
+        EXPECT_THAT(f.sink->take_presence(), ElementsAre(true));
+        f.tick(watcher, 1h, false);
+        f.tick(watcher, 2s, false);
+        EXPECT_THAT(f.sink->take_presence(), ElementsAre(false));
+        EXPECT_EQ(f.sink->take(), timer ? 2 : 0);
+    }
+    // Away at start is the state the watcher begins in: only the return is told.
+    WatcherFixture f;
+    f.probe->set_away(true);
+    AwayWatcher watcher = f.make_watcher();
+    f.tick(watcher, 2s, true);
+    EXPECT_THAT(f.sink->take_presence(), IsEmpty());
+    f.tick(watcher, 2s, false);
+    EXPECT_THAT(f.sink->take_presence(), ElementsAre(false));
 }
 
 TEST(AwayWatcherTest, SleepWhilePresentCountsNoneOfTheGap) {

@@ -2,6 +2,7 @@
 import { Suspense, useEffect, useState } from "react";
 import AppRoot from "./AppRoot";
 import { subscribeAppearance } from "./services";
+import { useMotionGate } from "../lib/useMotionGate";
 import { CapsulePreviewWindow, QuickCaptureWindow, ReminderPopupWindow } from "./views";
 
 export type PageView = "quick-capture" | "reminder-popup" | "capsule-preview" | "main";
@@ -15,6 +16,7 @@ export default function ViewRouter() {
   const [view] = useState(() => viewFromQuery(window.location.search));
 
   useEffect(() => subscribeAppearance(), []);
+  useMotionGate();
 
   if (view === "main") return <AppRoot />;
   const Window =

@@ -7,6 +7,7 @@ import type { BackendApiClient } from "../lib/backendApi";
 import type { Locale } from "../lib/dates";
 import { errorText } from "../lib/errorText";
 import { isNativeShell } from "../lib/nativeBridge";
+import { wakeMotion } from "../lib/motionGate";
 import { pageStorage } from "../lib/pageStorage";
 import { storedAlertKeys } from "../reminders";
 import { getStrings } from "../i18n/strings";
@@ -61,6 +62,10 @@ export function useReminders(deps: ReminderDeps) {
     bannerTimer.current = null;
   };
   useEffect(() => clearBannerTimer, []);
+  // An alert that comes up is a change on the page: its marks move for a while.
+  useEffect(() => {
+    if (activeTaskAlert || activePeriodic) wakeMotion();
+  }, [activeTaskAlert, activePeriodic]);
 
   const resetRule = (id: string, snoozedUntil: number | null, at: number) => {
     periodicStates.current.set(id, { ...periodicStates.current.get(id), lastResetAt: at, snoozedUntil });
