@@ -1,40 +1,26 @@
-// Whole-file reads over POSIX descriptors.
+// Whole-file reads as UTF-8 text over POSIX descriptors.
 #include "api_client/file_text.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
+#include "common/file_io.h"
 #include "common/unicode_text.h"
 
 namespace orvane {
 
-Result<std::string> read_whole_fd(int fd) {
-    std::string text;
-    char piece[8192];
-    for (;;) {
-        const ssize_t got = ::read(fd, piece, sizeof(piece));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return fail(std::strerror(errno));
-        if (got == 0) return text;
-        text.append(piece, static_cast<std::size_t>(got));
-    }
-}
+namespace {
 
-Result<std::string> read_whole_file(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(std::strerror(errno));
-    auto text = read_whole_fd(fd);
-    ::close(fd);
-    return text;
-}
-
-Result<std::string> read_utf8_file(const std::filesystem::path& path) {
-    auto text = read_whole_file(path);
+Result<std::string> utf8_only(Result<std::string> text) {
     if (text && !is_valid_utf8(*text)) return fail("stream did not contain valid UTF-8");
     return text;
+}
+
+}  // namespace
+
+Result<std::string> read_utf8_fd(int fd, std::size_t max_bytes) {
+    return utf8_only(read_fd_bounded(fd, max_bytes));
+}
+
+Result<std::string> read_utf8_file(const std::filesystem::path& path, std::size_t max_bytes) {
+    return utf8_only(read_file_bounded(path, max_bytes));
 }
 
 }  // namespace orvane

@@ -328,6 +328,22 @@ void ApiServerState::join(RunningServer& server) { server.workers.reset(); }
 
 Status ApiServerState::start(const ApiServerSettings& settings) {
     std::lock_guard<std::mutex> serial(m_lifecycle);
+    Status started = start_serialised(settings);
+    std::lock_guard<std::mutex> guard(m_start_error_mutex);
+    if (started) {
+        m_start_error.reset();
+    } else {
+        m_start_error = started.error();
+    }
+    return started;
+}
+
+std::optional<std::string> ApiServerState::start_error() {
+    std::lock_guard<std::mutex> guard(m_start_error_mutex);
+    return m_start_error;
+}
+
+Status ApiServerState::start_serialised(const ApiServerSettings& settings) {
     if (!settings.enabled) {
         stop_serialised();
         return {};

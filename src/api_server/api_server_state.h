@@ -61,6 +61,9 @@ class ApiServerState {
     void stop();
     // The bound port of the running server; none when none runs or the lock is poisoned.
     std::optional<std::uint16_t> running_port();
+    // Why the last start failed (a port range taken, api.json unwritable); none once a start
+    // succeeds or the server is switched off. Kept for the pages, which have no standard error.
+    std::optional<std::string> start_error();
 
     const std::filesystem::path& data_dir() const { return m_data_dir; }
     const std::shared_ptr<AiSquadStore>& squad() const { return m_squad; }
@@ -88,6 +91,7 @@ class ApiServerState {
         std::uint16_t bound_port = 0;
     };
 
+    Status start_serialised(const ApiServerSettings& settings);
     void stop_serialised();
     static void join(RunningServer& server);
 
@@ -102,6 +106,8 @@ class ApiServerState {
     // save) can never leave a server that nothing stops.
     std::mutex m_lifecycle;
     Guarded<std::optional<RunningServer>> m_running{kApiLockPoisoned};
+    std::mutex m_start_error_mutex;
+    std::optional<std::string> m_start_error;
 };
 
 // The text of `api.json`: two-space pretty JSON with host, port, token, pid, version in this

@@ -9,13 +9,24 @@
 
 namespace orvane {
 
+namespace {
+
+// The settings' integration info with the running server's port and its last start's failure.
+AiIntegrationInfo info_of(const Settings& settings, ApiServerState& api) {
+    AiIntegrationInfo info = build_integration_info(settings, api.running_port());
+    info.start_error = api.start_error();
+    return info;
+}
+
+}  // namespace
+
 Result<AiIntegrationInfo> get_ai_integration_info(DbGuard& db, ApiServerState& api) {
     Result<Settings> settings = [&]() -> Result<Settings> {
         ORVANE_TRY(locked, db.lock());
         return locked->ensure_ai_api_token();
     }();
     if (!settings) return fail(settings.error());
-    return build_integration_info(*settings, api.running_port());
+    return info_of(*settings, api);
 }
 
 Result<AiIntegrationInfo> regenerate_ai_api_token(
@@ -28,7 +39,7 @@ Result<AiIntegrationInfo> regenerate_ai_api_token(
     if (!saved) return fail(saved.error());
     if (auto started = start_api_server(api, *saved); !started) return fail(started.error());
     if (settings_updated) settings_updated(*saved);
-    return build_integration_info(*saved, api.running_port());
+    return info_of(*saved, api);
 }
 
 }  // namespace orvane

@@ -1,10 +1,6 @@
 // Bodies of `export_to_file`, `import_from_file` and `save_share_image`.
 #include "app/file_commands.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <exception>
 #include <system_error>
 #include <utility>
@@ -12,6 +8,7 @@
 #include "api_server/local_api.h"
 #include "app/app_events.h"
 #include "app/shell_parts.h"
+#include "common/file_io.h"
 #include "common/try.h"
 #include "common/unicode_text.h"
 #include "config/main_window.h"
@@ -20,45 +17,6 @@
 namespace orvane {
 
 namespace {
-
-std::string errno_text(int error) { return std::generic_category().message(error); }
-
-// Creates the file or replaces what it held.
-Status write_file(const std::string& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail(errno_text(errno));
-    Status written;
-    while (!bytes.empty() && written) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno != EINTR) written = fail(errno_text(errno));
-            continue;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    if (::close(fd) != 0 && written) written = fail(errno_text(errno));
-    return written;
-}
-
-Result<std::string> read_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(errno_text(errno));
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            return fail(errno_text(error));
-        }
-        if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return text;
-}
 
 // The dialog's answer as a local path; `step` names the error ("invalid export path").
 Result<std::optional<std::string>> chosen_path(const Result<std::optional<ChosenFile>>& answer,
@@ -108,7 +66,7 @@ CommandResult export_to_file(DbGuard& db, FileDialogs& dialogs, const std::strin
         blocking_task("export dialog task failed", [&]() -> Result<std::optional<std::string>> {
             auto path = chosen_path(dialogs.save_file(request), "invalid export path");
             if (!path || !*path) return path;
-            if (auto written = write_file(**path, *content); !written) {
+            if (auto written = replace_file(**path, *content); !written) {
                 return fail("write export file: " + written.error());
             }
             return path;
@@ -125,7 +83,12 @@ CommandResult import_from_file(AppContext& app, DbGuard& db) {
                 chosen_path(app.desktop.file_dialogs().open_file(request_of("JSON", "json", "")),
                             "invalid import path");
             if (!path || !*path) return path;
-            auto read = read_file(**path);
+            auto read = read_file_bounded(**path, kMaxImportBytes);
+            if (!read && read.error().kind() == ErrorKind::invalid_input) {
+                return fail(ErrorKind::invalid_input, "read import file: the file is larger than " +
+                                                          std::to_string(kMaxImportBytes >> 20) +
+                                                          " MiB, the most an import reads");
+            }
             if (!read) return fail("read import file: " + read.error());
             if (!is_valid_utf8(*read)) return fail("read import file: the file is not valid UTF-8");
             return std::optional<std::string>(std::move(*read));
@@ -173,7 +136,7 @@ CommandResult save_share_image(FileDialogs& dialogs, const std::optional<std::st
                                     "invalid share image path");
             if (!path || !*path) return path;
             const std::string_view data(reinterpret_cast<const char*>(image.data()), image.size());
-            if (auto written = write_file(**path, data); !written) {
+            if (auto written = replace_file(**path, data); !written) {
                 return fail("write share image: " + written.error());
             }
             return path;

@@ -14,6 +14,11 @@
 
 namespace orvane {
 
+// The largest backup an import reads. Reading a backup takes several times its size in memory
+// while it is parsed and written; far past the largest store a person keeps, a file this size
+// still imports without the machine running short of memory.
+inline constexpr std::size_t kMaxImportBytes = std::size_t{64} << 20;
+
 // The day plan in Markdown when `format` is exactly "md", else the whole data as JSON, written
 // to the file the user chose; its path, or null when the dialog was cancelled. DbState is held
 // only while the content is built, never while the dialog is open.

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <memory>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -65,6 +67,29 @@ void start_global_shortcuts(AppContext& app, const SetupOptions& options,
     if (auto warning = setup_global_shortcuts(service, app.window_state.shortcuts, settings)) {
         std::fprintf(stderr, "%s\n", warning->c_str());
     }
+}
+
+// Closes the readers, then checkpoints and closes the writer, so that the database file alone
+// holds every commit and the -wal file is empty. The writer's lock is waited for at most `wait`,
+// on a thread of its own: the holder may be the very thread that ends the application (a lost
+// display meets the main thread wherever it is). A store left open keeps its commits safe in
+// the log.
+Status close_store(const DbState& db, std::chrono::milliseconds wait) {
+    db->readers().close();
+    auto closed = std::make_shared<std::promise<Status>>();
+    std::future<Status> done = closed->get_future();
+    try {
+        std::thread([db, closed] {
+            auto lock = db->lock();
+            closed->set_value(lock ? (*lock)->close() : Status(fail(lock.error())));
+        }).detach();
+    } catch (const std::system_error& error) {
+        return fail(std::string("close store: ") + error.what());
+    }
+    if (done.wait_for(wait) != std::future_status::ready) {
+        return fail("close store: the store is busy");
+    }
+    return done.get();
 }
 
 }  // namespace
@@ -133,9 +158,15 @@ void startup_trash_purge_thread(DbState db, std::chrono::milliseconds delay) {
     (*lock)->run_maintenance();
 }
 
-void on_run_exit(AppContext& app) {
+void on_run_exit(AppContext& app, std::chrono::milliseconds store_wait) {
     if (auto stop = app.away_watcher_stop.get()) (*stop)->store(true);
     if (auto api = app.api_server.get(); api && *api) stop_api_server(**api);
+    // After the local API, so no request of it writes after the close.
+    if (auto db = app.db.get(); db && *db) {
+        if (auto closed = close_store(*db, store_wait); !closed) {
+            std::fprintf(stderr, "Store close warning: %s\n", closed.error().c_str());
+        }
+    }
     app.events->detach();
 }
 

@@ -46,8 +46,9 @@ inline constexpr int kFatalExitCode = 101;
 // makes the day's backup; skipped when the lock is poisoned.
 void startup_trash_purge_thread(DbState db, std::chrono::milliseconds delay);
 
-// The exit event: tells the away watcher to stop and stops the local API; afterwards events
-// from threads that are still running go nowhere.
-void on_run_exit(AppContext& app);
+// The exit event: tells the away watcher to stop, stops the local API, then checkpoints and
+// closes the store (waiting at most `store_wait` for its lock); afterwards events from threads
+// that are still running go nowhere.
+void on_run_exit(AppContext& app, std::chrono::milliseconds store_wait = std::chrono::seconds{10});
 
 }  // namespace orvane

@@ -168,9 +168,10 @@ int run_desktop_app() {
         g_unix_signal_add(signal_number, on_end_signal, &gtk);
     }
     // As at logout: no main loop can go on without the display, but the exit steps still run,
-    // so api.json does not outlive the process.
+    // so api.json does not outlive the process and the store is closed. The loss may meet the
+    // main thread while it holds the store's lock, so the close waits for it only briefly.
     end_on_display_loss([weak = std::weak_ptr<AppContext>(app)] {
-        if (auto running = weak.lock()) on_run_exit(*running);
+        if (auto running = weak.lock()) on_run_exit(*running, std::chrono::seconds{2});
     });
 
     gtk.post([app, &gtk] {

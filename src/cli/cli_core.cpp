@@ -27,9 +27,7 @@ CliEnvironment process_cli_environment() {
         return utf8_lossy(path.get());
     };
     environment.read_stdin = []() -> Result<std::string> {
-        auto text = read_whole_fd(STDIN_FILENO);
-        if (text && !is_valid_utf8(*text)) return fail("stream did not contain valid UTF-8");
-        return text;
+        return read_utf8_fd(STDIN_FILENO, kMaxCliInputBytes);
     };
     return environment;
 }

@@ -30,12 +30,17 @@ using CliResult = tl::expected<T, CliError>;
 
 using CliArgs = std::vector<std::string>;
 
+// The most `batch-add` reads from a file or standard input: a request carries at most 4 MiB,
+// and a laid-out document may shrink to half its size when it is sent compact.
+inline constexpr std::size_t kMaxCliInputBytes = std::size_t{8} << 20;
+
 // What a command may read from outside besides the local API.
 struct CliEnvironment {
     EnvLookup env;
     // The process's current directory as text (invalid UTF-8 replaced); none when unreadable.
     std::function<std::optional<std::string>()> current_dir;
-    // Standard input to its end as UTF-8 text, or the system's description of the failure.
+    // Standard input to its end as UTF-8 text, or the system's description of the failure;
+    // more than kMaxCliInputBytes fails with kind invalid_input.
     std::function<Result<std::string>()> read_stdin;
 };
 

@@ -10,6 +10,14 @@ namespace orvane {
 
 namespace {
 
+// A source past the bound is refused before it is read to its end: whatever it held could not
+// be sent.
+std::string input_error(const Error& error) {
+    if (error.kind() != ErrorKind::invalid_input) return error;
+    return "the input is larger than " + std::to_string(kMaxCliInputBytes >> 20) +
+           " MiB; a request carries at most 4 MiB";
+}
+
 bool is_one_of(const std::string& arg, std::initializer_list<const char*> names) {
     for (const char* name : names) {
         if (arg == name) return true;
@@ -76,17 +84,17 @@ CliResult<ApiData> cli_batch_add(const CliArgs& args, const CliRun& run) {
     }
     std::string text;
     if (path) {
-        auto content = read_utf8_file(*path);
+        auto content = read_utf8_file(*path, kMaxCliInputBytes);
         if (!content) {
-            return tl::unexpected(
-                cli_usage_error("Failed to read " + *path + ": " + content.error(), run.json));
+            return tl::unexpected(cli_usage_error(
+                "Failed to read " + *path + ": " + input_error(content.error()), run.json));
         }
         text = std::move(*content);
     } else if (from_stdin) {
         auto content = run.environment->read_stdin();
         if (!content)
-            return tl::unexpected(
-                CliError{"IO_ERROR", "Failed to read stdin: " + content.error(), run.json});
+            return tl::unexpected(CliError{
+                "IO_ERROR", "Failed to read stdin: " + input_error(content.error()), run.json});
         text = std::move(*content);
     } else {
         return tl::unexpected(

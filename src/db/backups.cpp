@@ -3,6 +3,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/file_io.h"
 #include "common/time_format.h"
 #include "common/unicode_text.h"
 #include "db/database.h"
@@ -45,6 +46,9 @@ void Database::run_maintenance() {
     (void)sql::execute(
         m_connection, "DELETE FROM tasks WHERE deleted_at IS NOT NULL AND deleted_at < ?1", cutoff);
     (void)daily_backup();
+    // The purge and a first start's writes are in the database file from now on, not only in
+    // its log.
+    (void)checkpoint();
 }
 
 Status Database::daily_backup() {
@@ -64,11 +68,9 @@ Status Database::daily_backup() {
             fs::remove(temp_path, error);
             return fail(step_error("vacuum backup", copied.error()));
         }
-        fs::rename(temp_path, final_path, error);
-        if (error) {
-            std::string cause = error.message();
-            fs::remove(temp_path, error);
-            return fail(step_error("finalize backup rename", cause));
+        // Synced before the rename, so a crash never leaves a final name on a partial copy.
+        if (auto committed = commit_temporary_file(temp_path, final_path); !committed) {
+            return fail(step_error("finalize backup rename", committed.error()));
         }
     }
 

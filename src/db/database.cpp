@@ -211,6 +211,20 @@ Status Database::ensure_task_column(std::string_view name, std::string_view decl
     return {};
 }
 
+Status Database::checkpoint() {
+    if (auto done = m_connection.checkpoint_truncate(); !done) {
+        return fail(step_error("checkpoint store", done.error()));
+    }
+    return {};
+}
+
+Status Database::close() {
+    Status checkpointed = checkpoint();
+    m_connection.keep_log_files_on_close();
+    m_connection.close();
+    return checkpointed;
+}
+
 std::string Database::now_stamp() const { return store_timestamp(now()); }
 
 }  // namespace orvane

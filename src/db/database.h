@@ -73,6 +73,15 @@ class Database {
     // The store's own logical date of an instant, under `rollover_hour()`.
     std::string logical_date_of(SysTime instant) const;
 
+    // Folds the write-ahead log into the database file and empties it, so that the file alone
+    // holds every commit (a copy of `velloran.db` without its -wal file loses nothing).
+    Status checkpoint();
+    // Checkpoints, then closes the connection even when the checkpoint fails, leaving the
+    // emptied -wal and -shm files in place (`sql::Connection::keep_log_files_on_close`): every
+    // later operation fails with "the database connection is closed". The checkpoint's error is
+    // returned as "checkpoint store: {}".
+    Status close();
+
     // Adds the column to `tasks` when it is missing. Only fixed names and declarations are
     // passed (the column migrations of `open`).
     Status ensure_task_column(std::string_view name, std::string_view declaration);
@@ -122,7 +131,8 @@ class Database {
 
     // ---- Backups and maintenance ----
 
-    // Purges tasks deleted more than 30 days ago, then makes the day's backup; reports nothing.
+    // Purges tasks deleted more than 30 days ago, makes the day's backup, then checkpoints;
+    // reports nothing.
     void run_maintenance();
     // Writes `backups/velloran-<local date>.db` when that file is missing, then keeps the newest
     // seven backups.

@@ -1,6 +1,7 @@
 // Export of the whole plan as a JSON backup, its import back into the store in one transaction,
 // and the day's plan as a Markdown checklist.
 #include <cstdlib>
+#include <unordered_set>
 
 #include "common/time_format.h"
 #include "common/try.h"
@@ -61,7 +62,7 @@ Result<std::string> Database::export_payload() const {
     for (Task& task : tasks) task.subtasks = subtasks.take(task.id);
 
     ExportPayload payload;
-    payload.version = 1;
+    payload.version = kExportVersion;
     payload.exported_at = now_stamp();
     ORVANE_TRY(settings, get_settings());
     payload.settings = std::move(settings);
@@ -74,6 +75,13 @@ Result<std::string> Database::export_payload() const {
 Result<std::size_t> Database::import_payload(std::string_view text) {
     auto payload = deserialize_export_payload(text);
     if (!payload) return fail("无效的备份 JSON: " + payload.error());
+    // A later version may mean its fields differently; reading it as this one could store
+    // something else than the file says.
+    if (payload->version != kExportVersion) {
+        return fail(ErrorKind::invalid_input,
+                    "导入失败：不支持的备份版本 " + std::to_string(payload->version) +
+                        "，本应用只读取版本 " + std::to_string(kExportVersion));
+    }
 
     // The running local API keeps its token: a token in the document (an old file, or one made
     // elsewhere) is never taken over. Without a readable token a new one is drawn.
@@ -87,9 +95,14 @@ Result<std::size_t> Database::import_payload(std::string_view text) {
 
     SysTime instant = now();
     auto imported = transaction("begin import tx", "commit import", [&]() -> Status {
+        std::unordered_set<std::string_view> seen_ids;
         for (const Task& task : payload->tasks) {
             if (trim_white_space(task.id).empty() || trim_white_space(task.title).empty()) {
                 return fail("导入失败：备份中存在空 ID 或空标题的任务");
+            }
+            // Two tasks of one id would leave only the later one while the count said both.
+            if (!seen_ids.insert(task.id).second) {
+                return fail(ErrorKind::invalid_input, "导入失败：备份中存在重复 ID 的任务");
             }
             std::string status = imported_status(task.status);
             auto stored = read_stored_focus(m_connection, task.id);
@@ -146,14 +159,25 @@ Result<std::size_t> Database::import_payload(std::string_view text) {
                     trim_white_space(subtask.title).empty()) {
                     continue;
                 }
+                // An id already stored under this task is updated in place. One that another
+                // task holds stays with that task: the imported subtask is stored under a new
+                // id, so neither task loses a subtask.
                 auto inserted = sql::execute(
                     m_connection,
                     "INSERT INTO subtasks (id, task_id, title, completed, sort_order, created_at) "
                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT(id) DO UPDATE SET "
-                    "task_id = excluded.task_id, title = excluded.title, "
-                    "completed = excluded.completed, sort_order = excluded.sort_order",
+                    "title = excluded.title, completed = excluded.completed, "
+                    "sort_order = excluded.sort_order WHERE subtasks.task_id = excluded.task_id",
                     subtask.id, task.id, subtask.title, subtask.completed, subtask.sort_order,
                     subtask.created_at);
+                if (inserted && *inserted == 0) {
+                    inserted =
+                        sql::execute(m_connection,
+                                     "INSERT INTO subtasks (id, task_id, title, completed, "
+                                     "sort_order, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                                     new_uuid_v4(), task.id, subtask.title, subtask.completed,
+                                     subtask.sort_order, subtask.created_at);
+                }
                 if (!inserted) return fail(step_error("import subtask", inserted.error()));
             }
         }

@@ -126,6 +126,20 @@ Result<std::shared_ptr<const std::atomic<std::uint64_t>>> Connection::watch_comm
     return std::shared_ptr<const std::atomic<std::uint64_t>>(m_commits);
 }
 
+Status Connection::checkpoint_truncate() {
+    if (m_db == nullptr) return fail("the database connection is closed");
+    const int code =
+        sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (code != SQLITE_OK) return fail(message_of(m_db, code));
+    return {};
+}
+
+void Connection::keep_log_files_on_close() {
+    if (m_db == nullptr) return;
+    int keep = 1;
+    (void)sqlite3_file_control(m_db, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+}
+
 std::string Connection::last_error() const {
     return message_of(m_db, m_db != nullptr ? sqlite3_extended_errcode(m_db) : SQLITE_MISUSE);
 }

@@ -77,10 +77,21 @@ class Connection {
     // automatic checkpoint does, which the watch replaces.
     Result<std::shared_ptr<const std::atomic<std::uint64_t>>> watch_commits();
 
+    // Copies every commit of the write-ahead log into the database file and empties the log
+    // (SQLite's truncating checkpoint), waiting for readers as long as the busy timeout allows.
+    // Nothing to do outside WAL mode.
+    Status checkpoint_truncate();
+    // Keeps the -wal and -shm files when the last connection closes (emptied by a truncating
+    // checkpoint, they hold nothing), so a later start on a read-only medium can still open the
+    // store.
+    void keep_log_files_on_close();
+    // Finalises the idle statements and closes the handle; afterwards every use fails with "the
+    // database connection is closed". Closing a closed connection does nothing.
+    void close();
+
   private:
     friend class Statement;
     explicit Connection(sqlite3* db) : m_db(db), m_cache(std::make_shared<StatementCache>()) {}
-    void close();
     sqlite3* m_db = nullptr;
     std::shared_ptr<StatementCache> m_cache;
     // Owned here so that it outlives every call of the WAL hook that counts into it.

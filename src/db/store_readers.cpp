@@ -10,6 +10,7 @@ StoreReaders::StoreReaders(std::filesystem::path db_path, StoreTime time,
 Result<Database> StoreReaders::take() {
     {
         std::lock_guard<std::mutex> guard(m_idle_mutex);
+        if (m_closed) return fail("the store is closed");
         if (!m_idle.empty()) {
             Database reader = std::move(m_idle.back());
             m_idle.pop_back();
@@ -23,7 +24,16 @@ void StoreReaders::give_back(Database reader) {
     // A reader left inside a transaction (a failed end) would hold its old snapshot.
     if (!reader.connection().in_autocommit()) return;
     std::lock_guard<std::mutex> guard(m_idle_mutex);
-    if (m_idle.size() < kMaxIdle) m_idle.push_back(std::move(reader));
+    if (!m_closed && m_idle.size() < kMaxIdle) m_idle.push_back(std::move(reader));
+}
+
+void StoreReaders::close() {
+    std::vector<Database> idle;
+    {
+        std::lock_guard<std::mutex> guard(m_idle_mutex);
+        m_closed = true;
+        idle.swap(m_idle);
+    }
 }
 
 std::optional<std::uint64_t> StoreReaders::version() const {

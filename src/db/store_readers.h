@@ -44,6 +44,10 @@ class StoreReaders {
         return result;
     }
 
+    // Closes the idle readers; from now on every read fails with "the store is closed" and a
+    // reader that finishes its read is closed instead of kept.
+    void close();
+
     // The store's version: it changes after every commit of the writer, and is read before a
     // read begins. None when the writer's commits cannot be watched.
     std::optional<std::uint64_t> version() const;
@@ -75,6 +79,7 @@ class StoreReaders {
 
     std::mutex m_idle_mutex;
     std::vector<Database> m_idle;
+    bool m_closed = false;
 
     std::mutex m_kept_mutex;
     std::unordered_map<std::string, Kept> m_kept;

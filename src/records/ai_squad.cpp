@@ -95,4 +95,8 @@ std::string ai_integration_info_to_json(const AiIntegrationInfo& info) {
     return to_compact_json(info);
 }
 
+std::vector<std::string_view> ai_integration_info_keys() {
+    return record_keys<AiIntegrationInfo>();
+}
+
 }  // namespace orvane

@@ -102,6 +102,9 @@ struct AiIntegrationInfo {
     std::string mcp_config_json;
     std::string cli_example;
     std::string curl_example;
+    // Why the last start of the local API failed; none after a start that succeeded or a switch
+    // to off. Shown while the API does not run.
+    std::optional<std::string> start_error;
 
     bool operator==(const AiIntegrationInfo&) const = default;
 };
@@ -134,5 +137,7 @@ void serialize_integration_status_json(const AiIntegrationStatus& status, std::s
 std::string integration_status_list_to_json(const std::vector<AiIntegrationStatus>& statuses);
 void serialize_ai_integration_info_json(const AiIntegrationInfo& info, std::string& out);
 std::string ai_integration_info_to_json(const AiIntegrationInfo& info);
+// Its keys in their declared order, for the pages' contract.
+std::vector<std::string_view> ai_integration_info_keys();
 
 }  // namespace orvane

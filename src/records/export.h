@@ -12,8 +12,11 @@
 
 namespace orvane {
 
+// The one version of the export document there is; an import refuses any other.
+inline constexpr std::uint32_t kExportVersion = 1;
+
 struct ExportPayload {
-    std::uint32_t version = 1;
+    std::uint32_t version = kExportVersion;
     std::string exported_at;
     Settings settings;
     std::vector<Task> tasks;

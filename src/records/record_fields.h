@@ -361,6 +361,7 @@ struct RecordSpec<AiIntegrationInfo> {
         field::required("mcpConfigJson", &AiIntegrationInfo::mcp_config_json),
         field::required("cliExample", &AiIntegrationInfo::cli_example),
         field::required("curlExample", &AiIntegrationInfo::curl_example),
+        field::optional("startError", &AiIntegrationInfo::start_error),
     };
 };
 

@@ -821,4 +821,13 @@ std::optional<std::size_t> record_field_index(std::string_view key) {
     return Codec<R>::field_index(key);
 }
 
+// The record's keys in their declared order.
+template <DescribedRecord R>
+std::vector<std::string_view> record_keys() {
+    std::vector<std::string_view> keys;
+    std::apply([&](const auto&... fields) { (keys.push_back(fields.key), ...); },
+               RecordSpec<R>::fields);
+    return keys;
+}
+
 }  // namespace orvane

@@ -33,12 +33,7 @@ std::optional<std::size_t> settings_field_visitor(std::string_view key) {
     return record_field_index<Settings>(key);
 }
 
-std::vector<std::string_view> settings_keys() {
-    std::vector<std::string_view> keys;
-    std::apply([&](const auto&... fields) { (keys.push_back(fields.key), ...); },
-               RecordSpec<Settings>::fields);
-    return keys;
-}
+std::vector<std::string_view> settings_keys() { return record_keys<Settings>(); }
 
 Result<Settings> deserialize_settings(std::string_view text) {
     return read_json_document<Settings>(text);

@@ -1,7 +1,8 @@
 // The native side's contract with the pages, written to web/src/contract/native-contract.json
-// (committed, read by the pages' suites): the settings keys in their declared order, every event
-// name the native side sends, and the store's error texts the pages match. The test fails when
-// the committed file differs; ORVANE_UPDATE_CONTRACT=1 rewrites it.
+// (committed, read by the pages' suites): the settings keys in their declared order, the keys of
+// the local API's integration info, every event name the native side sends, and the store's
+// error texts the pages match. The test fails when the committed file differs;
+// ORVANE_UPDATE_CONTRACT=1 rewrites it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +16,7 @@
 
 #include "common/event_names.h"
 #include "db/store_errors.h"
+#include "records/ai_squad.h"
 #include "records/json_text.h"
 #include "records/settings.h"
 
@@ -32,6 +34,10 @@ std::string contract_text() {
     for (std::string_view key : settings_keys()) contract["settingsKeys"].push_back(key);
     contract["events"] = nlohmann::json::array();
     for (std::string_view name : kAllEventNames) contract["events"].push_back(name);
+    contract["aiIntegrationInfoKeys"] = nlohmann::json::array();
+    for (std::string_view key : ai_integration_info_keys()) {
+        contract["aiIntegrationInfoKeys"].push_back(key);
+    }
     contract["storeErrors"] = nlohmann::json::object();
     for (const auto& error : store_error::kMatchedByPages) {
         contract["storeErrors"][std::string(error.name)] = error.text;

@@ -122,6 +122,19 @@ check_clean_end() {  # check_clean_end <how it ended> <data dir>: status 0, api.
 }
 kill -TERM "$app_pid"
 check_clean_end "on SIGTERM" "$data_dir"
+# The database file alone, copied without its -wal file as a user moving machines would, holds
+# every task that was acknowledged.
+file_alone_titles() {  # file_alone_titles <data dir>: the titles stored in velloran.db by itself
+    local copy="$work/file-alone-$RANDOM"
+    mkdir -p "$copy" && cp "$1/velloran.db" "$copy/velloran.db"
+    sqlite3 "file:$copy/velloran.db?mode=ro" "select title from tasks order by title" 2>/dev/null
+}
+file_alone_has() { file_alone_titles "$1" | grep -qx "$2"; }
+check "the database file alone holds the client's task after SIGTERM" \
+    file_alone_has "$data_dir" "Ship the release"
+check "the database file alone holds the first-run tasks after SIGTERM" \
+    test "$(file_alone_titles "$data_dir" | wc -l)" -eq 4
+check "the -wal file is empty after SIGTERM" test ! -s "$data_dir/velloran.db-wal"
 all_gone() {
     local pid
     for pid in $children; do kill -0 "$pid" 2>/dev/null && return 1; done
@@ -160,8 +173,12 @@ if wait_for 10 display_named; then
     app_pid=$!
     discovery_written() { grep -q "\"pid\": $app_pid," "$lost_dir/api.json" 2>/dev/null; }
     check "the application on its own display writes api.json" wait_for 30 discovery_written
+    check "a task added on the private display is stored" \
+        bash -c "ORVANE_DATA_DIR='$lost_dir' '$binary' cli add 'Before logout' >/dev/null"
     kill -KILL "$xvfb_pid"
     check_clean_end "when its display is lost" "$lost_dir"
+    check "the database file alone holds the task after the display is lost" \
+        file_alone_has "$lost_dir" "Before logout"
 else
     check "a private X display for the display-loss run" false
 fi

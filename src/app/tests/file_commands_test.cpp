@@ -3,7 +3,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -102,6 +105,65 @@ TEST(FileCommands, ExportCancelledOrRefusedWritesNothing) {
     EXPECT_EQ(f.dialogs().asked().size(), asked);  // no dialog without content
 }
 
+// Runs `body` with files limited to `limit` bytes: a write past it fails with EFBIG, as on a full
+// disk, instead of ending the process.
+template <typename Body>
+void with_file_size_limit(rlim_t limit, Body&& body) {
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = before;
+    limited.rlim_cur = limit;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    body();
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, old_handler);
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(FileCommands, AnExportThatFailsLeavesTheEarlierFileAsItWas) {
+    FileFixture f;
+    for (int i = 0; i < 20; ++i) ops_test::make_task(**f.db().lock(), "任务 " + std::to_string(i));
+    const fs::path folder = f.out("exports");
+    fs::create_directories(folder);
+    const fs::path target = folder / "Orvane-backup.json";
+    const std::string earlier = "{\"version\": 1, \"the\": \"earlier backup\"}";
+    write_file(target, earlier);
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    f.dialogs().answer_with_path(target.string());
+    with_file_size_limit(2048, [&] {
+        auto failed = export_to_file(f.db(), f.dialogs(), "json", "2025-03-01");
+        ASSERT_FALSE(failed);
+        EXPECT_EQ(failed.error(), "write export file: File too large");
+    });
+    EXPECT_EQ(read_file(target), earlier) << "the earlier export is untouched";
+    EXPECT_THAT(names_in(folder), ElementsAre("Orvane-backup.json")) << "no temporary file left";
+
+    // A successful export replaces the file whole and keeps its permissions.
+    f.dialogs().answer_with_path(target.string());
+    ASSERT_TRUE(export_to_file(f.db(), f.dialogs(), "json", "2025-03-01"));
+    EXPECT_EQ(nlohmann::json::parse(read_file(target)).at("tasks").size(), 20u);
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_THAT(names_in(folder), ElementsAre("Orvane-backup.json"));
+
+    // Through a link, the file it names is replaced and the link stays.
+    fs::create_symlink(target, folder / "latest.json");
+    f.dialogs().answer_with_path((folder / "latest.json").string());
+    ASSERT_TRUE(export_to_file(f.db(), f.dialogs(), "md", "2025-03-01"));
+    EXPECT_TRUE(fs::is_symlink(folder / "latest.json"));
+    EXPECT_EQ(read_file(target).rfind("# Orvane", 0), 0u);
+}
+
 // A backup document with the given tasks and the store's current settings changed by `change`.
 std::string backup(FileFixture& f, const nlohmann::json& tasks,
                    const std::function<void(nlohmann::json&)>& change = {}) {
@@ -177,6 +239,12 @@ TEST(FileCommands, ImportCancelledOrRefusedChangesNothing) {
     f.dialogs().answer_with_path(f.out("latin1.json").string());
     EXPECT_EQ(import_from_file(*f.app, f.db()).error(),
               "read import file: the file is not valid UTF-8");
+    // Past the bound the file is refused before it is read, whatever it holds.
+    write_file(f.out("huge.json"), "{");
+    fs::resize_file(f.out("huge.json"), kMaxImportBytes + 1);
+    f.dialogs().answer_with_path(f.out("huge.json").string());
+    EXPECT_EQ(import_from_file(*f.app, f.db()).error(),
+              "read import file: the file is larger than 64 MiB, the most an import reads");
     f.dialogs().answer_with_path(f.out("nowhere.json").string());
     EXPECT_EQ(import_from_file(*f.app, f.db()).error(),
               "read import file: No such file or directory");

@@ -2,12 +2,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <future>
 #include <regex>
 #include <thread>
 
 #include "app/app_events.h"
 #include "app/tests/app_fixture.h"
+#include "db/task_ops.h"
+#include "records/records.h"
 #include "records/settings.h"
 #include "shell/away_watcher.h"
 #include "shell/fake_tray.h"
@@ -135,6 +139,83 @@ TEST(SetupTest, ExitStopsTheAwayWatcherAndSilencesLateEvents) {
     EXPECT_TRUE(f.app->away_watcher_stop.get().value()->load());
     f.app->events->emit("tasks-updated", nullptr);
     EXPECT_TRUE(f.take_events().empty());
+}
+
+// The database file copied without its -wal file, as a user moving machines or a backup tool
+// that skips it would carry it.
+std::vector<std::string> titles_in_file_alone(const std::filesystem::path& db_file,
+                                              const std::filesystem::path& scratch) {
+    std::filesystem::create_directories(scratch);
+    std::filesystem::copy_file(db_file, scratch / "velloran.db",
+                               std::filesystem::copy_options::overwrite_existing);
+    auto copy = Database::open(scratch);
+    if (!copy) return {"open failed: " + copy.error()};
+    auto tasks = copy->list_tasks(TaskFilter{});
+    if (!tasks) return {"read failed: " + tasks.error()};
+    std::vector<std::string> titles;
+    for (const Task& task : *tasks) titles.push_back(task.title);
+    std::sort(titles.begin(), titles.end());
+    return titles;
+}
+
+TEST(SetupTest, ExitLeavesEveryCommitInTheDatabaseFileAlone) {
+    AppFixture f;
+    ASSERT_TRUE(f.setup());
+    for (const char* title : {"Write report", "Call Anna", "读书"}) {
+        f.value("create_task", {{"input", {{"title", title}, {"scheduledDate", "2025-03-10"}}}});
+    }
+    // Reads beside the writer keep connections of their own open until the end.
+    DbState db = f.app->db.get().value();
+    ASSERT_TRUE(db->readers().read("probe", [](const Database&) -> Result<int> { return 1; }));
+    const auto store = data_dir_below(f.dir.path());
+
+    on_run_exit(*f.app);
+    EXPECT_THAT(titles_in_file_alone(store / "velloran.db", f.dir.path() / "moved"),
+                ::testing::ElementsAre("Call Anna", "Write report", "读书"));
+    EXPECT_EQ(std::filesystem::file_size(store / "velloran.db-wal"), 0u) << "the log is empty";
+    EXPECT_THAT(db->lock().value()->list_tasks(TaskFilter{}).error(),
+                ::testing::HasSubstr("the database connection is closed"));
+    EXPECT_FALSE(db->readers().read("late", [](const Database&) -> Result<int> { return 1; }));
+}
+
+TEST(SetupTest, ExitWaitsOnlyBrieflyForAStoreLockThatIsHeld) {
+    AppFixture f;
+    ASSERT_TRUE(f.setup());
+    f.value("create_task", {{"input", {{"title", "Held"}, {"scheduledDate", "2025-03-10"}}}});
+    DbState db = f.app->db.get().value();
+    std::promise<void> held;
+    std::promise<void> release;
+    std::thread holder([&] {
+        auto lock = db->lock();
+        held.set_value();
+        release.get_future().wait();
+    });
+    held.get_future().wait();
+    ::testing::internal::CaptureStderr();
+    const auto began = std::chrono::steady_clock::now();
+    on_run_exit(*f.app, std::chrono::milliseconds(100));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(2));
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                ::testing::HasSubstr("Store close warning: close store: the store is busy"));
+    // Once the holder lets go, the close that waited for it still happens.
+    release.set_value();
+    holder.join();
+    const auto db_file = data_dir_below(f.dir.path()) / "velloran.db";
+    EXPECT_TRUE(eventually([&] {
+        return titles_in_file_alone(db_file, f.dir.path() / "late") ==
+               std::vector<std::string>{"Held"};
+    }));
+}
+
+TEST(SetupTest, MaintenanceLeavesItsWorkInTheDatabaseFileAlone) {
+    AppFixture f;
+    ASSERT_TRUE(f.setup());
+    f.value("create_task", {{"input", {{"title", "Before"}, {"scheduledDate", "2025-03-10"}}}});
+    DbState db = f.app->db.get().value();
+    startup_trash_purge_thread(db, std::chrono::milliseconds(0));
+    EXPECT_THAT(
+        titles_in_file_alone(data_dir_below(f.dir.path()) / "velloran.db", f.dir.path() / "copied"),
+        ::testing::ElementsAre("Before"));
 }
 
 TEST(SetupTest, TheLocalApiServesFromSetUpUntilExit) {

@@ -1,6 +1,8 @@
 // The command table of the command-line client against a fake local API: the request each
 // command line sends, the refusals that send nothing, the output envelope and the exit codes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -287,6 +289,58 @@ TEST(CliCommands, BatchAddSendsTheDocumentReadFromFileOrStdin) {
               "[INVALID_ARGS] Failed to read " + file.string() +
                   ": stream did not contain valid UTF-8\n");
     EXPECT_EQ(cli.seen().size(), sent);
+}
+
+// Runs `body` with standard input read from `path`.
+template <typename Body>
+void with_stdin_from(const char* path, Body&& body) {
+    const int saved = ::dup(STDIN_FILENO);
+    const int source = ::open(path, O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(source, 0);
+    ::dup2(source, STDIN_FILENO);
+    ::close(source);
+    body();
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
+}
+
+TEST(CliCommands, BatchAddRefusesInputLargerThanARequestCanCarry) {
+    CliHarness cli;
+    const std::string too_large = "the input is larger than 8 MiB; a request carries at most 4 MiB";
+    // An endless file ends with the usual envelope, not with the process.
+    CliOutcome endless = cli.run({"batch-add", "--file", "/dev/zero"});
+    EXPECT_EQ(endless.exit_code, 1);
+    EXPECT_EQ(endless.err, "[INVALID_ARGS] Failed to read /dev/zero: " + too_large + "\n");
+    EXPECT_EQ(cli.run({"--json", "batch-add", "--file", "/dev/zero"}).out,
+              nlohmann::json({{"ok", false},
+                              {"error",
+                               {{"code", "INVALID_ARGS"},
+                                {"message", "Failed to read /dev/zero: " + too_large}}}})
+                      .dump() +
+                  "\n");
+
+    // Exactly at the bound a file is still read (and then parsed).
+    const auto file = cli.dir.path() / "padded.json";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "[]" << std::string(kMaxCliInputBytes - 2, ' ');
+    }
+    cli.server.reply(testing::ok_answer(nlohmann::json::array()));
+    EXPECT_EQ(cli.run({"batch-add", "--file", file.string()}).exit_code, 0);
+    std::ofstream(file, std::ios::binary | std::ios::app) << ' ';
+    EXPECT_EQ(cli.run({"batch-add", "--file", file.string()}).err,
+              "[INVALID_ARGS] Failed to read " + file.string() + ": " + too_large + "\n");
+    EXPECT_EQ(cli.seen().size(), 1u);
+
+    // Standard input that never ends, read by the process's own reader.
+    with_stdin_from("/dev/zero", [&] {
+        CliEnvironment environment = process_cli_environment();
+        environment.env = orvane::testing::env_of(cli.variables);
+        CliOutcome outcome = run_cli_in({"batch-add", "--stdin"}, environment);
+        EXPECT_EQ(outcome.exit_code, 1);
+        EXPECT_EQ(outcome.err, "[IO_ERROR] Failed to read stdin: " + too_large + "\n");
+    });
+    EXPECT_EQ(cli.seen().size(), 1u);
 }
 
 TEST(CliRendering, StatusSummaryAndListTexts) {

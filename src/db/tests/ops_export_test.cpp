@@ -201,13 +201,57 @@ TEST(ExportImport, ImportedSubtasksReplaceTheTasksOwn) {
     tasks.push_back(with);
     ASSERT_EQ(store.db.import_payload(write_json_pretty(document(tasks))).value(), 2u);
     EXPECT_TRUE(read(store.db, emptied.id).subtasks.empty());
-    EXPECT_TRUE(read(store.db, other.id).subtasks.empty());
+    // A subtask id that another task holds stays with that task, untouched.
+    EXPECT_EQ(read(store.db, other.id).subtasks, std::vector<Subtask>{moved});
     Task imported = read(store.db, "with-id");
     ASSERT_EQ(imported.subtasks.size(), 1u);
     EXPECT_EQ(imported.subtasks[0].title, "moved here");
     EXPECT_EQ(imported.subtasks[0].task_id, "with-id");
+    EXPECT_NE(imported.subtasks[0].id, moved.id) << "stored under an id of its own";
     EXPECT_TRUE(imported.subtasks[0].completed);
-    EXPECT_EQ(imported.subtasks[0].created_at, moved.created_at);  // an existing row keeps it
+    EXPECT_EQ(imported.subtasks[0].created_at, "2025-01-01T00:00:00+00:00");
+
+    // Imported again, the task's own subtasks are replaced and the other task's still stay.
+    ASSERT_EQ(store.db.import_payload(write_json_pretty(document(tasks))).value(), 2u);
+    EXPECT_EQ(read(store.db, other.id).subtasks, std::vector<Subtask>{moved});
+    EXPECT_EQ(read(store.db, "with-id").subtasks.size(), 1u);
+
+    // A subtask id of the task itself is updated in place and keeps its creation time.
+    json again = task_json("with-id", "with");
+    Subtask own = read(store.db, "with-id").subtasks[0];
+    again["subtasks"] = json::array({{{"id", own.id},
+                                      {"taskId", "with-id"},
+                                      {"title", "renamed"},
+                                      {"completed", false},
+                                      {"sortOrder", 1},
+                                      {"createdAt", "2030-01-01T00:00:00+00:00"}}});
+    ASSERT_EQ(store.db.import_payload(write_json_pretty(document(json::array({again})))).value(),
+              1u);
+    const Subtask renamed = read(store.db, "with-id").subtasks.at(0);
+    EXPECT_EQ(renamed.id, own.id);
+    EXPECT_EQ(renamed.title, "renamed");
+}
+
+TEST(ExportImport, DocumentsThatCannotBeTakenAsTheySayAreRefused) {
+    StoreFixture store;
+    Task kept = make_task(store.db, "kept");
+    const std::vector<Task> before = all_tasks(store.db);
+
+    json twice = json::array(
+        {task_json("same", "first"), task_json("other", "other"), task_json("same", "second")});
+    auto imported = store.db.import_payload(write_json_pretty(document(twice)));
+    ASSERT_FALSE(imported);
+    EXPECT_EQ(imported.error(), "导入失败：备份中存在重复 ID 的任务");
+
+    json later = document(json::array({task_json("new", "new")}));
+    later["version"] = 7;
+    imported = store.db.import_payload(write_json_pretty(later));
+    ASSERT_FALSE(imported);
+    EXPECT_EQ(imported.error(), "导入失败：不支持的备份版本 7，本应用只读取版本 1");
+
+    EXPECT_EQ(all_tasks(store.db), before);
+    EXPECT_EQ(count_of(store.db, "SELECT COUNT(*) FROM settings"), 0);
+    (void)kept;
 }
 
 TEST(ExportImport, AnImportNeverLeavesADoneOrDeletedTaskRunning) {

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "api_client/api_client.h"
-#include "api_client/file_text.h"
 #include "api_client/tests/fake_api_server.h"
+#include "common/file_io.h"
 #include "mcp_server/tool_catalogue.h"
 #include "records/json_text.h"
 #include "support/temp_dir.h"
@@ -110,8 +110,8 @@ LoopRun run_loop(const std::string& input, const std::filesystem::path& data_dir
     ::close(in);
     ::close(out);
     ::close(err);
-    run.out = *read_whole_file(out_path);
-    run.err = *read_whole_file(err_path);
+    run.out = *read_file_bounded(out_path, SIZE_MAX);
+    run.err = *read_file_bounded(err_path, SIZE_MAX);
     return run;
 }
 
@@ -171,7 +171,8 @@ TEST(McpServer, AClosedOutputEndsTheLoopWithExitCodeOne) {
     ::close(in);
     ::close(err);
     ::close(pipe_fds[1]);
-    EXPECT_EQ(read_whole_file(err_path)->rfind("[orvane-mcp] stdout flush error: Broken pipe", 0),
+    EXPECT_EQ(read_file_bounded(err_path, SIZE_MAX)
+                  ->rfind("[orvane-mcp] stdout flush error: Broken pipe", 0),
               0u);
 }
 
