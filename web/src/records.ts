@@ -335,6 +335,8 @@ export interface AiIntegrationInfo {
   mcpConfigJson: string;
   cliExample: string;
   curlExample: string;
+  /** Why the last start of the local API failed; null once one succeeds or it is switched off. */
+  startError: string | null;
 }
 
 // ---- Popup windows ----

@@ -18,6 +18,7 @@ import { DragRoom, FocusedToolbar } from "./CapsuleToolbar";
 import { FocusList, SubtaskPanel, SwitchMenu } from "./FocusPopovers";
 import { IconButton } from "./IconButton";
 import type { CapsuleController } from "./useCapsuleController";
+import { clipText, TOOLTIP_CHARS } from "../lib/clipText";
 
 export function FocusedFace({ c, task }: { c: CapsuleController; task: Task }) {
   const { dock, locale, prefs, props, squad, t, carousel, subtasks, subtasksDone, sizeKey } = c;
@@ -92,7 +93,7 @@ export function FocusedFace({ c, task }: { c: CapsuleController; task: Task }) {
         <div
           key={task.id}
           className={`ov-capsule-title-area ov-carousel-${direction}`}
-          title={task.attentionMessage || task.title}
+          title={clipText(task.attentionMessage || task.title, TOOLTIP_CHARS)}
           {...c.titleClicks(
             () => {
               c.dismissHint();

@@ -12,6 +12,7 @@ import { DragRoom, IdleToolbar } from "./CapsuleToolbar";
 import { IconButton } from "./IconButton";
 import { CapturePopover, PickPopover } from "./IdlePopovers";
 import type { CapsuleController } from "./useCapsuleController";
+import { clipText, TOOLTIP_CHARS } from "../lib/clipText";
 
 export function IdleFace({ c }: { c: CapsuleController }) {
   const { dock, locale, prefs, props, pending } = c;
@@ -32,7 +33,7 @@ export function IdleFace({ c }: { c: CapsuleController }) {
         }
       : {};
   const titleTip = next
-    ? next.title
+    ? clipText(next.title, TOOLTIP_CHARS)
     : allDone
       ? pick(locale, `已完成 ${n} 项`, `${n} done`)
       : pick(locale, "新建任务", "New task");

@@ -4,6 +4,7 @@ import { TriangleAlert } from "lucide-react";
 import type { ActiveTaskAlert } from "../AppRoot/viewProps";
 import { pick } from "../lib/localeText";
 import type { CapsuleController } from "./useCapsuleController";
+import { clipText, TOOLTIP_CHARS } from "../lib/clipText";
 
 export function TaskAlertPill({ c, alert }: { c: CapsuleController; alert: ActiveTaskAlert }) {
   const { dock, props, locale } = c;
@@ -14,7 +15,7 @@ export function TaskAlertPill({ c, alert }: { c: CapsuleController; alert: Activ
       data-dock-edge={dock.dockEdge}
       data-testid="capsule-task-alert"
       style={{ ...c.pillBox, height: 38 }}
-      title={`${alert.subtitle} · ${alert.title}`}
+      title={`${alert.subtitle} · ${clipText(alert.title, TOOLTIP_CHARS)}`}
       onPointerDown={dock.onAlertPointerDown}
     >
       <TriangleAlert size={14} className="ov-capsule-alert-icon" />

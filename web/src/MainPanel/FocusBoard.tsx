@@ -7,6 +7,7 @@ import { pick } from "../lib/localeText";
 import { useAccordion } from "../lib/useAccordion";
 import { formatDuration, SproutIcon } from "../TaskVisuals";
 import { focusFigures, LARGE_RING, SMALL_RING } from "./panelLogic";
+import { clipText, TOOLTIP_CHARS } from "../lib/clipText";
 
 const MAX_DOTS = 5;
 
@@ -135,7 +136,7 @@ export function FocusBoard(props: {
                     <button
                       key={task.id}
                       type="button"
-                      title={task.title}
+                      title={clipText(task.title, TOOLTIP_CHARS)}
                       data-testid="done-sprout"
                       className={`ov-sprout-btn ${chosen?.id === task.id ? "ov-sprout-chosen" : ""}`}
                       onClick={() => setChosenId(task.id)}

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Snapshot } from "../records";
 import type { MainPanelProps } from "../AppRoot/viewProps";
 import { BackendApi, type BackendApiClient } from "../lib/backendApi";
+import type { Locale } from "../lib/dates";
 import { testSnapshot } from "../testing/snapshots";
 import { testTask } from "../testing/tasks";
 import MainPanel from "./MainPanel";
@@ -314,6 +315,72 @@ describe("the frame", () => {
     fireEvent.click(undo[0]);
     expect(props.onUndoAiActivity).toHaveBeenCalledWith(activities[0]);
     expect(screen.queryByTestId("ai-popover")).toBeNull();
+  });
+
+  it.each<[Locale, string]>([
+    ["en", "Local AI API could not start: write api.json: Read-only file system"],
+    ["zh-CN", "本地 AI 接口未能启动：write api.json: Read-only file system"],
+  ])("in %s the AI pill says that the local API could not start, and why", async (locale, reason) => {
+    const getAiIntegrationInfo = vi.fn(async () => ({
+      ...(await BackendApi.getAiIntegrationInfo()),
+      enabled: true,
+      running: false,
+      startError: "write api.json: Read-only file system",
+    }));
+    const snapshot = testSnapshot();
+    snapshot.settings.aiApiEnabled = true;
+    const props = panelProps(snapshot, {
+      locale,
+      api: { ...BackendApi, getAiIntegrationInfo } as BackendApiClient,
+    });
+    render(<MainPanel {...props} />);
+    const pill = await waitFor(() => screen.getByTitle(reason));
+    expect(pill.className).toContain("ov-ai-pill-error");
+    fireEvent.click(pill);
+    expect(within(screen.getByTestId("ai-popover")).getByRole("alert").textContent).toBe(reason);
+    expect(screen.getByTestId("ai-popover").textContent).not.toMatch(/AI API ready|AI 接口已就绪/);
+  });
+
+  it("an agent's 100 KB title is clipped in its notice, the popover and the card's tooltip", () => {
+    const title = "长".repeat(100_000);
+    const entry = {
+      id: "a1",
+      kind: "created",
+      taskId: "t1",
+      title,
+      sourceApp: "Codex",
+      detail: `Codex added ${title}`,
+      timestamp: Date.UTC(2025, 2, 7, 9, 0),
+    };
+    const props = panelProps(testSnapshot({ todayTasks: [testTask("t1", { title })] }), {
+      activeAiRibbon: entry,
+      aiActivities: [entry],
+    });
+    render(<MainPanel {...props} />);
+    const notice = screen.getByTestId("ai-ribbon").textContent ?? "";
+    expect(notice.length).toBeLessThan(200);
+    expect(notice).toContain("…");
+    fireEvent.click(screen.getByTitle("AI Activity"));
+    expect((screen.getByTestId("ai-popover").textContent ?? "").length).toBeLessThan(400);
+    const tooltip = document.querySelector(".ov-task-title")?.getAttribute("title") ?? "";
+    expect(tooltip.split("\n")[0]).toHaveLength(120);
+  });
+
+  it("the AI pill stays plain while the local API runs", async () => {
+    const getAiIntegrationInfo = vi.fn(async () => ({
+      ...(await BackendApi.getAiIntegrationInfo()),
+      enabled: true,
+      running: true,
+      startError: null,
+    }));
+    const snapshot = testSnapshot();
+    snapshot.settings.aiApiEnabled = true;
+    render(
+      <MainPanel {...panelProps(snapshot, { api: { ...BackendApi, getAiIntegrationInfo } as BackendApiClient })} />,
+    );
+    await waitFor(() => expect(getAiIntegrationInfo).toHaveBeenCalled());
+    fireEvent.click(screen.getByTitle("AI Activity"));
+    expect(screen.getByTestId("ai-popover").textContent).toContain("AI API ready");
   });
 
   it("wires the alert banners' buttons", () => {

@@ -39,6 +39,7 @@ import { setAmbientKind, setAmbientVolume } from "../ambient";
 import { runQuitSequence } from "../ExitRitualModal/quitSequence";
 import { AlertBanners, ModeBanners } from "./PanelBanners";
 import { PanelHeader } from "./PanelHeader";
+import { useAiApiStartError } from "./useAiApiStartError";
 import { applyMuteChoice, mergeById, withOtherDayTask, type MuteChoice } from "./panelLogic";
 import { useAmbientMirror } from "./useAmbientMirror";
 import { useAppearanceMirror } from "./useAppearanceMirror";
@@ -84,6 +85,7 @@ export default function MainPanel(props: MainPanelProps) {
   const [boardOpen, setBoardOpen] = useState(false);
   const [otherDayTasks, setOtherDayTasks] = useState<Task[]>([]);
   const appearance = useAppearanceMirror();
+  const aiStartError = useAiApiStartError(api, settings);
   const ambient = useAmbientMirror();
 
   const guide = useDelayedUnmount(guideOpen);
@@ -265,6 +267,7 @@ export default function MainPanel(props: MainPanelProps) {
           petMood={mood}
           todayFocusedSec={props.todayFocusedSec}
           aiActivities={props.aiActivities}
+          aiStartError={aiStartError}
           ribbonShown={props.activeAiRibbon !== null}
           showClickThroughLock={appearance.enableClickThroughLock}
           resolvedDark={appearance.isDark}

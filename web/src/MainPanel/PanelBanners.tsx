@@ -6,6 +6,7 @@ import type { ActiveTaskAlert, AiActivityEntry } from "../AppRoot/viewProps";
 import { pick } from "../lib/localeText";
 import { getStrings } from "../i18n/strings";
 import { formatShortcut } from "../shortcuts";
+import { clipText, NOTICE_CHARS } from "../lib/clipText";
 
 export function ModeBanners(props: {
   locale: string;
@@ -93,7 +94,9 @@ export function AlertBanners(props: {
           onMouseLeave={() => props.onPauseAiRibbon(false)}
         >
           <Sparkles size={14} />
-          <span className="ov-banner-text">{ribbon.detail || ribbon.title}</span>
+          <span className="ov-banner-text ov-banner-text-clamped">
+            {clipText(ribbon.detail || ribbon.title, NOTICE_CHARS)}
+          </span>
           {undoable(ribbon) && (
             <button type="button" className="ov-chip ov-chip-mini" onClick={() => props.onUndoAiActivity(ribbon)}>
               {pick(locale, "撤销", "Undo")}
@@ -114,7 +117,7 @@ export function AlertBanners(props: {
           <TriangleAlert size={14} />
           <div className="ov-banner-text">
             <strong className="ov-text-rose">{alert.subtitle}</strong>
-            <span>{alert.title}</span>
+            <span>{clipText(alert.title, NOTICE_CHARS)}</span>
           </div>
           {alert.taskId && (
             <>

@@ -12,6 +12,7 @@ import { PetAvatar } from "../PetCompanion/PetAvatar";
 import type { PetMood } from "../PetCompanion/petLogic";
 import type { MuteChoice } from "./panelLogic";
 import { useDismissable } from "./useDismissable";
+import { clipText, NOTICE_CHARS } from "../lib/clipText";
 
 const DRAG_THRESHOLD_PX = 3;
 
@@ -33,6 +34,8 @@ export interface PanelHeaderProps {
   petMood: PetMood;
   todayFocusedSec: number;
   aiActivities: AiActivityEntry[];
+  /** Why the local API could not start; null while it runs or is off. */
+  aiStartError?: string | null;
   ribbonShown: boolean;
   showClickThroughLock: boolean;
   resolvedDark: boolean;
@@ -76,6 +79,7 @@ export function PanelHeader(props: PanelHeaderProps) {
       ? "⌘K"
       : "Ctrl+K";
   const showAi = settings.aiApiEnabled || props.aiActivities.length > 0;
+  const aiStartError = props.aiStartError ? strings.settings.aiStartError(props.aiStartError) : null;
 
   // The drag starts once a pressed pointer moves: a press hands the pointer to the window
   // manager, which would swallow the second click of a double-click.
@@ -143,12 +147,14 @@ export function PanelHeader(props: PanelHeaderProps) {
           <div className="ov-popover-anchor ov-popover-anchor-actions" ref={aiRef}>
             <button
               type="button"
-              className="ov-ai-pill"
-              title={pick(locale, "AI 动态", "AI Activity")}
+              className={`ov-ai-pill${aiStartError ? " ov-ai-pill-error" : ""}`}
+              title={aiStartError ?? pick(locale, "AI 动态", "AI Activity")}
               aria-expanded={props.aiPopoverOpen}
               onClick={props.onToggleAiPopover}
             >
-              <span className={`ov-ai-dot ${props.ribbonShown ? "ov-ai-dot-live" : ""}`} />
+              <span
+                className={`ov-ai-dot ${aiStartError ? "ov-ai-dot-error" : props.ribbonShown ? "ov-ai-dot-live" : ""}`}
+              />
               AI
             </button>
             {props.aiPopoverOpen && (
@@ -159,15 +165,22 @@ export function PanelHeader(props: PanelHeaderProps) {
                     <X size={12} />
                   </button>
                 </div>
-                {props.aiActivities.length === 0 ? (
-                  <p className="ov-popover-empty">
-                    {pick(locale, "AI 接口已就绪，暂无后台操作记录", "AI API ready · no recent changes")}
+                {aiStartError ? (
+                  <p className="ov-popover-error" role="alert">
+                    {aiStartError}
                   </p>
+                ) : null}
+                {props.aiActivities.length === 0 ? (
+                  aiStartError ? null : (
+                    <p className="ov-popover-empty">
+                      {pick(locale, "AI 接口已就绪，暂无后台操作记录", "AI API ready · no recent changes")}
+                    </p>
+                  )
                 ) : (
                   props.aiActivities.slice(0, 5).map((activity) => (
                     <div key={activity.id} className="ov-ai-activity">
                       <div className="ov-ai-activity-text">
-                        <span>{activity.detail || activity.title}</span>
+                        <span>{clipText(activity.detail || activity.title, NOTICE_CHARS)}</span>
                         <span className="ov-ai-activity-meta">
                           {activityTime(activity.timestamp)}
                           {activity.sourceApp ? ` · ${activity.sourceApp}` : ""}

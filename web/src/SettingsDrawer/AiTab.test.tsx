@@ -85,6 +85,20 @@ describe("AI tab", () => {
     expect(screen.getByText("Stopped")).toBeTruthy();
   });
 
+  it.each([
+    ["en", "Stopped", "Local AI API could not start: write api.json: Read-only file system"],
+    ["zh-CN", "未启动", "本地 AI 接口未能启动：write api.json: Read-only file system"],
+  ])("in %s says why the API could not start", async (locale, pill, reason) => {
+    const { props, api } = drawerProps({ locale });
+    api.getAiIntegrationInfo.mockResolvedValue(
+      testIntegrationInfo({ running: false, startError: "write api.json: Read-only file system" }),
+    );
+    render(<SettingsDrawer {...props} />);
+    await openAi();
+    expect(screen.getByText(pill)).toBeTruthy();
+    expect(screen.getByRole("alert").textContent).toBe(reason);
+  });
+
   it("shows the load failure", async () => {
     const { props, api } = drawerProps();
     api.getAiIntegrationInfo.mockRejectedValue("");

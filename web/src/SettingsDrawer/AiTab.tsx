@@ -47,6 +47,7 @@ export function AiTab({ props, api, save }: TabContext) {
   const port = info?.port ?? settings.aiApiPort;
   const token = info?.token ?? settings.aiApiToken;
   const pill = info?.running ? t.aiStatusRunning(host, port) : enabled ? t.aiStatusStopped : t.aiStatusDisabled;
+  const startError = info && info.enabled && !info.running && info.startError ? t.aiStartError(info.startError) : null;
 
   const copy = async (key: CopyKey, text: string, label: string) => {
     if (!text) return;
@@ -96,6 +97,11 @@ export function AiTab({ props, api, save }: TabContext) {
             onChange={(next) => save("aiApiEnabled", next)}
           />
         </SettingRow>
+        {startError ? (
+          <div className="ov-drawer-error ov-drawer-error-long" role="alert">
+            {startError}
+          </div>
+        ) : null}
       </div>
 
       <AiSquadSettingsSection

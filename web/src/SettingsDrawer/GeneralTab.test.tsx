@@ -130,6 +130,42 @@ describe("general tab: backup", () => {
     expect(props.onImported).toHaveBeenCalledTimes(reloads);
   });
 
+  it.each([
+    ["en", "Backup & Data", "Import JSON", "Imported 3 tasks", "Import failed: 导入失败的原因"],
+    ["zh-CN", "数据备份与迁移", "导入 JSON", "已导入 3 条任务", "导入失败：导入失败的原因"],
+  ])("in %s a failed import takes the place of the earlier notice", async (locale, fold, button, done, failed) => {
+    const { props, api } = drawerProps({ locale });
+    openGeneral(props);
+    fireEvent.click(screen.getByText(fold));
+    await act(async () => void fireEvent.click(screen.getByText(button)));
+    expect(screen.getByText(done)).toBeTruthy();
+
+    // The native side rejects with its own text; a leading "导入失败：" is not said twice.
+    api.importFromFile.mockRejectedValue("导入失败：导入失败的原因");
+    await act(async () => void fireEvent.click(screen.getByText(button)));
+    expect(screen.queryByText(done)).toBeNull();
+    expect(screen.getByRole("alert").textContent).toBe(failed);
+    expect(props.onImported).toHaveBeenCalledTimes(1);
+
+    // A later success takes the failure's place.
+    api.importFromFile.mockResolvedValue(3);
+    await act(async () => void fireEvent.click(screen.getByText(button)));
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(screen.getByText(done)).toBeTruthy();
+  });
+
+  it("a failed export says why in place of the earlier notice", async () => {
+    const { props, api } = drawerProps();
+    openGeneral(props);
+    fireEvent.click(screen.getByText("Backup & Data"));
+    await act(async () => void fireEvent.click(screen.getByText("Export JSON")));
+    expect(screen.getByText(/^Exported to/)).toBeTruthy();
+    api.exportToFile.mockRejectedValue("write export file: No space left on device");
+    await act(async () => void fireEvent.click(screen.getByText("Export JSON")));
+    expect(screen.queryByText(/^Exported to/)).toBeNull();
+    expect(screen.getByRole("alert").textContent).toBe("Export failed: write export file: No space left on device");
+  });
+
   it("a cancelled export shows nothing", async () => {
     const { props, api } = drawerProps();
     api.exportToFile.mockResolvedValue(null);

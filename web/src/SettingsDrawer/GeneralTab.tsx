@@ -3,6 +3,7 @@
 import { useState } from "react";
 import { ChevronDown } from "lucide-react";
 import { getStrings } from "../i18n/strings";
+import { errorText } from "../lib/errorText";
 import { formatShortcut } from "../shortcuts";
 import { APP_VERSION, type TabContext } from "./DrawerFrame";
 import { SettingRow, Switch } from "./controls";
@@ -15,6 +16,7 @@ export function GeneralTab({ props, api, save, notice, setNotice }: TabContext) 
   const t = getStrings(locale).settings;
   const zh = locale === "zh-CN";
   const [backupOpen, setBackupOpen] = useState(false);
+  const [fileError, setFileError] = useState("");
   const shortcuts = useShortcutRecorder(api, settings, props.onSaveSettings, {
     updated: t.shortcutUpdated,
     resetOk: t.shortcutResetOk,
@@ -23,25 +25,34 @@ export function GeneralTab({ props, api, save, notice, setNotice }: TabContext) 
   const language = settings.language || "auto";
   const status = t.sqliteStatus(backupStatus.dbOk, backupStatus.backupCount);
 
+  // A failed export or import takes the place of an earlier notice, so it never reads as the
+  // earlier success; a later success takes the place of the failure.
+  const showFileNotice = (text: string) => {
+    setFileError("");
+    setNotice(text);
+  };
+  const showFileError = (text: string) => {
+    setNotice("");
+    setFileError(text);
+  };
   const exportAs = (format: "md" | "json") => {
-    // A failed export or import shows nothing here.
     void api
       .exportToFile(format, props.logicalToday)
       .then((path) => {
-        if (path) setNotice(t.exportedNotice(path));
+        if (path) showFileNotice(t.exportedNotice(path));
       })
-      .catch(() => {});
+      .catch((error) => showFileError(t.exportFailed(errorText(error))));
   };
   const importJson = () => {
     void api
       .importFromFile()
       .then(async (count) => {
         if (count > 0) {
-          setNotice(t.importedNotice(count));
+          showFileNotice(t.importedNotice(count));
           await props.onImported();
         }
       })
-      .catch(() => {});
+      .catch((error) => showFileError(t.importFailed(errorText(error).replace(/^导入失败：/, ""))));
   };
 
   return (
@@ -150,6 +161,11 @@ export function GeneralTab({ props, api, save, notice, setNotice }: TabContext) 
           </div>
         ) : null}
         {notice ? <div className="ov-drawer-notice">{notice}</div> : null}
+        {fileError ? (
+          <div className="ov-drawer-error ov-drawer-error-long" role="alert">
+            {fileError}
+          </div>
+        ) : null}
       </div>
 
       <footer className="ov-drawer-footer">

@@ -16,6 +16,7 @@ export function testIntegrationInfo(over: Partial<AiIntegrationInfo> = {}): AiIn
     mcpConfigJson: '{"mcpServers":{}}',
     cliExample: "/usr/bin/orvane list",
     curlExample: "curl http://127.0.0.1:47831/api/v1/tasks",
+    startError: null,
     ...over,
   };
 }

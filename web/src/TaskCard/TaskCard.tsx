@@ -28,6 +28,7 @@ import type { TaskEditDraft } from "./taskCardLogic";
 import { useCompletionSequence } from "./useCompletionSequence";
 import { useStepLighting } from "./useStepLighting";
 import "./TaskCard.css";
+import { clipText, TOOLTIP_CHARS } from "../lib/clipText";
 
 const RING_LENGTH = 50.265;
 
@@ -249,7 +250,7 @@ function TaskCardImpl(props: TaskCardProps) {
               ) : (
                 <span
                   className={`ov-task-title ${props.isSubtasksExpanded ? "" : "ov-clamp-2"} ${completing ? "ov-task-title-done" : ""}`}
-                  title={`${task.title}\n${pick(locale, "单击展开完整标题与步骤 · 右键重命名", "Click to expand full title & steps · Right-click to rename")}`}
+                  title={`${clipText(task.title, TOOLTIP_CHARS)}\n${pick(locale, "单击展开完整标题与步骤 · 右键重命名", "Click to expand full title & steps · Right-click to rename")}`}
                   onClick={() => props.onToggleSubtaskDrawer(task.id)}
                 >
                   {task.title}

@@ -17,6 +17,7 @@ import {
   type ActivityRef,
 } from "./trajectoryFigures";
 import "./TrajectoryView.css";
+import { clipText, TOOLTIP_CHARS } from "../lib/clipText";
 
 export interface TrajectoryViewProps {
   tasks: Task[];
@@ -248,7 +249,7 @@ export default function TrajectoryView(props: TrajectoryViewProps) {
                   <SproutIcon size={14} />
                   <div className="ov-traj-highlight-body">
                     <div className="ov-traj-highlight-top">
-                      <span className="ov-traj-ellipsis" title={task.title}>
+                      <span className="ov-traj-ellipsis" title={clipText(task.title, TOOLTIP_CHARS)}>
                         {task.title}
                       </span>
                       {chip && <span className={`ov-traj-chip ov-traj-chip-${chip}`}>{String(task.priority)}</span>}

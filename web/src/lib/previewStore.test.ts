@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
+import { nativeContract } from "../contract/nativeContract";
 import type { Task } from "../records";
 import {
   DAILY_FOCUS_KEY,
@@ -239,6 +240,7 @@ describe("storage", () => {
 
   it("builds the integration info and a fresh token", () => {
     const info = store.aiIntegrationInfo();
+    expect(Object.keys(info).sort()).toEqual([...nativeContract.aiIntegrationInfoKeys].sort());
     expect(info.curlExample).toBe(
       'curl -s http://127.0.0.1:21740/api/v1/summary -H "Authorization: Bearer mock-local-secret"',
     );

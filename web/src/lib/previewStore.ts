@@ -557,6 +557,7 @@ export class PreviewStore {
       ),
       cliExample: `${PREVIEW_BINARY_PATH} cli summary`,
       curlExample: `curl -s ${baseUrl}/api/v1/summary -H "Authorization: Bearer ${token}"`,
+      startError: null,
     };
   }
 
