@@ -1,11 +1,15 @@
 // The AI squad's sessions, listed at once and every 5 s while the squad display is on and the
-// page runs in the shell; a failed listing keeps the last list.
+// page runs in the shell; a failed listing keeps the last list, and so does one that lists the
+// same sessions, so an idle capsule does not draw itself again every 5 s.
 import { useEffect, useState } from "react";
 import { isNativeShell } from "../lib/nativeBridge";
 import type { AiSquadSession } from "../records";
 import { listAiSquadSessions } from "./aiSquad";
 
 const POLL_MS = 5000;
+
+const sameSessions = (a: readonly AiSquadSession[], b: readonly AiSquadSession[]) =>
+  a.length === b.length && JSON.stringify(a) === JSON.stringify(b);
 
 export function useAiSquadSessions(enabled: boolean, quietFilter: boolean): AiSquadSession[] {
   const [sessions, setSessions] = useState<AiSquadSession[]>([]);
@@ -19,7 +23,7 @@ export function useAiSquadSessions(enabled: boolean, quietFilter: boolean): AiSq
     const pull = () => {
       listAiSquadSessions(quietFilter)
         .then((list) => {
-          if (live) setSessions(list.sessions);
+          if (live) setSessions((shown) => (sameSessions(shown, list.sessions) ? shown : list.sessions));
         })
         .catch(() => {});
     };
