@@ -35,9 +35,6 @@ struct TrayIconDefinition {
     // A theme icon name or an image path; empty for the application's own icon.
     std::string icon;
     bool menu_on_left_click = false;
-    // The item that a secondary activation of the icon (a middle click) runs, where the desktop
-    // reports no left click of its own.
-    std::string secondary_activate_item = "primary_window_action";
     std::function<void(std::string_view item_id)> on_menu_item;
     std::function<void(TrayIconEvent)> on_icon_event;
 };

@@ -1,12 +1,14 @@
-// The real tray and away probe on a private X server and session bus without a tray host:
-// the tray is built, retitled and clicked, and the main loop keeps running.
+// The real tray and away probe on a private X server and session bus: without any tray host
+// the tray is built, retitled and clicked, and the main loop keeps running; in an XEmbed system
+// tray from Debian (trayer) the icon docks, and clicks on it reach the handlers.
 #include "shell/gtk/gtk_tray.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <libayatana-appindicator/app-indicator.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +18,9 @@
 #include <thread>
 
 #include "shell/gtk/x11_away_probe.h"
+#include "shell/gtk/xembed_tray.h"
+#include "shell/presentation.h"
+#include "shell/tests/main_loop.h"
 #include "shell/tests/shell_fixture.h"
 
 // Last: Xlib defines macros (Status, None, Bool) that the headers above use as names.
@@ -24,29 +29,33 @@
 namespace orvane {
 namespace {
 
-// A runtime folder of the test's own, so the tray's icon file lands there.
-const std::filesystem::path& runtime_dir() {
-    static const TempDir dir;
-    static const bool set = ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1) == 0;
-    (void)set;
-    return dir.path();
-}
-
-// GTK on this thread, which owns the default main context as the running main loop would.
-void ensure_gtk() {
-    runtime_dir();
-    static const bool ready = gtk_init_check(nullptr, nullptr) && g_main_context_acquire(nullptr);
-    ASSERT_TRUE(ready) << "no display";
-}
-
-// Runs the main loop for a while, as the application would between events.
-void pump(std::chrono::milliseconds duration) {
-    const auto end = std::chrono::steady_clock::now() + duration;
-    while (std::chrono::steady_clock::now() < end) {
-        while (g_main_context_iteration(nullptr, FALSE)) {
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// Starts a program; its process id, or -1.
+GPid spawn(std::vector<std::string> arguments) {
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    GPid pid = -1;
+    GError* error = nullptr;
+    if (!g_spawn_async(nullptr, argv.data(), nullptr,
+                       static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
+                                                G_SPAWN_STDOUT_TO_DEV_NULL),
+                       nullptr, nullptr, &pid, &error)) {
+        ADD_FAILURE() << "cannot start " << arguments[0] << ": " << error->message;
+        g_error_free(error);
+        return -1;
     }
+    return pid;
+}
+
+// Runs xdotool with these arguments to its end while the main loop goes on.
+void xdotool(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "xdotool");
+    GPid pid = spawn(arguments);
+    if (pid < 0) return;
+    int status = 0;
+    ASSERT_TRUE(eventually([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << arguments[1];
+    g_spawn_close_pid(pid);
 }
 
 struct MenuEntry {
@@ -79,14 +88,15 @@ std::vector<MenuEntry> entries(GtkTrayBackend& backend) {
     return found;
 }
 
-TEST(GtkTrayTest, StartsWithoutATrayHostAndTheLoopRunsOn) {
+TEST(GtkTrayTest, WithoutATrayHostTheWarningIsGivenAndTheLoopRunsOn) {
     ensure_gtk();
     ShellFixture f;
     auto backend = std::make_shared<GtkTrayBackend>();
     auto built = setup_tray(f.context, backend, f.settings());
-    ASSERT_TRUE(built) << built.error();
-    ASSERT_NE(backend->indicator(), nullptr);
-    pump(std::chrono::milliseconds(1500));
+    ASSERT_FALSE(built);
+    EXPECT_THAT(built.error(), ::testing::StartsWith("build tray: no tray host: "));
+    EXPECT_EQ(backend->host(), GtkTrayBackend::Host::xembed) << "kept ready for a tray to come";
+    pump(std::chrono::milliseconds(500));
 
     auto menu = entries(*backend);
     ASSERT_EQ(menu.size(), 6u);
@@ -98,16 +108,10 @@ TEST(GtkTrayTest, StartsWithoutATrayHostAndTheLoopRunsOn) {
     EXPECT_FALSE(menu[3].active);
     EXPECT_EQ(menu[4].label, "-");
     EXPECT_EQ(menu[5].label, "退出青屿待办");
-    EXPECT_EQ(std::string(app_indicator_get_title(backend->indicator())), "青屿待办 Velloran");
-    EXPECT_EQ(app_indicator_get_secondary_activate_target(backend->indicator()), menu[0].widget);
-    // The application's own icon, written where the desktop can load it.
-    const std::filesystem::path icon = app_indicator_get_icon(backend->indicator());
-    EXPECT_EQ(icon, runtime_dir() / "orvane" / "orvane-tray.png");
-    EXPECT_GT(std::filesystem::file_size(icon), 100u);
     EXPECT_FALSE(f.desktop.quit_code().has_value()) << "the application keeps running";
 }
 
-TEST(GtkTrayDeathTest, WithoutASessionBusTheTrayDoesNotStartAndPrintsNothing) {
+TEST(GtkTrayDeathTest, WithoutASessionBusOrATrayTheWarningSaysSoAndNothingElseIsPrinted) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // In a fresh process, before anything has reached the session bus.
     EXPECT_EXIT(
@@ -116,15 +120,15 @@ TEST(GtkTrayDeathTest, WithoutASessionBusTheTrayDoesNotStartAndPrintsNothing) {
             ensure_gtk();
             ShellFixture f;
             auto built = setup_tray(f.context, std::make_shared<GtkTrayBackend>(), f.settings());
-            if (built || built.error().rfind("build tray: no session bus: ", 0) != 0) {
+            if (built ||
+                built.error().rfind("build tray: no tray host: no session bus (", 0) != 0) {
                 std::fprintf(stderr, "unexpected: %s\n", built ? "built" : built.error().c_str());
                 std::_Exit(1);
             }
             refresh_tray_menu(*f.context, std::nullopt, true, std::nullopt);
             pump(std::chrono::milliseconds(200));
-            // No destructors run past _Exit: the child's folders go now.
+            // No destructors run past _Exit: the child's folder goes now.
             std::filesystem::remove_all(f.dir.path());
-            std::filesystem::remove_all(runtime_dir());
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), ::testing::Not(::testing::HasSubstr("WARNING")));
@@ -134,7 +138,7 @@ TEST(GtkTrayTest, ACheckMarkSetInCodeRunsNoHandlerAndAClickDoes) {
     ensure_gtk();
     ShellFixture f;
     auto backend = std::make_shared<GtkTrayBackend>();
-    ASSERT_TRUE(setup_tray(f.context, backend, f.settings()));
+    (void)setup_tray(f.context, backend, f.settings());
 
     refresh_tray_menu(*f.context, std::nullopt, true, std::nullopt);
     pump(std::chrono::milliseconds(50));
@@ -160,7 +164,7 @@ TEST(GtkTrayTest, RetitledFromAnotherThread) {
     ensure_gtk();
     ShellFixture f;
     auto backend = std::make_shared<GtkTrayBackend>();
-    ASSERT_TRUE(setup_tray(f.context, backend, f.settings()));
+    (void)setup_tray(f.context, backend, f.settings());
     f.save([](Settings& s) { s.language = "en"; });
     std::thread worker([&] {
         refresh_tray_menu(*f.context, std::string("capsule"), std::nullopt, std::string("Alt+Q"));
@@ -172,6 +176,106 @@ TEST(GtkTrayTest, RetitledFromAnotherThread) {
     EXPECT_EQ(menu[0].label, "Expand Panel");
     EXPECT_EQ(menu[1].label, "Quick Capture (Alt+Q)");
     EXPECT_EQ(menu[5].label, "Quit Velloran");
+}
+
+// trayer, an XEmbed system tray, on the test's display for one test.
+class Trayer {
+  public:
+    Trayer() {
+        m_pid = spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
+                       "--height", "32", "--SetDockType", "false"});
+    }
+    ~Trayer() {
+        if (m_pid <= 0) return;
+        ::kill(m_pid, SIGTERM);
+        ::waitpid(m_pid, nullptr, 0);
+        g_spawn_close_pid(m_pid);
+        // Its selection goes with it; the next test starts without a tray.
+        eventually([] { return !XembedTray::display_has_tray(); });
+    }
+    Trayer(const Trayer&) = delete;
+    Trayer& operator=(const Trayer&) = delete;
+    bool started() {
+        return m_pid > 0 && eventually([] { return XembedTray::display_has_tray(); });
+    }
+
+  private:
+    GPid m_pid = -1;
+};
+
+// The centre of a menu item on the screen, once its menu is shown.
+std::pair<int, int> screen_centre(GtkWidget* item) {
+    GtkWidget* top = gtk_widget_get_toplevel(item);
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(item, &allocation);
+    int x = 0;
+    int y = 0;
+    gtk_widget_translate_coordinates(item, top, allocation.width / 2, allocation.height / 2, &x,
+                                     &y);
+    int origin_x = 0;
+    int origin_y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(top), &origin_x, &origin_y);
+    return {origin_x + x, origin_y + y};
+}
+
+TEST(XembedTrayTest, DocksInTheTrayAndAnswersTheMouseAsTheUserClicks) {
+    ensure_gtk();
+    Trayer trayer;
+    ASSERT_TRUE(trayer.started());
+    ShellFixture f;
+    auto backend = std::make_shared<GtkTrayBackend>();
+    auto built = setup_tray(f.context, backend, f.settings());
+    ASSERT_TRUE(built) << built.error();
+    EXPECT_EQ(backend->host(), GtkTrayBackend::Host::xembed);
+    const XembedTray& icon = *backend->xembed();
+    ASSERT_TRUE(eventually([&] { return icon.embedded() && icon.x11_window() != 0; }));
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gchar* tooltip = gtk_status_icon_get_tooltip_text(icon.status_icon());
+    EXPECT_STREQ(tooltip, "青屿待办 Velloran");
+    g_free(tooltip);
+    EXPECT_STREQ(gtk_status_icon_get_title(icon.status_icon()), "青屿待办 Velloran");
+    EXPECT_NE(gtk_status_icon_get_pixbuf(icon.status_icon()), nullptr);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    const std::string window = std::to_string(icon.x11_window());
+
+    // Presentation do-not-disturb hid the panel: a left click brings it back and ends it.
+    set_presentation_dnd(*f.context, true);
+    f.take_events();
+    ASSERT_FALSE(f.main_window->state().visible);
+    xdotool({"mousemove", "--window", window, "8", "8", "click", "1"});
+    ASSERT_TRUE(eventually([&] { return f.main_window->state().visible; }));
+    EXPECT_FALSE(**f.state.presentation_dnd.lock());
+    EXPECT_EQ(f.take_events(), (std::vector<std::string>{"presentation-dnd-changed false",
+                                                         "window-mode-changed \"panel\""}));
+    EXPECT_FALSE(gtk_widget_get_mapped(backend->menu_widget())) << "a left click opens no menu";
+    pump(std::chrono::milliseconds(50));
+    EXPECT_EQ(entries(*backend)[0].label, "收起为时间胶囊");
+
+    // A right click opens the menu and nothing else.
+    xdotool({"mousemove", "--window", window, "8", "8", "click", "3"});
+    ASSERT_TRUE(eventually([&] { return gtk_widget_get_mapped(backend->menu_widget()) != 0; }));
+    pump(std::chrono::milliseconds(200));
+    EXPECT_TRUE(f.take_events().empty());
+    EXPECT_TRUE(f.main_window->state().visible);
+
+    // Its check item, clicked with the mouse, switches do-not-disturb on.
+    auto [x, y] = screen_centre(entries(*backend)[3].widget);
+    xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+    ASSERT_TRUE(eventually([&] { return **f.state.presentation_dnd.lock(); }));
+    EXPECT_FALSE(f.main_window->state().visible);
+    EXPECT_EQ(f.take_events(), std::vector<std::string>{"presentation-dnd-changed true"});
+    EXPECT_TRUE(eventually([&] { return !gtk_widget_get_mapped(backend->menu_widget()); }));
+    EXPECT_TRUE(entries(*backend)[3].active);
+}
+
+TEST(XembedTrayTest, ATrayThatStartsLaterGetsTheIcon) {
+    ensure_gtk();
+    ShellFixture f;
+    auto backend = std::make_shared<GtkTrayBackend>();
+    ASSERT_FALSE(setup_tray(f.context, backend, f.settings()));
+    Trayer trayer;
+    ASSERT_TRUE(trayer.started());
+    EXPECT_TRUE(eventually([&] { return backend->xembed()->embedded(); }));
 }
 
 TEST(X11AwayProbeTest, TheScreenSaverCountsAsAway) {

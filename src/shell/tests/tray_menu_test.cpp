@@ -28,7 +28,6 @@ TEST(TraySetupTest, BuildsTheMenuOnceWithTheStartUpTexts) {
     EXPECT_EQ(icon->id, "main-tray");
     EXPECT_EQ(icon->tooltip, "青屿待办 Velloran");
     EXPECT_FALSE(icon->menu_on_left_click);
-    EXPECT_EQ(icon->secondary_activate_item, "primary_window_action");
 }
 
 TEST(TraySetupTest, EnglishCapsuleAndTheStoredShortcut) {

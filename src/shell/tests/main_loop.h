@@ -1,0 +1,40 @@
+// The GTK main loop in tests of the real desktop layer: the test's thread owns the default main
+// context, as the running application's main thread does, and turns the loop while it waits.
+#pragma once
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace orvane {
+
+inline void ensure_gtk() {
+    static const bool ready = gtk_init_check(nullptr, nullptr) && g_main_context_acquire(nullptr);
+    ASSERT_TRUE(ready) << "no display";
+}
+
+// Runs the main loop for a while, as the application would between events.
+inline void pump(std::chrono::milliseconds duration) {
+    const auto end = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < end) {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Runs the main loop until `done` holds, for at most `seconds`.
+inline bool eventually(const std::function<bool()>& done, int seconds = 5) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        pump(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+}  // namespace orvane
