@@ -6,13 +6,15 @@
 # application (the pointer on the desktop, the focus on the reference page's window):
 #   panel, 15 tasks, 1 timer   the panel with 15 tasks, one in focus with its timer running
 #   panel, user away           the same while the X screen saver runs (the away watcher's away)
+#   panel, pointer over it     the same with the pointer resting on the panel: what a look costs
 #   capsule                    the time capsule instead of the panel (the mode shortcut, Alt+M)
 #   hidden                     every window hidden (the tray's presentation do-not-disturb)
 #   panel, 1,015 tasks         the panel after 1,000 more tasks came in (`orvane cli batch-add`)
 # and the first paint after the start and after a restart with those tasks. Per state: the share
 # of one core used by all the application's processes (the application, the web engine's web and
 # network processes) and the frames drawn into its windows per second (X damage), the same two for
-# the reference page over the same seconds, and the PSS of both process trees.
+# the reference page over the same seconds, and the PSS of both process trees; the reference's
+# first paint stands beside the application's first.
 # Usage: bench/memory/run.sh [--idle SECONDS] [--settle SECONDS] [--binary PATH] [--detail]
 #                            [policy ...]
 #   policies: default (the application's own choice), always, never, on-demand; default and never
@@ -89,6 +91,19 @@ first_paint() {
     echo "$c/$f"
 }
 
+# Waits for the reference page's first-paint line and prints its first contentful paint in
+# milliseconds since its start ("-" when it did not report it).
+reference_paint() {
+    local err=$1 line=
+    for _ in $(seq 300); do
+        line=$(grep -m1 '^first paint: ' "$err" || true)
+        [[ -n "$line" ]] && break
+        sleep 0.1
+    done
+    line=${line#first paint: }
+    if [[ "$line" =~ ^[0-9]+$ ]]; then echo $((line - ref_started_ms)); else echo -; fi
+}
+
 # pss_kb <pid>: the PSS of that process and those below it, in kB; with --detail, one line per
 # process kind to standard error.
 pss_kb() {
@@ -149,6 +164,15 @@ look_away() {
     [[ -z "$window" ]] || xdotool windowactivate "$window" 2>/dev/null || true
 }
 
+# The pointer in the middle of the application's window, as a person reading it leaves it.
+look_at_panel() {
+    local window X Y WIDTH HEIGHT
+    window=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | head -n1 || true)
+    [[ -n "$window" ]] || return 0
+    eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+}
+
 # The connection of the application that serves the tray's menu on the session bus.
 tray_bus() {
     local name pid
@@ -193,18 +217,20 @@ wait_for() {  # wait_for <tries of 0.1 s> <command ...>
 }
 
 printf '%-9s %-26s %6s %8s %6s %8s %8s %8s  %s\n' policy state "CPU %" frames/s "ref %" \
-    "ref f/s" "PSS MB" "ref PSS" "first paint ms after start (contentful/frame)"
+    "ref f/s" "PSS MB" "ref PSS" "first paint ms after start (contentful/frame, reference contentful)"
 for policy in "${policies[@]}"; do
     env_vars=(ORVANE_REPORT_FIRST_PAINT=1)
     [[ "$policy" == default ]] || env_vars+=("ORVANE_WEB_ACCELERATION=$policy")
     new_data_folder "$policy"
 
+    ref_started_ms=$(date +%s%3N)
     env "${env_vars[@]}" "$tools/bench_static_page" > /dev/null 2> "$bench_work/$policy-ref.err" &
     ref_pid=$!
+    ref_paint=$(reference_paint "$bench_work/$policy-ref.err")
 
     err="$bench_work/$policy.err"
     start_app "$err" "${env_vars[@]}"
-    paint=$(first_paint "$err")
+    paint="$(first_paint "$err") (reference $ref_paint)"
     "$binary" cli batch-add --stdin < "$bench_work/batch-12.json" > "$bench_work/batch.out" \
         || { echo "batch-add failed:" >&2; cat "$bench_work/batch.out" >&2; exit 1; }
     "$binary" notify --no-detect --state focusing --title "Benchmark task 0" > /dev/null \
@@ -218,6 +244,9 @@ for policy in "${policies[@]}"; do
     sleep "$settle"
     measure "$policy" "panel, user away" ""
     xset s reset
+    look_at_panel
+    sleep "$settle"
+    measure "$policy" "panel, pointer over it" ""
     look_away
 
     xdotool key alt+m

@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -43,6 +44,41 @@ void apply_acceleration_policy(WebKitSettings* settings) {
     }
 }
 
+// Writes "first paint: <Unix ms>" to standard error once the page has loaded: its first
+// contentful paint, as the application's windows report theirs.
+constexpr const char* kFirstPaintProbe = R"js(
+const find = (entries) => entries.find((entry) => entry.name === "first-contentful-paint");
+const seen = find(performance.getEntriesByType("paint"));
+if (seen) return Math.round(performance.timeOrigin + seen.startTime);
+return await new Promise((resolve) => {
+  new PerformanceObserver((list, observer) => {
+    const entry = find(list.getEntries());
+    if (!entry) return;
+    observer.disconnect();
+    resolve(Math.round(performance.timeOrigin + entry.startTime));
+  }).observe({ type: "paint", buffered: true });
+  setTimeout(() => resolve(null), 10000);
+});
+)js";
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(&on_load_changed),
+                                         nullptr);
+    webkit_web_view_call_async_javascript_function(
+        view, kFirstPaintProbe, -1, nullptr, nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer) {
+            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+                WEBKIT_WEB_VIEW(source), result, nullptr);
+            if (value == nullptr) return;
+            gchar* text = jsc_value_to_string(value);
+            std::fprintf(stderr, "first paint: %s\n", text);
+            g_free(text);
+            g_object_unref(value);
+        },
+        nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,6 +98,7 @@ int main(int argc, char** argv) {
     apply_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)));
     GdkRGBA clear = {0, 0, 0, 0};
     webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &clear);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
     webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), kPage, "about:blank");
     gtk_container_add(GTK_CONTAINER(window), view);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
