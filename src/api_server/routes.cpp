@@ -183,8 +183,8 @@ ApiResponse list_tasks_route(DbGuard& db,
     if (db.poisoned()) return db_error_response(db_lock_poisoned_error());
 
     auto text = db.readers().kept_or_built(task_list_key(filter), [&]() -> Result<std::string> {
-        auto tasks = db.readers().read(
-            "read task list", [&](const Database& store) { return store.list_tasks(filter); });
+        auto tasks = db.read("read task list",
+                             [&](const Database& store) { return store.list_tasks(filter); });
         if (!tasks) return fail(tasks.error());
         return task_list_envelope(*tasks);
     });

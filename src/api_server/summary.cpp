@@ -24,17 +24,15 @@ struct SummaryRead {
 }  // namespace
 
 ApiResponse handle_summary(DbGuard& db, const std::optional<std::string>& date) {
-    if (db.poisoned()) return db_error_response(db_lock_poisoned_error());
-    auto read =
-        db.readers().read("read summary", [&](const Database& database) -> Result<SummaryRead> {
-            ORVANE_TRY(settings, database.get_settings());
-            std::string day;
-            if (date) day = std::string(trim_unicode_space(*date));
-            if (day.empty()) day = database.logical_date_of(database.now());
-            ORVANE_TRY(snapshot, database.get_snapshot(day));
-            return SummaryRead{std::move(settings), std::move(day), std::move(snapshot),
-                               database.now()};
-        });
+    auto read = db.read("read summary", [&](const Database& database) -> Result<SummaryRead> {
+        ORVANE_TRY(settings, database.get_settings());
+        std::string day;
+        if (date) day = std::string(trim_unicode_space(*date));
+        if (day.empty()) day = database.logical_date_of(database.now());
+        ORVANE_TRY(snapshot, database.get_snapshot(day));
+        return SummaryRead{std::move(settings), std::move(day), std::move(snapshot),
+                           database.now()};
+    });
     if (!read) return db_error_response(read.error());
     const Snapshot& snapshot = read->snapshot;
     const SysTime now = read->now;

@@ -37,11 +37,6 @@ template <typename Operation>
 auto changing(AppContext& app, DbGuard& db, Operation&& operation) {
     return with_store(db, app.events.get(), std::forward<Operation>(operation));
 }
-// The store operation `operation` under the lock, announcing nothing.
-template <typename Operation>
-auto reading(DbGuard& db, Operation&& operation) {
-    return with_store(db, nullptr, std::forward<Operation>(operation));
-}
 
 WindowFeatures& windows_of(AppContext& app) { return *app.shell_parts->windows; }
 
@@ -50,7 +45,10 @@ std::vector<CommandRow> make_table() {
         // ---- Task panel ----
         command("get_snapshot", kMain, given(store(), text("logicalToday")),
                 [](AppContext&, DbState db, std::string logical_today) {
-                    return reading(*db, [&](Database& s) { return s.get_snapshot(logical_today); });
+                    // Read beside the writer: an agent's long batch never holds up the page.
+                    return db->read("read snapshot", [&](const Database& s) {
+                        return s.get_snapshot(logical_today);
+                    });
                 }),
         command("create_task", kMain, given(store(), record("input", create_task_input_from_value)),
                 [](AppContext& app, DbState db, CreateTaskInput input) {
@@ -259,7 +257,8 @@ std::vector<CommandRow> make_table() {
         // ---- Settings and shortcuts ----
         command("get_settings", kMain, given(store()),
                 [](AppContext&, DbState db) {
-                    return reading(*db, [](Database& s) { return s.get_settings(); });
+                    return db->read("read settings",
+                                    [](const Database& s) { return s.get_settings(); });
                 }),
         command("save_settings", kMain, given(store(), record("settings", settings_from_value)),
                 [](AppContext& app, DbState db, Settings settings) {
@@ -290,7 +289,8 @@ std::vector<CommandRow> make_table() {
         // `days` is decoded so that a wrong type is refused; every view picks its own dates.
         command("list_recent_tasks", kMain, given(store(), optional_integer("days")),
                 [](AppContext&, DbState db, std::optional<std::int64_t>) {
-                    return reading(*db, [](Database& s) { return s.list_tasks(TaskFilter{}); });
+                    return db->read("read recent tasks",
+                                    [](const Database& s) { return s.list_tasks(TaskFilter{}); });
                 }),
         command(
             "open_external_url", kMain, given(text("url")),

@@ -92,6 +92,27 @@ TEST_F(CommandTableTest, TaskLifeThroughTheBridgeAnnouncesEachChangeOnce) {
     EXPECT_THAT(f.take_events(), IsEmpty()) << "reading the snapshot announces nothing";
 }
 
+// The page's reads run beside the writer: a change that holds the store (an agent's batch of
+// thousands) keeps neither the snapshot, the settings nor the history from the page, and what
+// they read is the last committed state.
+TEST_F(CommandTableTest, ThePagesReadsDoNotWaitForTheWriter) {
+    create("Committed before the writer is held");
+    std::optional<Result<Guarded<Database>::Lock>> held(f.app->db.get().value()->lock());
+    ASSERT_TRUE(*held);
+    auto reads = std::async(std::launch::async, [&] {
+        return std::vector<json>{f.value("get_snapshot", {{"logicalToday", "2025-03-10"}}),
+                                 f.value("get_settings"), f.value("list_recent_tasks")};
+    });
+    const bool answered = reads.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    held.reset();
+    ASSERT_TRUE(answered) << "a read waited for the writer's lock";
+    const std::vector<json> answers = reads.get();
+    ASSERT_EQ(answers[0]["todayTasks"].size(), 1u);
+    EXPECT_EQ(answers[0]["todayTasks"][0]["title"], "Committed before the writer is held");
+    EXPECT_TRUE(answers[1].contains("language"));
+    EXPECT_EQ(answers[2].size(), 1u);
+}
+
 TEST_F(CommandTableTest, EveryWindowHearsTheChange) {
     WindowDefinition quick_capture;
     quick_capture.label = "quick-capture";
