@@ -32,9 +32,14 @@ constexpr int kOldestSqlite = 3038000;
 // manual order walk idx_tasks_live_order instead of scanning and sorting the table, the day plan's
 // upcoming and rolled-over tasks come from one range of idx_tasks_live_plan, and a task's
 // subtasks come from idx_subtasks_task_order already in their order.
+// Temporary tables, indexes and statement journals stay in memory: a batch of thousands of inserts
+// otherwise writes its statement journal to a temporary file, hundreds of thousands of small
+// writes. They hold nothing that must survive: the WAL carries every commit.
 constexpr std::string_view kSchema = R"sql(
 PRAGMA journal_mode = WAL;
 PRAGMA synchronous = NORMAL;
+PRAGMA temp_store = MEMORY;
+PRAGMA cache_size = -65536;
 PRAGMA busy_timeout = 5000;
 PRAGMA foreign_keys = ON;
 CREATE TABLE IF NOT EXISTS tasks (
@@ -177,7 +182,9 @@ Result<Database> Database::open_reader(const fs::path& db_path, StoreTime time) 
     auto connection = sql::Connection::open(db_path.string(), kReaderFlags);
     if (!connection) return fail(step_error("open sqlite reader", connection.error()));
     // A reader waits for nothing in WAL mode but the rare moments the WAL is reset.
-    if (auto set = connection->execute_script("PRAGMA busy_timeout = 5000;"); !set) {
+    if (auto set = connection->execute_script("PRAGMA busy_timeout = 5000;\n"
+                                              "PRAGMA temp_store = MEMORY;");
+        !set) {
         return fail(step_error("open sqlite reader", set.error()));
     }
     return Database(std::move(*connection), db_path, db_path.parent_path() / "backups",

@@ -74,6 +74,11 @@ void StatementCache::close() {
 
 Result<Connection> Connection::open(const std::string& path, int flags) {
     if (path.find('\0') != std::string::npos) return fail("path contains a NUL byte");
+    // SQLite's count of its memory in use takes a process-wide mutex at every allocation, and
+    // nothing here reads it: it is switched off before the library starts (later it is refused,
+    // which leaves it on and is harmless).
+    static const bool counting_off = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    static_cast<void>(counting_off);
     sqlite3* db = nullptr;
     int code = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     if (code != SQLITE_OK) {

@@ -61,6 +61,10 @@ TEST(StoreOpen, EmptyDirectoryGetsTheWholeSchema) {
     auto keys = sql::Statement::prepare(db->connection(), "PRAGMA foreign_keys");
     ASSERT_TRUE(keys->step().value());
     EXPECT_EQ(keys->integer(0).value(), 1);
+    // Statement journals of large batches stay off the disk (2 is MEMORY).
+    auto temp = sql::Statement::prepare(db->connection(), "PRAGMA temp_store");
+    ASSERT_TRUE(temp->step().value());
+    EXPECT_EQ(temp->integer(0).value(), 2);
 }
 
 TEST(StoreOpen, AnExistingDirectoryOfOursIsNarrowedToTheOwner) {

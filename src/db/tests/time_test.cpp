@@ -1,5 +1,7 @@
 // Time texts, the local zone backends, logical days under the rollover hour and the day shifts.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <regex>
@@ -213,7 +215,8 @@ TEST(Ids, UuidsAndTokensHaveTheirForms) {
     std::regex uuid("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
     std::regex token("[0-9a-f]{32}");
     std::set<std::string> seen;
-    for (int i = 0; i < 50; ++i) {
+    // Enough ids to run through the pool of random bytes several times.
+    for (int i = 0; i < 600; ++i) {
         std::string id = new_uuid_v4();
         EXPECT_TRUE(std::regex_match(id, uuid)) << id;
         std::string t = new_token_hex();
@@ -222,7 +225,31 @@ TEST(Ids, UuidsAndTokensHaveTheirForms) {
         seen.insert(id);
         seen.insert(t);
     }
-    EXPECT_EQ(seen.size(), 100u);
+    EXPECT_EQ(seen.size(), 1200u);
+}
+
+TEST(Ids, AForkedChildNeverRepeatsItsParentsIds) {
+    // The parent's pool holds bytes not yet handed out when it forks.
+    const std::string before = new_uuid_v4();
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string id = new_uuid_v4();
+        const bool written = ::write(pipe_ends[1], id.data(), id.size()) == 36;
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(pipe_ends[1]);
+    const std::string parent_next = new_uuid_v4();
+    char text[36];
+    ASSERT_EQ(::read(pipe_ends[0], text, sizeof(text)), 36);
+    ::close(pipe_ends[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const std::string child_next(text, sizeof(text));
+    EXPECT_NE(child_next, parent_next);
+    EXPECT_NE(child_next, before);
 }
 
 }  // namespace
