@@ -15,7 +15,6 @@
 #include <cstring>
 #include <vector>
 
-#include "api_client/compact_json.h"
 #include "api_client/decimal.h"
 #include "api_client/file_text.h"
 #include "common/listener_owner.h"
@@ -32,8 +31,9 @@ constexpr int kConnectTimeoutMs = 250;
 constexpr int kSendReceiveTimeoutSec = 3;
 constexpr std::size_t kPieceSize = 4096;
 // The body has no limit that depends on how it is cut into reads, so it is read in larger
-// pieces: a 600 KB task list takes ten system calls instead of 150.
-constexpr std::size_t kBodyPieceSize = 65536;
+// pieces, each as much as the connection holds: a 6 MB task list takes a few dozen system calls,
+// not thousands.
+constexpr std::size_t kBodyPieceSize = std::size_t{1} << 20;
 constexpr std::size_t kMaxHeadBytes = 65536;
 // Room reserved ahead for a body of announced length; beyond it the buffer grows as bytes come.
 constexpr std::uint64_t kMaxReservedBody = std::uint64_t{64} << 20;
@@ -152,13 +152,11 @@ std::optional<UniqueFd> connect_with_timeout(const Address& address) {
 
 // One piece of at most `piece_size` bytes received straight into the end of `buffer`: its size
 // (0 at the end of the stream), or -errno.
-long receive_piece(int fd, std::string& buffer, std::size_t piece_size = kPieceSize) {
-    const std::size_t before = buffer.size();
-    buffer.resize(before + piece_size);
-    const ssize_t got = receive_some(fd, buffer.data() + before, piece_size);
-    const int error = errno;
-    buffer.resize(before + static_cast<std::size_t>(got < 0 ? 0 : got));
-    return got < 0 ? -error : static_cast<long>(got);
+long receive_piece(int fd, ByteBuffer& buffer, std::size_t piece_size) {
+    const ssize_t got = receive_some(fd, buffer.room(piece_size), piece_size);
+    if (got < 0) return -errno;
+    buffer.commit(static_cast<std::size_t>(got));
+    return static_cast<long>(got);
 }
 
 std::string request_head(const ApiDiscoveryFile& discovery, std::string_view method,
@@ -257,10 +255,13 @@ ClientResult<std::filesystem::path> resolve_data_dir(const EnvLookup& env) {
 
 namespace {
 
-// A whole answer as it arrived: its status and the body bytes that belong to it.
+// A whole answer as it arrived: its status, and its head and body in one block, the body never
+// copied out of it.
 struct RawAnswer {
     unsigned status = 0;
-    std::string body;
+    ByteBuffer bytes;
+    std::size_t body_begin = 0;
+    std::string_view body() const { return bytes.view().substr(body_begin); }
 };
 
 // Discovery, connection, request and the whole answer read; the body is not looked at.
@@ -289,41 +290,47 @@ ClientResult<RawAnswer> exchange(const std::filesystem::path& data_dir, std::str
         return tl::unexpected(protocol_error("write body: " + os_error_text(errno)));
     }
 
-    std::string buffer;
-    std::size_t terminator = std::string::npos;
-    while (terminator == std::string::npos) {
-        const long got = receive_piece(fd, buffer);
+    RawAnswer answer;
+    ByteBuffer& buffer = answer.bytes;
+    std::size_t terminator = std::string_view::npos;
+    while (terminator == std::string_view::npos) {
+        const std::size_t searched = buffer.size() >= 3 ? buffer.size() - 3 : 0;
+        const long got = receive_piece(fd, buffer, kPieceSize);
         if (got < 0)
             return tl::unexpected(
                 protocol_error("read response: " + os_error_text(static_cast<int>(-got))));
         if (got == 0) return tl::unexpected(protocol_error("unexpected EOF before HTTP headers"));
-        if (buffer.size() >= 4) terminator = buffer.find("\r\n\r\n");
-        if (terminator == std::string::npos && buffer.size() > kMaxHeadBytes) {
+        if (buffer.size() >= 4) terminator = buffer.view().find("\r\n\r\n", searched);
+        if (terminator == std::string_view::npos && buffer.size() > kMaxHeadBytes) {
             return tl::unexpected(protocol_error("HTTP response headers too large"));
         }
     }
-    auto head = read_head(std::string_view(buffer).substr(0, terminator));
+    auto head = read_head(buffer.view().substr(0, terminator));
     if (!head) return tl::unexpected(head.error());
     const auto [status, content_length] = *head;
+    answer.status = status;
+    answer.body_begin = terminator + 4;
 
-    RawAnswer answer{status, buffer.substr(terminator + 4)};
-    std::string& content = answer.body;
+    const auto body_size = [&] { return buffer.size() - answer.body_begin; };
     if (content_length) {
-        // A large answer announces its size: read it into room made once.
+        // A large answer announces its size: it is read into room made once.
         if (*content_length <= kMaxReservedBody)
-            content.reserve(static_cast<std::size_t>(*content_length));
-        while (content.size() < *content_length) {
-            const long got = receive_piece(fd, content, kBodyPieceSize);
+            buffer.reserve(answer.body_begin + static_cast<std::size_t>(*content_length));
+        while (body_size() < *content_length) {
+            const std::uint64_t missing = *content_length - body_size();
+            const long got = receive_piece(
+                fd, buffer,
+                static_cast<std::size_t>(std::min<std::uint64_t>(missing, kBodyPieceSize)));
             if (got < 0)
                 return tl::unexpected(
                     protocol_error("read body: " + os_error_text(static_cast<int>(-got))));
             if (got == 0) break;
         }
-        if (content.size() > *content_length)
-            content.resize(static_cast<std::size_t>(*content_length));
+        if (body_size() > *content_length)
+            buffer.truncate(answer.body_begin + static_cast<std::size_t>(*content_length));
     } else {
         for (;;) {
-            const long got = receive_piece(fd, content, kBodyPieceSize);
+            const long got = receive_piece(fd, buffer, kBodyPieceSize);
             if (got < 0)
                 return tl::unexpected(
                     protocol_error("read body to EOF: " + os_error_text(static_cast<int>(-got))));
@@ -334,15 +341,19 @@ ClientResult<RawAnswer> exchange(const std::filesystem::path& data_dir, std::str
 }
 
 // The body read as one JSON value and the envelope unwrapped.
-ClientResult<nlohmann::json> decode_answer(const RawAnswer& answer) {
-    auto value = parse_json_text(answer.body, DuplicateKeys::keep_last);
+ClientResult<nlohmann::json> decode_answer(unsigned status, std::string_view body) {
+    auto value = parse_json_text(body, DuplicateKeys::keep_last);
     if (!value) {
-        return tl::unexpected(protocol_error("invalid JSON response (" +
-                                             std::to_string(answer.status) + "): " + value.error() +
-                                             " (" + utf8_lossy(answer.body) + ")"));
+        return tl::unexpected(protocol_error("invalid JSON response (" + std::to_string(status) +
+                                             "): " + value.error() + " (" + utf8_lossy(body) +
+                                             ")"));
     }
-    return unwrap_envelope(answer.status, std::move(*value));
+    return unwrap_envelope(status, std::move(*value));
 }
+
+// The success envelope as the local API writes it: {"data":...,"ok":true}, compact.
+constexpr std::string_view kEnvelopeOpen = "{\"data\":";
+constexpr std::string_view kEnvelopeClose = ",\"ok\":true}";
 
 }  // namespace
 
@@ -351,28 +362,27 @@ ClientResult<nlohmann::json> api_request(const std::filesystem::path& data_dir,
                                          const std::optional<nlohmann::json>& body) {
     auto answer = exchange(data_dir, method, path, body);
     if (!answer) return tl::unexpected(answer.error());
-    return decode_answer(*answer);
+    return decode_answer(answer->status, answer->body());
 }
 
-ApiData ApiData::from_compact(std::string text) {
-    ApiData data;
-    data.m_form = std::move(text);
-    return data;
+std::optional<std::string_view> ApiData::compact() const {
+    const auto* kept = std::get_if<Kept>(&m_form);
+    if (!kept) return std::nullopt;
+    const std::string_view body = kept->bytes.view().substr(kept->body_begin);
+    return body.substr(kEnvelopeOpen.size(),
+                       body.size() - kEnvelopeOpen.size() - kEnvelopeClose.size());
 }
 
-const std::string* ApiData::compact() const { return std::get_if<std::string>(&m_form); }
+std::optional<std::string_view> ApiData::envelope() const {
+    const auto* kept = std::get_if<Kept>(&m_form);
+    if (!kept) return std::nullopt;
+    return kept->bytes.view().substr(kept->body_begin);
+}
 
-nlohmann::json ApiData::value() const {
-    if (const auto* text = compact()) {
-        // Text in the compact layout always reads.
-        return parse_json_text(*text, DuplicateKeys::keep_last).value_or(nullptr);
-    }
+ClientResult<nlohmann::json> ApiData::value() const {
+    if (const auto* kept = std::get_if<Kept>(&m_form))
+        return decode_answer(kept->status, kept->bytes.view().substr(kept->body_begin));
     return std::get<nlohmann::json>(m_form);
-}
-
-std::string ApiData::compact_text() const {
-    if (const auto* text = compact()) return *text;
-    return write_json_compact(std::get<nlohmann::json>(m_form));
 }
 
 ClientResult<ApiData> api_request_data(const std::filesystem::path& data_dir,
@@ -380,22 +390,13 @@ ClientResult<ApiData> api_request_data(const std::filesystem::path& data_dir,
                                        const std::optional<nlohmann::json>& body) {
     auto answer = exchange(data_dir, method, path, body);
     if (!answer) return tl::unexpected(answer.error());
-    // The success envelope as the local API writes it: {"data":...,"ok":true}, compact.
-    constexpr std::string_view kOpen = "{\"data\":";
-    constexpr std::string_view kClose = ",\"ok\":true}";
-    std::string& text = answer->body;
+    const std::string_view text = answer->body();
     if (answer->status >= 200 && answer->status <= 299 &&
-        text.size() > kOpen.size() + kClose.size() && text.starts_with(kOpen) &&
-        text.ends_with(kClose)) {
-        const std::string_view data =
-            std::string_view(text).substr(kOpen.size(), text.size() - kOpen.size() - kClose.size());
-        if (is_compact_layout(data)) {
-            text.resize(text.size() - kClose.size());
-            text.erase(0, kOpen.size());
-            return ApiData::from_compact(std::move(text));
-        }
+        text.size() > kEnvelopeOpen.size() + kEnvelopeClose.size() &&
+        text.starts_with(kEnvelopeOpen) && text.ends_with(kEnvelopeClose)) {
+        return ApiData(ApiData::Kept{answer->status, std::move(answer->bytes), answer->body_begin});
     }
-    auto value = decode_answer(*answer);
+    auto value = decode_answer(answer->status, text);
     if (!value) return tl::unexpected(value.error());
     return ApiData(std::move(*value));
 }

@@ -10,6 +10,7 @@
 #include <tl/expected.hpp>
 #include <variant>
 
+#include "common/byte_buffer.h"
 #include "common/data_dir.h"
 
 namespace orvane {
@@ -44,28 +45,39 @@ ClientResult<nlohmann::json> api_request(const std::filesystem::path& data_dir,
                                          std::string_view method, std::string_view path,
                                          const std::optional<nlohmann::json>& body);
 
-// The data of a successful answer. When the answer is the local API's success envelope in the
-// compact writer's layout (as it sends them), the data is held as the compact text it arrived in,
-// so that callers can print or re-lay it without building a value; otherwise as the value that
-// api_request gives. Both forms stand for the same value.
+// The data of a successful answer. When the answer is the local API's success envelope as it
+// sends them ({"data":...,"ok":true}, compact), the answer is kept whole as it arrived and the
+// data is read from it in place: callers check and print or re-lay it in one pass, without
+// building a value, and fall back to value() when the text is not in the compact layout (which
+// also reports a bad answer as api_request does). Otherwise the data is the value that
+// api_request gives.
 class ApiData {
   public:
     ApiData(nlohmann::json value) : m_form(std::move(value)) {}
-    static ApiData from_compact(std::string text);
 
-    // The compact text, when that is the form held.
-    const std::string* compact() const;
-    // The data as a value (read from the compact text when that is the form held).
-    nlohmann::json value() const;
-    // write_json_compact of the data.
-    std::string compact_text() const;
+    // The data's text inside the kept answer, when that is the form held; not yet checked.
+    std::optional<std::string_view> compact() const;
+    // The whole kept answer, {"data":<compact()>,"ok":true}.
+    std::optional<std::string_view> envelope() const;
+    // The data as a value, read from the kept answer when that is the form held: with the errors
+    // api_request gives for that answer.
+    ClientResult<nlohmann::json> value() const;
 
   private:
-    ApiData() = default;
-    std::variant<nlohmann::json, std::string> m_form;
+    friend ClientResult<ApiData> api_request_data(const std::filesystem::path&, std::string_view,
+                                                  std::string_view,
+                                                  const std::optional<nlohmann::json>&);
+    // A success answer as it arrived: its head and body in one block.
+    struct Kept {
+        unsigned status = 0;
+        ByteBuffer bytes;
+        std::size_t body_begin = 0;
+    };
+    explicit ApiData(Kept kept) : m_form(std::move(kept)) {}
+    std::variant<nlohmann::json, Kept> m_form;
 };
 
-// As api_request, with the same errors, but keeping a success's data in the text it came in.
+// As api_request, with the same errors, but keeping a success's answer whole as it came.
 ClientResult<ApiData> api_request_data(const std::filesystem::path& data_dir,
                                        std::string_view method, std::string_view path,
                                        const std::optional<nlohmann::json>& body);

@@ -16,8 +16,8 @@ CliResult<ApiData> cli_list(const CliArgs& args, const CliRun& run);
 std::string render_status_text(const nlohmann::json& data);
 std::string render_summary_text(const nlohmann::json& data);
 std::string render_list_text(const nlohmann::json& data);
-// The same lines, read straight from the data's compact text when that is the form it holds.
-std::string render_list_text(const ApiData& data);
+// The same lines, read straight from the answer in one pass when it has the compact layout.
+CliResult<CliText> render_list_text(const ApiData& data, bool json);
 
 // Creating and editing tasks.
 CliResult<ApiData> cli_add(const CliArgs& args, const CliRun& run);
@@ -33,7 +33,7 @@ CliResult<ApiData> cli_subtask(const CliArgs& args, const CliRun& run);
 
 // Drops every "--json" (setting the json flag), runs the command named by the first remaining
 // argument and returns the text to print.
-CliResult<std::string> cli_dispatch(const CliArgs& arguments, const std::filesystem::path& data_dir,
-                                    const CliEnvironment& environment);
+CliResult<CliText> cli_dispatch(const CliArgs& arguments, const std::filesystem::path& data_dir,
+                                const CliEnvironment& environment);
 
 }  // namespace orvane

@@ -97,13 +97,27 @@ std::string cli_indented_json(const nlohmann::json& data) {
     return escape_terminal_controls(write_json_pretty(data), LineFeeds::keep);
 }
 
-std::string cli_indented_json(const ApiData& data) {
-    const std::string* compact = data.compact();
-    if (!compact) return cli_indented_json(data.value());
-    std::string pretty;
-    pretty.reserve(compact->size() + compact->size() / 2);
-    append_pretty_from_compact(pretty, *compact);
-    return escape_terminal_controls(pretty, LineFeeds::keep);
+std::string_view CliText::view() const {
+    if (const auto* text = std::get_if<std::string>(&m_owner)) return *text;
+    if (const auto* bytes = std::get_if<ByteBuffer>(&m_owner)) return bytes->view();
+    return m_part;
+}
+
+CliResult<nlohmann::json> cli_data_value(const ApiData& data, bool json) {
+    auto value = data.value();
+    if (!value) return tl::unexpected(cli_client_error(value.error(), json));
+    return std::move(*value);
+}
+
+CliResult<CliText> cli_indented_json(const ApiData& data, bool json) {
+    if (const auto compact = data.compact()) {
+        ByteBuffer pretty;
+        if (append_pretty_if_compact(pretty, *compact, PrettyFor::terminal))
+            return CliText(std::move(pretty));
+    }
+    auto value = cli_data_value(data, json);
+    if (!value) return tl::unexpected(value.error());
+    return CliText(cli_indented_json(*value));
 }
 
 CliResult<ApiData> cli_request(const CliRun& run, std::string_view method, std::string_view path,

@@ -9,9 +9,11 @@
 #include <optional>
 #include <string>
 #include <tl/expected.hpp>
+#include <variant>
 #include <vector>
 
 #include "api_client/api_client.h"
+#include "common/byte_buffer.h"
 #include "common/data_dir.h"
 #include "common/result.h"
 
@@ -83,9 +85,29 @@ CliResult<std::optional<std::string>> cli_walk_arguments(const CliArgs& args, bo
 // {"error":{...},"ok":false} with "--json", else "[CODE] message".
 std::string cli_format_error(const CliError& error);
 
+// What a successful command prints: a text of its own, or a part of the answer it came in,
+// printed from there without a copy.
+class CliText {
+  public:
+    CliText(std::string text) : m_owner(std::move(text)) {}
+    CliText(ByteBuffer bytes) : m_owner(std::move(bytes)) {}
+    // `part` lies inside the answer that `data` keeps.
+    CliText(ApiData data, std::string_view part) : m_owner(std::move(data)), m_part(part) {}
+
+    std::string_view view() const;
+
+  private:
+    std::variant<std::string, ByteBuffer, ApiData> m_owner;
+    std::string_view m_part;
+};
+
 // The data as indented JSON for the terminal: controls that JSON leaves raw (DEL, C1) escaped.
 std::string cli_indented_json(const nlohmann::json& data);
-std::string cli_indented_json(const ApiData& data);
+// The same of an answer's data, laid straight from the answer when it has the compact layout;
+// the request's error when the answer turns out bad.
+CliResult<CliText> cli_indented_json(const ApiData& data, bool json);
+// The data as a value, an answer that turns out bad failing as its request would have.
+CliResult<nlohmann::json> cli_data_value(const ApiData& data, bool json);
 
 // The one request of a command, its ClientError turned into a CliError.
 CliResult<ApiData> cli_request(const CliRun& run, std::string_view method, std::string_view path,

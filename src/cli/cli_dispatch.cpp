@@ -1,9 +1,13 @@
 // The command-line client's entry: "--json", the data directory, the command word, the
 // output envelope and the exit code.
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <initializer_list>
+#include <vector>
 
+#include "api_client/compact_json.h"
 #include "cli/cli_commands.h"
 #include "cli/notify.h"
 #include "cli/run_cli.h"
@@ -14,7 +18,15 @@ namespace orvane {
 namespace {
 
 using Command = CliResult<ApiData> (*)(const CliArgs&, const CliRun&);
-using Renderer = std::string (*)(const ApiData&);
+using Renderer = CliResult<CliText> (*)(const ApiData&, bool json);
+
+// A text form rendered from the data's value.
+template <std::string (*render)(const nlohmann::json&)>
+CliResult<CliText> from_value(const ApiData& data, bool json) {
+    auto value = cli_data_value(data, json);
+    if (!value) return tl::unexpected(value.error());
+    return CliText(render(*value));
+}
 
 struct CommandEntry {
     const char* word;
@@ -23,9 +35,9 @@ struct CommandEntry {
 };
 
 constexpr CommandEntry kCommands[] = {
-    {"status", cli_status, [](const ApiData& data) { return render_status_text(data.value()); }},
-    {"summary", cli_summary, [](const ApiData& data) { return render_summary_text(data.value()); }},
-    {"list", cli_list, [](const ApiData& data) { return render_list_text(data); }},
+    {"status", cli_status, from_value<render_status_text>},
+    {"summary", cli_summary, from_value<render_summary_text>},
+    {"list", cli_list, render_list_text},
     {"add", cli_add, nullptr},
     {"batch-add", cli_batch_add, nullptr},
     {"update", cli_update, nullptr},
@@ -36,26 +48,55 @@ constexpr CommandEntry kCommands[] = {
     {"subtask", cli_subtask, nullptr},
 };
 
-std::string success_text(const ApiData& data, bool json, Renderer render) {
-    // The envelope keeps the data's compact text as it came: {"data":...,"ok":true}.
-    if (json) return "{\"data\":" + data.compact_text() + ",\"ok\":true}";
-    return render ? render(data) : cli_indented_json(data);
+CliResult<CliText> success_text(ApiData data, bool json, Renderer render) {
+    if (!json) return render ? render(data, json) : cli_indented_json(data, json);
+    // The envelope {"data":...,"ok":true} is the answer itself when the answer has the compact
+    // layout: it is printed as it came.
+    const auto envelope = data.envelope();
+    if (envelope && is_compact_layout(*data.compact())) {
+        const std::string_view whole = *envelope;
+        return CliText(std::move(data), whole);
+    }
+    auto value = cli_data_value(data, json);
+    if (!value) return tl::unexpected(value.error());
+    return CliText("{\"data\":" + write_json_compact(*value) + ",\"ok\":true}");
 }
 
-bool write_all(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
+// Writes the pieces in order, whole; false when the stream fails.
+bool write_all(int fd, std::initializer_list<std::string_view> pieces) {
+    std::vector<iovec> left;
+    for (std::string_view piece : pieces) {
+        if (!piece.empty()) left.push_back({const_cast<char*>(piece.data()), piece.size()});
+    }
+    std::size_t first = 0;
+    while (first < left.size()) {
+        const ssize_t written =
+            ::writev(fd, left.data() + first, static_cast<int>(left.size() - first));
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(written));
+        auto done = static_cast<std::size_t>(written);
+        while (first < left.size() && done >= left[first].iov_len) done -= left[first++].iov_len;
+        if (first < left.size()) {
+            left[first].iov_base = static_cast<char*>(left[first].iov_base) + done;
+            left[first].iov_len -= done;
+        }
     }
     return true;
 }
 
+// One run: its printed text on success, or its error.
+CliResult<CliText> run_once(const CliArgs& arguments, const CliEnvironment& environment) {
+    bool json = false;
+    for (const std::string& arg : arguments) json = json || arg == "--json";
+    auto data_dir = resolve_data_dir(environment.env);
+    if (!data_dir) return tl::unexpected(cli_client_error(data_dir.error(), json));
+    return cli_dispatch(arguments, *data_dir, environment);
+}
+
 }  // namespace
 
-CliResult<std::string> cli_dispatch(const CliArgs& arguments, const std::filesystem::path& data_dir,
-                                    const CliEnvironment& environment) {
+CliResult<CliText> cli_dispatch(const CliArgs& arguments, const std::filesystem::path& data_dir,
+                                const CliEnvironment& environment) {
     CliArgs args;
     bool json = false;
     for (const std::string& arg : arguments) {
@@ -67,7 +108,7 @@ CliResult<std::string> cli_dispatch(const CliArgs& arguments, const std::filesys
     }
     if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") {
         if (json) return success_text(nlohmann::json{{"help", cli_usage_text()}}, true, nullptr);
-        return cli_usage_text();
+        return CliText(cli_usage_text());
     }
     const std::string& word = args[0];
     const CliArgs rest(args.begin() + 1, args.end());
@@ -77,13 +118,13 @@ CliResult<std::string> cli_dispatch(const CliArgs& arguments, const std::filesys
         if (!request) return tl::unexpected(request.error());
         auto data = cli_request(run, "POST", request->path, request->body);
         if (!data) return tl::unexpected(data.error());
-        return success_text(*data, json, nullptr);
+        return success_text(std::move(*data), json, nullptr);
     }
     for (const CommandEntry& command : kCommands) {
         if (word != command.word) continue;
         auto data = command.run(rest, run);
         if (!data) return tl::unexpected(data.error());
-        return success_text(*data, json, command.render);
+        return success_text(std::move(*data), json, command.render);
     }
     return tl::unexpected(
         CliError{"UNKNOWN_COMMAND",
@@ -91,15 +132,10 @@ CliResult<std::string> cli_dispatch(const CliArgs& arguments, const std::filesys
 }
 
 CliOutcome run_cli_in(const CliArgs& arguments, const CliEnvironment& environment) {
-    bool json = false;
-    for (const std::string& arg : arguments) json = json || arg == "--json";
     CliOutcome outcome;
-    auto data_dir = resolve_data_dir(environment.env);
-    CliResult<std::string> result = data_dir
-                                        ? cli_dispatch(arguments, *data_dir, environment)
-                                        : tl::unexpected(cli_client_error(data_dir.error(), json));
+    auto result = run_once(arguments, environment);
     if (result) {
-        outcome.out = *result + "\n";
+        outcome.out = std::string(result->view()) + "\n";
         return outcome;
     }
     outcome.exit_code = 1;
@@ -108,12 +144,13 @@ CliOutcome run_cli_in(const CliArgs& arguments, const CliEnvironment& environmen
 }
 
 int run_cli(const std::vector<std::string>& arguments) {
-    const CliOutcome outcome = run_cli_in(arguments, process_cli_environment());
+    const auto result = run_once(arguments, process_cli_environment());
     // A closed standard stream leaves nothing more to do than to report the failure by the
-    // exit code.
-    const bool written =
-        write_all(STDOUT_FILENO, outcome.out) && write_all(STDERR_FILENO, outcome.err);
-    return written ? outcome.exit_code : 1;
+    // exit code. A large answer is written from where it lies, its line feed beside it.
+    if (result) return write_all(STDOUT_FILENO, {result->view(), "\n"}) ? 0 : 1;
+    const std::string text = cli_format_error(result.error()) + "\n";
+    write_all(result.error().json ? STDOUT_FILENO : STDERR_FILENO, {text});
+    return 1;
 }
 
 }  // namespace orvane

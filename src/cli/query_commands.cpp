@@ -1,8 +1,10 @@
 // status, summary and list: one GET each, with their short text forms.
+#include <charconv>
 #include <cstdint>
 #include <limits>
 
 #include "api_client/compact_json.h"
+#include "api_client/compact_walk.h"
 #include "cli/cli_commands.h"
 #include "cli/terminal_text.h"
 #include "records/json_text.h"
@@ -121,6 +123,110 @@ CliResult<ApiData> cli_list(const CliArgs& args, const CliRun& run) {
 
 namespace {
 
+// The fields of one task that its line shows, as they stand in the answer (string values with
+// their quotes); absent ones take the line's defaults.
+struct TaskFields {
+    std::string_view status;
+    std::string_view priority;
+    std::string_view title;
+    std::string_view scheduled_date;
+    std::string_view id;
+    std::optional<std::int64_t> estimate;
+};
+
+// Lays the lines of a task list as the walk of its compact text tells its tokens: each element's
+// members are read where they stand, and its line is written when the element ends.
+class TaskLineSink {
+  public:
+    explicit TaskLineSink(ByteBuffer& out) : m_out(out) {}
+
+    void open(char bracket) {
+        ++m_depth;
+        if (m_depth == 2) {
+            m_task = TaskFields{};
+            m_key = {};
+            m_object = bracket == '{';
+        }
+    }
+    void close(char) {
+        if (m_depth == 2) line();
+        --m_depth;
+    }
+    void empty(std::string_view) { element_without_members(); }
+    void key(std::string_view key) {
+        if (m_depth == 2) m_key = key;
+    }
+    void string(std::string_view literal) {
+        if (m_depth == 1) return element_without_members();
+        if (m_depth != 2 || !m_object) return;
+        if (m_key == "id") {
+            m_task.id = literal;
+        } else if (m_key == "priority") {
+            m_task.priority = literal;
+        } else if (m_key == "scheduledDate") {
+            m_task.scheduled_date = literal;
+        } else if (m_key == "status") {
+            m_task.status = literal;
+        } else if (m_key == "title") {
+            m_task.title = literal;
+        }
+    }
+    void atom(std::string_view token) {
+        if (m_depth == 1) return element_without_members();
+        if (m_depth == 2 && m_object && m_key == "estimatedMin")
+            m_task.estimate = compact_signed_integer(token);
+    }
+    void comma() {}
+
+  private:
+    // An element that is no object (or an empty one) shows every default.
+    void element_without_members() {
+        if (m_depth != 1) return;
+        m_task = TaskFields{};
+        line();
+    }
+
+    void shown(std::string_view literal, std::string_view fallback) {
+        if (literal.empty()) {
+            m_out.append(fallback);
+        } else {
+            append_shown_literal(m_out, literal);
+        }
+    }
+
+    void line() {
+        if (m_lines++ > 0) m_out.push_back('\n');
+        const char mark = m_task.status == "\"completed\""   ? 'x'
+                          : m_task.status == "\"abandoned\"" ? '-'
+                                                             : ' ';
+        const char head[] = {'[', mark, ']', ' ', '['};
+        m_out.append(std::string_view(head, sizeof head));
+        shown(m_task.priority, "P2");
+        m_out.append("] ");
+        shown(m_task.title, "");
+        m_out.append(" \u2014 ");
+        shown(m_task.scheduled_date, "");
+        m_out.append(" [");
+        shown(m_task.id, "");
+        m_out.push_back(']');
+        if (m_task.estimate) {
+            m_out.append(" (");
+            char digits[24];
+            const auto written = std::to_chars(digits, digits + sizeof digits, *m_task.estimate);
+            m_out.append(std::string_view(digits, static_cast<std::size_t>(written.ptr - digits)));
+            m_out.append("m)");
+        }
+    }
+
+    ByteBuffer& m_out;
+    std::size_t m_depth = 0;
+    std::size_t m_lines = 0;
+    // The member being read of the element's object; none inside an element that is a list.
+    std::string_view m_key;
+    bool m_object = false;
+    TaskFields m_task;
+};
+
 // The fields of one task that its line shows; absent ones take the line's defaults.
 struct TaskLine {
     std::optional<std::string> status;
@@ -139,36 +245,6 @@ void append_task_line(std::string& text, const TaskLine& task) {
     text += "] [" + task.priority + "] " + task.title + " \u2014 " + task.scheduled_date + " [" +
             task.id + "]";
     if (task.estimate) text += " (" + std::to_string(*task.estimate) + "m)";
-}
-
-// The lines read straight from the answer's compact text, without building a value.
-std::string render_list_compact(std::string_view tasks) {
-    std::string text;
-    text.reserve(tasks.size() / 4);
-    for_each_compact_element(tasks, [&](std::string_view element) {
-        TaskLine task;
-        for_each_compact_member(element, [&](std::string_view key, std::string_view value) {
-            const auto shown = [&](std::string& field) {
-                if (auto decoded = compact_string(value))
-                    field = escape_terminal_controls(*decoded);
-            };
-            if (key == "estimatedMin") {
-                task.estimate = compact_signed_integer(value);
-            } else if (key == "id") {
-                shown(task.id);
-            } else if (key == "priority") {
-                shown(task.priority);
-            } else if (key == "scheduledDate") {
-                shown(task.scheduled_date);
-            } else if (key == "status") {
-                task.status = compact_string(value);
-            } else if (key == "title") {
-                shown(task.title);
-            }
-        });
-        append_task_line(text, task);
-    });
-    return text;
 }
 
 }  // namespace
@@ -193,11 +269,18 @@ std::string render_list_text(const nlohmann::json& data) {
     return text;
 }
 
-std::string render_list_text(const ApiData& data) {
-    const std::string* compact = data.compact();
-    if (!compact || compact->front() != '[') return render_list_text(data.value());
-    if (*compact == "[]") return "No tasks found.";
-    return render_list_compact(*compact);
+CliResult<CliText> render_list_text(const ApiData& data, bool json) {
+    const auto compact = data.compact();
+    if (compact && compact->size() > 2 && compact->front() == '[') {
+        // A line is about a seventh of its task's answer.
+        ByteBuffer text;
+        text.reserve(compact->size() / 6 + 64);
+        TaskLineSink sink(text);
+        if (compact_walk::walk(*compact, sink)) return CliText(std::move(text));
+    }
+    auto value = cli_data_value(data, json);
+    if (!value) return tl::unexpected(value.error());
+    return CliText(render_list_text(*value));
 }
 
 }  // namespace orvane

@@ -1,6 +1,7 @@
 // The MCP server loop over buffered descriptors, and the JSON-RPC handling of one line.
 #include "mcp_server/mcp_server.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -128,59 +129,77 @@ std::string jsonrpc_error(json id, int code, const std::string& message) {
                                    {"jsonrpc", "2.0"}});
 }
 
-std::optional<std::string> handle_mcp_line(std::string_view raw_line,
-                                           const std::filesystem::path& data_dir) {
+bool append_mcp_reply(ByteBuffer& reply, std::string_view raw_line,
+                      const std::filesystem::path& data_dir) {
+    const auto answer = [&](const std::string& text) {
+        reply.append(text);
+        return true;
+    };
     const std::string_view line = trim_unicode_space(raw_line);
-    if (line.empty()) return std::nullopt;
+    if (line.empty()) return false;
     // A line that is not UTF-8 is refused by the reader like any other unreadable text, so one
     // bad byte costs one error reply, not the session.
     auto parsed = parse_json_text(line, DuplicateKeys::keep_last);
-    if (!parsed) return jsonrpc_error(nullptr, -32700, "Parse error: " + parsed.error());
+    if (!parsed) return answer(jsonrpc_error(nullptr, -32700, "Parse error: " + parsed.error()));
     const json& request = *parsed;
     // Batches are not served; one error answers the whole array, so the client never waits for
     // replies that will not come.
-    if (request.is_array()) return jsonrpc_error(nullptr, -32600, "Invalid Request");
-    if (!request.is_object()) return std::nullopt;
+    if (request.is_array()) return answer(jsonrpc_error(nullptr, -32600, "Invalid Request"));
+    if (!request.is_object()) return false;
 
     auto id = request.find("id");
     auto method = request.find("method");
     const bool has_id = id != request.end();
     if (method == request.end() || !method->is_string()) {
-        if (!has_id) return std::nullopt;
-        return jsonrpc_error(*id, -32600, "Invalid Request: missing method");
+        if (!has_id) return false;
+        return answer(jsonrpc_error(*id, -32600, "Invalid Request: missing method"));
     }
     const std::string& name = method->get_ref<const std::string&>();
-    if (!has_id || name.rfind("notifications/", 0) == 0) return std::nullopt;
+    if (!has_id || name.rfind("notifications/", 0) == 0) return false;
 
     auto params_member = request.find("params");
     const json params = params_member == request.end() ? json::object() : *params_member;
-    if (name == "initialize") return success(*id, initialize_result(params));
-    if (name == "ping") return success(*id, json::object());
-    if (name == "tools/list") return success(*id, json{{"tools", tool_definitions()}});
+    if (name == "initialize") return answer(success(*id, initialize_result(params)));
+    if (name == "ping") return answer(success(*id, json::object()));
+    if (name == "tools/list") return answer(success(*id, json{{"tools", tool_definitions()}}));
     if (name == "tools/call") {
         const json* tool = nullptr;
         if (params.is_object()) {
             auto found = params.find("name");
             if (found != params.end() && found->is_string()) tool = &*found;
         }
-        if (tool == nullptr) return jsonrpc_error(*id, -32602, "Invalid params: missing tool name");
+        if (tool == nullptr)
+            return answer(jsonrpc_error(*id, -32602, "Invalid params: missing tool name"));
         json arguments = json::object();
         if (auto given = params.find("arguments"); given != params.end()) arguments = *given;
         // The result's text can be large (a whole task list): it is laid into the reply as
         // text, straight after the envelope's head.
-        std::string reply = "{\"id\":";
-        append_json_compact(reply, *id);
-        reply += ",\"jsonrpc\":\"2.0\",\"result\":";
+        std::string head = "{\"id\":";
+        append_json_compact(head, *id);
+        head += ",\"jsonrpc\":\"2.0\",\"result\":";
+        reply.append(head);
         append_tool_call_compact(reply, tool->get<std::string>(), arguments, data_dir);
-        reply += "}";
-        return reply;
+        reply.push_back('}');
+        return true;
     }
-    return jsonrpc_error(*id, -32601, "Method not found: " + name);
+    return answer(jsonrpc_error(*id, -32601, "Method not found: " + name));
+}
+
+std::optional<std::string> handle_mcp_line(std::string_view line,
+                                           const std::filesystem::path& data_dir) {
+    ByteBuffer reply;
+    if (!append_mcp_reply(reply, line, data_dir)) return std::nullopt;
+    return std::string(reply.view());
 }
 
 int serve_mcp(int in_fd, int out_fd, int err_fd, const std::filesystem::path& data_dir) {
     LineReader reader(in_fd);
     BufferedWriter writer(out_fd);
+    // A pipe's room is 64 KiB by default: a reply of megabytes then wakes the reader and the
+    // server in turn hundreds of times. Where the system allows, it holds up to 1 MiB.
+    static_cast<void>(::fcntl(out_fd, F_SETPIPE_SZ, 1 << 20));
+    // One reply buffer for the whole session: a reply of megabytes reuses the room of the last.
+    ByteBuffer reply;
     for (;;) {
         auto line = reader.next_line();
         if (!line) {
@@ -188,10 +207,10 @@ int serve_mcp(int in_fd, int out_fd, int err_fd, const std::filesystem::path& da
             return 1;
         }
         if (line->empty()) return 0;
-        auto reply = handle_mcp_line(*line, data_dir);
-        if (!reply) continue;
-        reply->push_back('\n');
-        if (auto error = writer.write(*reply)) {
+        reply.clear();
+        if (!append_mcp_reply(reply, *line, data_dir)) continue;
+        reply.push_back('\n');
+        if (auto error = writer.write(reply.view())) {
             diagnostic(err_fd, "stdout write error: " + os_error_text(*error));
             return 1;
         }

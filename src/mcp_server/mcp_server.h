@@ -5,6 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "common/byte_buffer.h"
 
 namespace orvane {
 
@@ -14,6 +17,9 @@ std::string jsonrpc_error(nlohmann::json id, int code, const std::string& messag
 // The reply text (without line feed) to one line of input, or none for lines that get none.
 std::optional<std::string> handle_mcp_line(std::string_view line,
                                            const std::filesystem::path& data_dir);
+// The same reply appended to `reply`; false for lines that get none.
+bool append_mcp_reply(ByteBuffer& reply, std::string_view line,
+                      const std::filesystem::path& data_dir);
 
 // Serves the descriptors until the end of input (0) or an input or output failure (1).
 // Diagnostics go to `err_fd`.

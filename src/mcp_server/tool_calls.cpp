@@ -199,20 +199,33 @@ json call_tool(const std::string& name, const json& arguments,
         api_request(data_dir, request->method, request->path, request->body));
 }
 
-void append_tool_call_compact(std::string& out, const std::string& name, const json& arguments,
+namespace {
+
+void append_compact(ByteBuffer& out, const json& value) {
+    std::string text;
+    append_json_compact(text, value);
+    out.append(text);
+}
+
+}  // namespace
+
+void append_tool_call_compact(ByteBuffer& out, const std::string& name, const json& arguments,
                               const std::filesystem::path& data_dir) {
     auto request = tool_request(name, arguments);
-    if (!request) return append_json_compact(out, request.error());
+    if (!request) return append_compact(out, request.error());
     auto data = api_request_data(data_dir, request->method, request->path, request->body);
-    if (!data) return append_json_compact(out, tool_result_from_api(tl::unexpected(data.error())));
-    const std::string* compact = data->compact();
-    if (!compact) return append_json_compact(out, tool_result_from_api(data->value()));
-    // {"content":[{"text":<the data as indented JSON>,"type":"text"}],"isError":false}
-    // Room for the indented text and what follows it (the envelope's end and a line feed).
-    out.reserve(out.size() + compact->size() * 2 + 64);
-    out += "{\"content\":[{\"text\":";
-    append_pretty_literal_from_compact(out, *compact);
-    out += ",\"type\":\"text\"}],\"isError\":false}";
+    if (!data) return append_compact(out, tool_result_from_api(tl::unexpected(data.error())));
+    if (const auto compact = data->compact()) {
+        // {"content":[{"text":<the data as indented JSON>,"type":"text"}],"isError":false}
+        const std::size_t before = out.size();
+        out.append("{\"content\":[{\"text\":");
+        if (append_pretty_if_compact(out, *compact, PrettyFor::literal)) {
+            out.append(",\"type\":\"text\"}],\"isError\":false}");
+            return;
+        }
+        out.truncate(before);
+    }
+    append_compact(out, tool_result_from_api(data->value()));
 }
 
 }  // namespace orvane

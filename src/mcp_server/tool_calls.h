@@ -8,6 +8,7 @@
 #include <tl/expected.hpp>
 
 #include "api_client/api_client.h"
+#include "common/byte_buffer.h"
 
 namespace orvane {
 
@@ -24,8 +25,9 @@ nlohmann::json call_tool(const std::string& name, const nlohmann::json& argument
                          const std::filesystem::path& data_dir);
 // The same tool result as compact JSON text, appended to `out` (so that a caller can lay the
 // reply around it without a copy). A success's data that arrived in the compact layout is
-// re-laid into the result's text straight from the answer, without building a value.
-void append_tool_call_compact(std::string& out, const std::string& name,
+// checked and re-laid into the result's text in one pass straight from the answer, without
+// building a value.
+void append_tool_call_compact(ByteBuffer& out, const std::string& name,
                               const nlohmann::json& arguments,
                               const std::filesystem::path& data_dir);
 

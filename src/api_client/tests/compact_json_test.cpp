@@ -34,15 +34,15 @@ TEST(CompactJson, RecognisedTextIsExactlyWhatTheWritersMakeOfItsValue) {
         const auto value = parse_json_text(text);
         ASSERT_TRUE(value) << text;
         EXPECT_EQ(write_json_compact(*value), text);
-        std::string pretty;
-        append_pretty_from_compact(pretty, text);
-        EXPECT_EQ(pretty, write_json_pretty(*value)) << text;
-        std::string literal;
-        append_pretty_literal_from_compact(literal, text);
+        const std::string pretty = write_json_pretty(*value);
+        ByteBuffer laid;
+        ASSERT_TRUE(append_pretty_if_compact(laid, text, PrettyFor::text)) << text;
+        EXPECT_EQ(laid.view(), pretty) << text;
+        ByteBuffer literal;
+        ASSERT_TRUE(append_pretty_if_compact(literal, text, PrettyFor::literal)) << text;
         std::string expected_literal;
         append_json_string(expected_literal, pretty);
-        EXPECT_EQ(literal, expected_literal) << text;
-        EXPECT_EQ(compact_value_end(text, 0), text.size()) << text;
+        EXPECT_EQ(literal.view(), expected_literal) << text;
     }
     const std::string deep = nested + std::string(60, ']');
     EXPECT_TRUE(is_compact_layout(deep));
@@ -83,24 +83,43 @@ TEST(CompactJson, EverythingElseIsLeftToTheReader) {
         {"a cut literal", "[tru]"},
         {"nesting deeper than the reader's limit", std::string(130, '[') + std::string(130, ']')},
     };
-    for (const auto& [what, text] : refused) EXPECT_FALSE(is_compact_layout(text)) << what;
+    for (const auto& [what, text] : refused) {
+        EXPECT_FALSE(is_compact_layout(text)) << what;
+        // Laying out stops at the fault and leaves what was there before.
+        ByteBuffer out;
+        out.append("kept");
+        for (const PrettyFor kind : {PrettyFor::text, PrettyFor::terminal, PrettyFor::literal}) {
+            EXPECT_FALSE(append_pretty_if_compact(out, text, kind)) << what;
+            EXPECT_EQ(out.view(), "kept") << what;
+        }
+    }
 }
 
-TEST(CompactJson, MembersElementsAndScalarsReadInPlace) {
-    const std::string text = R"([{"a":"x\"y\u0001","b":[1,{"c":2}],"n":-7},3,"s"])";
+// What a terminal is shown of texts that arrive in the compact layout: the controls that JSON
+// escapes keep their escapes, DEL and the C1 controls get theirs, and only an escaped quote or
+// backslash is unescaped.
+TEST(CompactJson, TerminalTextsShowEveryControlVisibly) {
+    const std::pair<std::string, std::string> literals[] = {
+        {R"("plain é 中文 😀")", "plain é 中文 😀"},
+        {R"("q \" b \\ s / t")", R"(q " b \ s / t)"},
+        {R"("\b\t\n\f\r \u0000\u001b[2J")", R"(\b\t\n\f\r \u0000\u001b[2J)"},
+        {"\"DEL \x7f C1 \xC2\x85\xC2\x9b and \xC2\xA0 no-break\"",
+         R"(DEL \u007f C1 \u0085\u009b and )"
+         "\xC2\xA0 no-break"},
+        {R"("")", ""},
+    };
+    for (const auto& [literal, shown] : literals) {
+        ByteBuffer out;
+        append_shown_literal(out, literal);
+        EXPECT_EQ(out.view(), shown) << literal;
+    }
+    // Indented for the terminal: the same escapes in keys and values, the layout's own line
+    // feeds kept.
+    const std::string text = "{\"k\x7f\":[\"v\xC2\x9b\",1]}";
     ASSERT_TRUE(is_compact_layout(text));
-    std::vector<std::string> elements;
-    for_each_compact_element(text, [&](std::string_view e) { elements.emplace_back(e); });
-    ASSERT_EQ(elements, (std::vector<std::string>{R"({"a":"x\"y\u0001","b":[1,{"c":2}],"n":-7})",
-                                                  "3", R"("s")"}));
-    std::vector<std::pair<std::string, std::string>> members;
-    for_each_compact_member(elements[0], [&](std::string_view key, std::string_view value) {
-        members.emplace_back(key, value);
-    });
-    EXPECT_EQ(members, (std::vector<std::pair<std::string, std::string>>{
-                           {"a", R"("x\"y\u0001")"}, {"b", R"([1,{"c":2}])"}, {"n", "-7"}}));
-    EXPECT_EQ(compact_string(members[0].second), std::string("x\"y\x01"));
-    EXPECT_EQ(compact_string("3"), std::nullopt);
+    ByteBuffer out;
+    ASSERT_TRUE(append_pretty_if_compact(out, text, PrettyFor::terminal));
+    EXPECT_EQ(out.view(), "{\n  \"k\\u007f\": [\n    \"v\\u009b\",\n    1\n  ]\n}");
     EXPECT_EQ(compact_signed_integer("-7"), -7);
     EXPECT_EQ(compact_signed_integer("9223372036854775807"), INT64_MAX);
     for (const char* not_signed : {"9223372036854775808", "5.0", "1e+16", R"("5")", "null"})
