@@ -55,7 +55,8 @@ fi
 tools="$bench_root/build/release/bench/memory"
 cmake -S "$bench_root" -B "$bench_root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DORVANE_TESTS=OFF >/dev/null
-cmake --build "$bench_root/build/release" --target bench_static_page bench_damage_count >/dev/null
+cmake --build "$bench_root/build/release" --target bench_static_page bench_damage_count sni_watcher \
+    >/dev/null
 start_xvfb
 openbox > "$bench_work/openbox.log" 2>&1 &
 openbox_pid=$!
@@ -64,10 +65,13 @@ xcompmgr > "$bench_work/xcompmgr.log" 2>&1 &
 compositor_pid=$!
 # The X screen saver comes only when the benchmark asks for it.
 xset s off
+# A panel's StatusNotifierWatcher, so that the tray's menu is on the session bus.
+"$bench_root/build/release/src/shell/sni_watcher" > "$bench_work/watcher.out" 2>&1 &
+watcher_pid=$!
 ref_pid=
 cleanup_all() {
     [[ -z "$ref_pid" ]] || kill "$ref_pid" 2>/dev/null || true
-    kill "$compositor_pid" "$openbox_pid" 2>/dev/null || true
+    kill "$watcher_pid" "$compositor_pid" "$openbox_pid" 2>/dev/null || true
     bench_cleanup
 }
 trap cleanup_all EXIT
@@ -173,35 +177,19 @@ look_at_panel() {
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
 }
 
-# The connection of the application that serves the tray's menu on the session bus.
-tray_bus() {
-    local name pid
-    for name in $(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-        --method org.freedesktop.DBus.ListNames | grep -o "':[0-9.]*'" | tr -d "'"); do
-        pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-            --method org.freedesktop.DBus.GetConnectionUnixProcessID "$name" 2>/dev/null \
-            | sed -E 's/.* ([0-9]+),.*/\1/')
-        [[ "$pid" == "$app_pid" ]] || continue
-        if gdbus introspect --session --dest "$name" \
-            --object-path /org/ayatana/NotificationItem/main_tray/Menu 2>/dev/null \
-            | grep -q com.canonical.dbusmenu; then
-            echo "$name"
-            return
-        fi
-    done
-}
-
-# Clicks the tray's presentation do-not-disturb item (its one check item) as a tray host would.
+# Clicks the tray's presentation do-not-disturb item (its one check item) as a panel would: over
+# the menu of the item that registered last with the watcher (the running application's).
 toggle_presentation_dnd() {
-    local bus menu=/org/ayatana/NotificationItem/main_tray/Menu layout id
-    bus=$(tray_bus)
-    [[ -n "$bus" ]] || { echo "the tray's menu is not on the session bus" >&2; return 1; }
-    layout=$(gdbus call --session --dest "$bus" --object-path "$menu" \
+    local service layout id
+    service=$(grep '^registered ' "$bench_work/watcher.out" | tail -n1 | cut -d' ' -f2)
+    [[ -n "$service" ]] || { echo "the tray did not register with the watcher" >&2; return 1; }
+    layout=$(gdbus call --session --dest "$service" --object-path /MenuBar \
         --method com.canonical.dbusmenu.GetLayout -- 0 -1 "@as []")
-    id=$(grep -oE "\(([0-9]+), \{'toggle-state'" <<< "$layout" | grep -oE '[0-9]+' | head -n1)
+    id=$(grep -oE "\(([0-9]+), \{[^}]*'toggle-type'" <<< "$layout" | grep -oE '^\([0-9]+' | tr -d '(' \
+        | head -n1)
     [[ -n "$id" ]] || { echo "no check item in the tray's menu" >&2; return 1; }
-    gdbus call --session --dest "$bus" --object-path "$menu" --method com.canonical.dbusmenu.Event \
-        -- "$id" clicked "<0>" 0 >/dev/null
+    gdbus call --session --dest "$service" --object-path /MenuBar \
+        --method com.canonical.dbusmenu.Event -- "$id" clicked "<0>" 0 >/dev/null
 }
 
 visible_windows() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
