@@ -24,9 +24,10 @@ if [ "${#missing[@]}" -gt 0 ]; then
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# The npm packages of the pages and of the clients' end-to-end test, exactly as their lockfiles
-# record them; a folder is skipped when its lockfile has not changed since its last install.
-for folder in web tests/e2e_clients; do
+# The npm packages of the pages, of the clients' end-to-end test and of the real-window page
+# suite, exactly as their lockfiles record them; a folder is skipped when its lockfile has not
+# changed since its last install.
+for folder in web tests/e2e_clients tests/e2e_webdriver; do
   dir="$root/$folder"
   [ -f "$dir/package-lock.json" ] || continue
   stamp="$dir/node_modules/.orvane-lock"

@@ -8,6 +8,11 @@
 #                                -R Routes, -R 'CommandTable.*Quit', -R include_direction
 #   scripts/test.sh --pages [path...]
 #                                the pages' typecheck and Vitest suites alone (a path narrows them)
+#   scripts/test.sh --webdriver [flow file...]
+#                                builds the test executable and runs the pages in its real windows
+#                                through WebKitGTK's WebDriver service (tests/e2e_webdriver); a
+#                                failing flow keeps its screenshots, page texts and the
+#                                application's output in build/webdriver-artifacts
 # ORVANE_JOBS sets the number of parallel build and test jobs (default: every core).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -15,9 +20,17 @@ jobs=${ORVANE_JOBS:-$(nproc)}
 build="$root/build/test"
 
 native_build() {
+    # The test build alone has the mode in which the WebDriver service drives the windows.
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_WERROR=ON \
-        -DORVANE_SANITIZE=ON >/dev/null
+        -DORVANE_SANITIZE=ON -DORVANE_AUTOMATION=ON >/dev/null
     cmake --build "$build" -j "$jobs"
+}
+
+webdriver_tests() {
+    export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    ORVANE_XVFB_SCREEN=1920x1080 "$root/tests/gui/run_under_xvfb.sh" \
+        bash "$root/tests/e2e_webdriver/run.sh" "$build/orvane" "$@"
 }
 
 native_tests() {
@@ -45,9 +58,15 @@ case ${1:-} in
         pages_tests "$@"
         exit
         ;;
+    --webdriver)
+        shift
+        native_build
+        webdriver_tests "$@"
+        exit
+        ;;
     "") ;;
     *)
-        echo "usage: scripts/test.sh [-R <regex> | --pages [path...]]" >&2
+        echo "usage: scripts/test.sh [-R <regex> | --pages [path...] | --webdriver [flow...]]" >&2
         exit 2
         ;;
 esac
@@ -62,6 +81,8 @@ native_build
 # fails is run once more, so a machine that is busy for a moment does not fail the run, while a
 # test that fails twice still does.
 native_tests --repeat until-pass:2 || status=1
+# The pages in the real application's windows; no flow is run a second time.
+(webdriver_tests) || status=1
 (pages_tests) || status=1
 # The built page in Debian's chromium, on the browser-preview store; a failed test gets one more try.
 (cd "$root/web" && npm run --silent e2e -- --retry 1) || status=1

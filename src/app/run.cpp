@@ -124,7 +124,7 @@ std::optional<int> claim_or_hand_over(InstanceClaim& claim) {
 
 }  // namespace
 
-int run_desktop_app() {
+int run_desktop_app(DesktopStart start) {
     // Kept for the process's life; the lock ends with it.
     static ShowRequests show_requests;
     g_unix_signal_add(kShowMainWindowSignal, on_show_request, &show_requests);
@@ -141,9 +141,9 @@ int run_desktop_app() {
     // The pages' local storage lives beside the database; without a data directory the set-up
     // step fails anyway and says why.
     const auto data_dir = app_data_dir(process_env());
-    auto desktop =
-        GtkDesktop::create(GtkDesktopOptions{configuration->assets, &commands, "orvane",
-                                             data_dir ? (*data_dir / "webview").string() : ""});
+    auto desktop = GtkDesktop::create(
+        GtkDesktopOptions{configuration->assets, &commands, "orvane",
+                          data_dir ? (*data_dir / "webview").string() : "", start.automation});
     if (!desktop) return fatal("error while building Orvane: " + desktop.error());
     GtkDesktop& gtk = **desktop;
 

@@ -4,6 +4,13 @@
 
 namespace orvane {
 
-int run_desktop_app();
+// How the desktop was started.
+struct DesktopStart {
+    // By WebKit's WebDriver service, in a build with the automation mode: the windows are made
+    // for its session (see GtkDesktopOptions::automation).
+    bool automation = false;
+};
+
+int run_desktop_app(DesktopStart start = {});
 
 }  // namespace orvane

@@ -4,4 +4,7 @@
 
 #include "app/run.h"
 
-extern "C" int orvane_desktop_main(void) { return orvane::run_desktop_app(); }
+extern "C" int orvane_desktop_main(int start_flags) {
+    return orvane::run_desktop_app(
+        {.automation = (start_flags & orvane::kDesktopStartAutomation) != 0});
+}

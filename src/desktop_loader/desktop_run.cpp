@@ -11,7 +11,7 @@ extern "C" const unsigned char orvane_desktop_image_end[];
 
 namespace orvane {
 
-int launch_embedded_desktop() {
+int launch_embedded_desktop(int start_flags) {
     const std::span<const unsigned char> image(orvane_desktop_image_begin,
                                                orvane_desktop_image_end);
     auto entry = load_desktop_image(image);
@@ -19,7 +19,7 @@ int launch_embedded_desktop() {
         std::fprintf(stderr, "Failed to load the desktop application: %s\n", entry.error().c_str());
         return kDesktopLoadFailureExitCode;
     }
-    return (*entry)();
+    return (*entry)(start_flags);
 }
 
 }  // namespace orvane

@@ -1,11 +1,23 @@
 // Mode choice and hand-over to the client, the MCP server or the desktop application.
 #include "desktop_loader/mode.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "cli/run_cli.h"
+#include "desktop_loader/desktop_entry.h"
 #include "desktop_loader/desktop_launcher.h"
 #include "mcp_server/run_mcp_server.h"
 
 namespace orvane {
+
+bool automation_mode_built() {
+#ifdef ORVANE_AUTOMATION
+    return true;
+#else
+    return false;
+#endif
+}
 
 ModeChoice choose_mode(const std::vector<std::string>& arguments) {
     ModeChoice choice;
@@ -21,6 +33,8 @@ ModeChoice choose_mode(const std::vector<std::string>& arguments) {
         choice.client_arguments.assign(arguments.begin() + 2, arguments.end());
     } else if (first == "mcp") {
         choice.mode = Mode::Mcp;
+    } else if (first == kAutomationArgument && automation_mode_built()) {
+        choice.automation = true;
     }
     return choice;
 }
@@ -36,7 +50,19 @@ int run_mode(const ModeChoice& choice) {
         case Mode::Desktop:
             break;
     }
-    return launch_embedded_desktop();
+    int start_flags = 0;
+    if (choice.automation) {
+        const char* driver = std::getenv("WEBKIT_INSPECTOR_SERVER");
+        if (driver == nullptr || *driver == '\0') {
+            std::fprintf(stderr,
+                         "%s is for the WebDriver service's start: WEBKIT_INSPECTOR_SERVER is not "
+                         "set\n",
+                         kAutomationArgument);
+            return 2;
+        }
+        start_flags |= kDesktopStartAutomation;
+    }
+    return launch_embedded_desktop(start_flags);
 }
 
 }  // namespace orvane

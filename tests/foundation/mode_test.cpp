@@ -44,5 +44,27 @@ TEST(ModeChoice, FirstArgumentAloneChoosesExactly) {
     }
 }
 
+// Only the WebDriver service's start of a build with the automation mode is an automation start;
+// elsewhere the argument is one more that the desktop ignores.
+TEST(ModeChoice, AutomationArgumentCountsOnlyFirstAndInABuildWithTheMode) {
+    const std::vector<std::pair<std::vector<std::string>, bool>> cases = {
+        {{"orvane", "--automation"}, automation_mode_built()},
+        {{"orvane", "--automation", "--extra"}, automation_mode_built()},
+        {{"orvane", "--automation="}, false},
+        {{"orvane", "--Automation"}, false},
+        {{"orvane", "x", "--automation"}, false},
+        {{"--automation"}, false},
+        {{"orvane", "cli", "--automation"}, false},
+    };
+    for (const auto& [arguments, automation] : cases) {
+        ModeChoice choice = choose_mode(arguments);
+        std::string label = arguments.size() > 1 ? arguments[1] : "(none)";
+        EXPECT_EQ(choice.automation, automation) << label;
+        if (arguments.size() > 1 && arguments[1] != "cli") {
+            EXPECT_EQ(choice.mode, Mode::Desktop) << label;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace orvane

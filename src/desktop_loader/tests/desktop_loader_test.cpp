@@ -22,7 +22,7 @@ TEST(DesktopLoader, RunsTheEntryOfAnObjectHeldInMemory) {
     ASSERT_FALSE(image.empty());
     auto entry = load_desktop_image(image);
     ASSERT_TRUE(entry) << entry.error();
-    EXPECT_EQ((*entry)(), 42);
+    EXPECT_EQ((*entry)(0), 42);
 }
 
 TEST(DesktopLoader, BytesThatAreNoObjectAreRefusedByTheLoader) {

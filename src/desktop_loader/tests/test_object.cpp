@@ -1,2 +1,2 @@
 // A stand-in desktop object for the loader's tests: its entry answers a known code.
-extern "C" __attribute__((visibility("default"))) int orvane_desktop_main(void) { return 42; }
+extern "C" __attribute__((visibility("default"))) int orvane_desktop_main(int) { return 42; }

@@ -63,8 +63,37 @@ Result<std::unique_ptr<GtkDesktop>> GtkDesktop::create(GtkDesktopOptions options
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
     webkit_web_context_register_uri_scheme(desktop->m_context, scheme.c_str(),
                                            &GtkDesktop::serve_page_request, desktop.get(), nullptr);
+    if (desktop->m_options.automation) desktop->allow_automation();
     return desktop;
 }
+
+#ifdef ORVANE_AUTOMATION
+// A WebDriver session drives the application's own windows: its browsing context is the main
+// window's view, and every window made afterwards joins the session as one more (its web view is
+// made controlled by automation, see GtkWebWindow::build). The session never opens a window of
+// its own.
+void GtkDesktop::allow_automation() {
+    m_automation = true;
+    webkit_web_context_set_automation_allowed(m_context, TRUE);
+    auto on_started = +[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+        WebKitApplicationInfo* info = webkit_application_info_new();
+        webkit_application_info_set_name(info, "orvane");
+        webkit_automation_session_set_application_info(session, info);
+        webkit_application_info_unref(info);
+        g_signal_connect(session, "create-web-view", G_CALLBACK(&GtkDesktop::automation_web_view),
+                         data);
+    };
+    g_signal_connect(m_context, "automation-started", G_CALLBACK(+on_started), this);
+}
+
+WebKitWebView* GtkDesktop::automation_web_view(WebKitAutomationSession*, void* self) {
+    auto main = static_cast<GtkDesktop*>(self)->m_windows.find("main");
+    return main ? main->web_view() : nullptr;
+}
+#else
+// Builds without the automation mode never let a session in.
+void GtkDesktop::allow_automation() {}
+#endif
 
 GtkDesktop::~GtkDesktop() {
     m_queue->stop();  // waiting callers learn "shell stopped"

@@ -21,6 +21,8 @@
 
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitURISchemeRequest WebKitURISchemeRequest;
+typedef struct _WebKitAutomationSession WebKitAutomationSession;
+typedef struct _WebKitWebView WebKitWebView;
 
 namespace orvane {
 
@@ -35,6 +37,10 @@ struct GtkDesktopOptions {
     // Where the web views keep their website data (local storage and the rest), shared by every
     // window and kept across runs; empty leaves WebKit's own default place.
     std::string website_data_dir;
+    // Driven by WebKit's WebDriver service: the context allows automation and every window's web
+    // view is controlled by the session. Honoured only by builds with the automation mode
+    // (ORVANE_AUTOMATION); other builds have none of it.
+    bool automation = false;
 };
 
 class GtkDesktop : public Desktop {
@@ -72,16 +78,21 @@ class GtkDesktop : public Desktop {
     const std::shared_ptr<MainQueue>& queue() const { return m_queue; }
     const Bridge& bridge() const { return *m_bridge; }
     WebKitWebContext* web_context() const { return m_context; }
+    // Whether the windows' web views are made for a WebDriver session.
+    bool controlled_by_automation() const { return m_automation; }
 
   private:
     friend class GtkWebWindow;
     explicit GtkDesktop(GtkDesktopOptions options);
     static void serve_page_request(WebKitURISchemeRequest* request, void* self);
+    void allow_automation();
+    static WebKitWebView* automation_web_view(WebKitAutomationSession* session, void* self);
     void forget_window(const std::string& label);
 
     GtkDesktopOptions m_options;
     std::shared_ptr<MainQueue> m_queue;
     WebKitWebContext* m_context = nullptr;
+    bool m_automation = false;
     std::unique_ptr<Bridge> m_bridge;
     std::unique_ptr<GtkNotifications> m_notifications;
     std::unique_ptr<GtkMessageDialogs> m_dialogs;

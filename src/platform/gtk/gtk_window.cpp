@@ -250,9 +250,9 @@ Result<std::shared_ptr<GtkWebWindow>> GtkWebWindow::build(GtkDesktop& desktop,
     g_signal_connect(content, signal.c_str(), G_CALLBACK(on_script_message), self.get());
     self->m_content = content;
 
-    GtkWidget* view =
-        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", desktop.web_context(),
-                                "user-content-manager", content, nullptr));
+    GtkWidget* view = GTK_WIDGET(g_object_new(
+        WEBKIT_TYPE_WEB_VIEW, "web-context", desktop.web_context(), "user-content-manager", content,
+        "is-controlled-by-automation", desktop.controlled_by_automation() ? TRUE : FALSE, nullptr));
     g_object_unref(content);
     self->m_view = WEBKIT_WEB_VIEW(view);
     WebKitSettings* settings = webkit_web_view_get_settings(self->m_view);
