@@ -25,14 +25,8 @@ mkdir -p "$HOME"
 
 # openbox's own key bindings (Alt+Space opens its window menu) are left out: the window manager
 # is here for focus and stacking only.
-cat > "$work/openbox-rc.xml" <<'RC'
-<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
-  <keyboard></keyboard>
-</openbox_config>
-RC
-openbox --sm-disable --config-file "$work/openbox-rc.xml" > /dev/null 2>&1 &
+openbox --sm-disable --config-file "$(dirname "${BASH_SOURCE[0]}")/../gui/openbox-without-keys.xml" \
+    > /dev/null 2>&1 &
 pids+=($!)
 sleep 1
 

@@ -35,14 +35,7 @@ trap cleanup EXIT
 # Keep-above, focus and activation are the window manager's business, transparency the
 # compositor's: the windows are driven as a person's desktop shows them. openbox's own key
 # bindings are left out (it holds Alt+Space, the quick-capture shortcut, for its window menu).
-cat > "$work/openbox-rc.xml" <<'RC'
-<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
-  <keyboard></keyboard>
-</openbox_config>
-RC
-openbox --sm-disable --config-file "$work/openbox-rc.xml" >/dev/null 2>&1 &
+openbox --sm-disable --config-file "$root/tests/gui/openbox-without-keys.xml" >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 1 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
@@ -50,6 +43,8 @@ for _ in $(seq 1 100); do
 done
 xcompmgr >/dev/null 2>&1 &
 pids+=($!)
+# Keys pressed through xdotool on a busy machine must not repeat.
+xset r off
 
 # What the service hands down to the application it starts (see launch.sh).
 export ORVANE_WEBDRIVER_APP="$app"

@@ -16,6 +16,11 @@ const here = dirname(fileURLToPath(import.meta.url));
 
 export { By, Key, until };
 
+/** xdotool on the suite's display: the keys and windows as a person's keyboard and desktop have them. */
+export function xdotool(...args) {
+  return run("xdotool", args);
+}
+
 const driverUrl = required("ORVANE_WEBDRIVER_URL");
 const app = required("ORVANE_WEBDRIVER_APP");
 /** Where a failing flow leaves its screenshots, page text and the application's output. */
@@ -118,7 +123,15 @@ export class AppSession {
     if (pid) {
       await waitFor("the application to end", () => !alive(pid), 15000).catch((error) => console.error(error.message));
     }
-    rmSync(this.folder, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+    // The web engine's own processes may still write their caches for a moment.
+    await waitFor(
+      `the removal of ${this.folder}`,
+      () => {
+        rmSync(this.folder, { recursive: true, force: true });
+        return true;
+      },
+      10000,
+    );
   }
 
   /** The application's process, from the local API's discovery file. */
@@ -135,13 +148,33 @@ export class AppSession {
     const wanted = LANGUAGES[language];
     // The header's settings button is named in the page's language.
     const zh = await this.driver.findElements(By.css('button[aria-label="设置"]'));
-    if ((zh.length > 0) === (language === "zh")) return;
+    if (zh.length > 0 === (language === "zh")) return;
     await this.click(await this.find('button[aria-label="Settings"], button[aria-label="设置"]'));
     await this.click(await this.findWithText('[role="tab"]', `${LANGUAGES.en.general}|${LANGUAGES.zh.general}`));
     await this.click(await this.findWithText('[role="radio"]', wanted.choice));
-    await waitFor(`the stored language ${wanted.setting}`, async () => (await this.storedSettings()).language === wanted.setting);
+    await waitFor(
+      `the stored language ${wanted.setting}`,
+      async () => (await this.storedSettings()).language === wanted.setting,
+    );
     await this.click(await this.find(`button[aria-label="${wanted.back}"]`));
     await this.find('[data-testid="inline-add"]');
+  }
+
+  /** Gives the X keyboard focus to the main window, as a person's click would. */
+  async focusMainWindow() {
+    // Found by its class and the end of its title, "青屿待办 Velloran": xdotool's name search
+    // does not read a title it cannot convert to the C locale.
+    const id = await waitFor("the main X window", async () => {
+      const { stdout } = await run("xdotool", ["search", "--onlyvisible", "--class", "^orvane$"]).catch(() => ({
+        stdout: "",
+      }));
+      for (const candidate of stdout.trim().split("\n").filter(Boolean)) {
+        const { stdout: name } = await run("xdotool", ["getwindowname", candidate]);
+        if (name.trim().endsWith("Velloran")) return candidate;
+      }
+      return undefined;
+    });
+    await run("xdotool", ["windowactivate", "--sync", id]);
   }
 
   /** The window handles with the page each one shows (its `view` query; "main" for none). */
@@ -153,7 +186,11 @@ export class AppSession {
       const url = await this.driver.getCurrentUrl();
       found.push({ handle, view: new URL(url).searchParams.get("view") || "main" });
     }
-    if (current) await this.driver.switchTo().window(current).catch(() => {});
+    if (current)
+      await this.driver
+        .switchTo()
+        .window(current)
+        .catch(() => {});
     return found;
   }
 
@@ -228,14 +265,7 @@ export class AppSession {
    * until the button shows.
    */
   hoverButton(find, name) {
-    return waitFor(`a button "${name}" on hover`, async () => {
-      const element = await find();
-      await this.driver.executeScript((e) => e.scrollIntoView({ block: "center" }), element);
-      // From outside the element, so that the page sees the pointer enter it even when it
-      // already stood where the element was drawn again.
-      await this.driver.actions().move({ x: 0, y: 0 }).move({ origin: element }).perform();
-      return this.visibleButton(name, element);
-    });
+    return waitFor(`a button "${name}" on hover`, () => this.pointAt(find, name));
   }
 
   /**
@@ -245,8 +275,19 @@ export class AppSession {
    */
   hoverClick(find, name) {
     return waitFor(`a click on "${name}"`, async () => {
-      return this.tryClick(await this.hoverButton(find, name));
+      const button = await this.pointAt(find, name);
+      return button ? this.tryClick(button) : false;
     });
+  }
+
+  /** One try of pointing at `find`'s element: its button `name` once shown, else undefined. */
+  async pointAt(find, name) {
+    const element = await find();
+    await this.driver.executeScript((e) => e.scrollIntoView({ block: "center" }), element);
+    // From outside the element, so that the page sees the pointer enter it even when it
+    // already stood where the element was drawn again.
+    await this.driver.actions().move({ x: 0, y: 0 }).move({ origin: element }).perform();
+    return this.visibleButton(name, element);
   }
 
   /**

@@ -44,7 +44,7 @@ for (const [language, t] of Object.entries(TEXTS)) {
       assert.equal(await present(app, '[data-testid="main-panel"]'), false);
       await app.shot(`capsule-${language}-docked`);
 
-      await app.hoverClick(() => app.find('[data-testid="capsule-focused"]'), t.expand);
+      await app.hoverClick(() => app.find('[data-testid="capsule-view"]'), t.expand);
       await app.find('[data-testid="main-panel"]');
       await waitFor("the stored panel mode", async () => (await app.storedSettings()).windowMode === "panel");
       await waitFor("the window to take the panel's size again", async () => {
@@ -63,9 +63,12 @@ for (const [language, t] of Object.entries(TEXTS)) {
       assert.ok((await textOf(menu)).includes(t.tasks[1]), "the other task is offered");
       await app.shot(`capsule-${language}-quick-switch`);
       await app.click(await app.button(t.close, menu));
-      await waitFor("the quick switch to close", async () => !(await present(app, '[data-testid="capsule-switch-menu"]')));
+      await waitFor(
+        "the quick switch to close",
+        async () => !(await present(app, '[data-testid="capsule-switch-menu"]')),
+      );
       // Back to the panel for the flows after this one.
-      await app.hoverClick(() => app.find('[data-testid="capsule-focused"]'), t.expand);
+      await app.hoverClick(() => app.find('[data-testid="capsule-view"]'), t.expand);
       await app.find('[data-testid="main-panel"]');
     });
   });

@@ -2,11 +2,7 @@
 // put into focus from their cards, a fifth captured with "focus now" refused with the notice,
 // each step checked on the page and in the store.
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
-import { promisify } from "node:util";
-import { appSuite, Key, waitFor } from "../support.mjs";
-
-const run = promisify(execFile);
+import { appSuite, Key, waitFor, xdotool } from "../support.mjs";
 
 const TEXTS = {
   en: {
@@ -31,11 +27,10 @@ const TEXTS = {
 
 for (const [language, t] of Object.entries(TEXTS)) {
   appSuite(`quick capture and focus (${language})`, `capture-${language}`, language, (flow) => {
-
     /** Opens the capture window with its global shortcut and returns its field. */
     const openCapture = async (app) => {
       await app.main();
-      await run("xdotool", ["key", "alt+space"]);
+      await xdotool("key", "alt+space");
       await app.switchTo("quick-capture");
       const field = await app.find(`input[aria-label="${t.capture}"]`);
       await waitFor("the capture window to be shown", () =>

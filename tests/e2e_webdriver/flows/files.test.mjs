@@ -2,13 +2,9 @@
 // written where the chooser was told, and the same file imported back over a changed store,
 // which takes the backup's fields again; the chooser is driven with xdotool as a person's keys.
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { promisify } from "node:util";
-import { appSuite, waitFor } from "../support.mjs";
-
-const run = promisify(execFile);
+import { appSuite, waitFor, xdotool } from "../support.mjs";
 
 const TEXTS = {
   en: {
@@ -35,26 +31,36 @@ const TEXTS = {
   },
 };
 
-/** Waits for the file chooser, types `path` into it as a person would and accepts it. */
+const CHOOSER = "^(Save File|Open File|保存文件|打开文件)$";
+
+/** The file chooser's X window, if one is shown. */
+async function chooserWindow() {
+  const { stdout } = await xdotool("search", "--onlyvisible", "--name", CHOOSER).catch(() => ({ stdout: "" }));
+  return stdout.trim().split("\n")[0];
+}
+
+/**
+ * Waits for the file chooser, types `path` into it as a person would and accepts it. The save
+ * chooser's name field takes a whole path. The open chooser starts on its recent files, where
+ * typing searches: Alt+Home goes to the home folder, where Ctrl+L opens the location field. The
+ * field's completion may take a Return for itself: while the chooser stays open, Return is
+ * pressed again, as a person would.
+ */
 async function answerChooser(saving, path) {
-  const window = await waitFor("the file chooser", async () => {
-    const { stdout } = await run("xdotool", ["search", "--onlyvisible", "--name", "^(Save File|Open File|保存文件|打开文件)$"]).catch(
-      () => ({ stdout: "" }),
-    );
-    return stdout.trim().split("\n")[0];
-  });
-  await run("xdotool", ["windowactivate", "--sync", window]);
-  // The save chooser's name field takes a whole path; the open chooser opens its location field
-  // on Ctrl+L.
-  await run("xdotool", ["key", "--window", window, saving ? "ctrl+a" : "ctrl+l"]);
-  await run("xdotool", ["type", "--window", window, "--delay", "20", path]);
-  await run("xdotool", ["key", "--window", window, "Return"]);
-  await waitFor("the file chooser to close", async () => {
-    const { stdout } = await run("xdotool", ["search", "--onlyvisible", "--name", "^(Save File|Open File|保存文件|打开文件)$"]).catch(
-      () => ({ stdout: "" }),
-    );
-    return stdout.trim() === "";
-  });
+  const window = await waitFor("the file chooser", chooserWindow);
+  await xdotool("windowactivate", "--sync", window);
+  if (saving) await xdotool("key", "ctrl+a");
+  else await xdotool("key", "alt+Home", "sleep", "0.5", "key", "ctrl+l", "sleep", "0.3");
+  await xdotool("type", "--delay", "30", path);
+  for (let press = 1; ; press += 1) {
+    await xdotool("sleep", "0.5", "key", "Return");
+    try {
+      await waitFor("the file chooser to close", async () => !(await chooserWindow()), 4000);
+      return;
+    } catch (error) {
+      if (press === 3) throw error;
+    }
+  }
 }
 
 for (const [language, t] of Object.entries(TEXTS)) {

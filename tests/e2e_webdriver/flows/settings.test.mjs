@@ -3,11 +3,7 @@
 // general tab are saved in the stored settings record, and the new shortcut really opens the
 // quick-capture window.
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
-import { promisify } from "node:util";
-import { Key, appSuite, textOf, waitFor } from "../support.mjs";
-
-const run = promisify(execFile);
+import { appSuite, Key, textOf, waitFor, xdotool } from "../support.mjs";
 
 const TEXTS = {
   en: {
@@ -70,16 +66,22 @@ for (const [language, t] of Object.entries(TEXTS)) {
     flow("records a new quick-capture shortcut that then opens the capture window", async (app) => {
       await tab(app, t.general);
       await app.click(await app.button(t.quickCapture));
-      await app.driver.actions().keyDown(Key.CONTROL).keyDown(Key.ALT).sendKeys("j").keyUp(Key.ALT).keyUp(Key.CONTROL).perform();
+      // The keys come from the keyboard, as a person presses them.
+      await app.focusMainWindow();
+      await xdotool("key", "ctrl+alt+j");
       await app.findWithText(".ov-drawer-notice", t.updated);
-      await waitFor("the stored shortcut", async () => (await app.storedSettings()).shortcutQuickCapture === "Control+Alt+KeyJ");
+      await waitFor(
+        "the stored shortcut",
+        async () => (await app.storedSettings()).shortcutQuickCapture === "Control+Alt+KeyJ",
+      );
       await app.shot(`settings-${language}-shortcut`);
-      await run("xdotool", ["key", "ctrl+alt+j"]);
+      await xdotool("key", "ctrl+alt+j");
       await app.switchTo("quick-capture");
       await waitFor("the capture window to be shown", () =>
         app.driver.executeScript(() => document.visibilityState === "visible"),
       );
-      await run("xdotool", ["key", "Escape"]);
+      const field = await app.find("input.ov-qc-input");
+      await field.sendKeys(Key.ESCAPE);
       await waitFor("the capture window to hide", () =>
         app.driver.executeScript(() => document.visibilityState === "hidden"),
       );

@@ -2,7 +2,7 @@
 // back by the undo notice, deleted and brought back by it, and restored from Recently Deleted;
 // each step checked on the page and in the store.
 import assert from "node:assert/strict";
-import { Key, appSuite, textOf } from "../support.mjs";
+import { appSuite, Key, textOf, waitFor } from "../support.mjs";
 
 const TEXTS = {
   en: {
@@ -66,6 +66,10 @@ for (const [language, t] of Object.entries(TEXTS)) {
       await app.hoverClick(() => app.card(t.title), t.remove);
       await app.noCard(t.title);
       await app.storedWhen(t.title, "is deleted", (task) => task.deletedAt !== null);
+      // The undo notice lies over the end of the list, where Recently Deleted is, and a pointer
+      // over it holds it: the pointer goes to the header and the notice runs out first.
+      await app.driver.actions().move({ x: 0, y: 0 }).perform();
+      await waitFor("the undo notice to run out", async () => (await app.texts(".ov-root-notice-undo")).length === 0);
       await app.click(await app.find('[data-testid="deleted-toggle"]'));
       const row = await app.findWithText('[data-testid="deleted-task"]', t.title);
       await app.shot(`tasks-${language}-recently-deleted`);

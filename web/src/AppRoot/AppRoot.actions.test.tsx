@@ -138,6 +138,23 @@ describe("the undo notice on a busy machine", () => {
     fireEvent.click(screen.getByText("Undo"));
     await waitFor(() => expect(storedTasks()[0].deletedAt).toBeNull());
   });
+
+  it("runs out again after a held notice's undo was pressed", async () => {
+    const task = await rootWithTask("Pay rent");
+    const frames: FrameRequestCallback[] = [];
+    vi.spyOn(window, "requestAnimationFrame").mockImplementation((callback) => frames.push(callback));
+    const drawFrame = () => frames.splice(0).forEach((callback) => callback(performance.now()));
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date"] });
+    await act(() => panel().onSoftDeleteWithUndo(task));
+    // The press on Undo holds the notice first; the notice goes with the undo.
+    fireEvent.mouseDown(screen.getByRole("status"));
+    await act(async () => fireEvent.click(screen.getByText("Undo")));
+    await act(() => panel().onSoftDeleteWithUndo(task));
+    act(drawFrame);
+    act(drawFrame);
+    await act(async () => vi.advanceTimersByTime(3700));
+    expect(screen.queryByText("Undo")).toBeNull();
+  });
 });
 
 describe("window mode switch", () => {

@@ -52,9 +52,12 @@ export function useTimedNotice<T>(
     },
     [start, startWhenSeen],
   );
+  // A notice taken away holds nothing: the pointer that held it (a press on its undo button) gets
+  // no leave once it is gone, and the next notice must still run out.
   const clear = useCallback(() => {
     stop();
     waiting.current = false;
+    held.current = false;
     setNotice(null);
   }, []);
   const hold = useCallback(
