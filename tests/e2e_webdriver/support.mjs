@@ -382,6 +382,8 @@ export class AppSession {
 
   /** A screenshot of the whole X screen for a person to look at (never compared). */
   async shot(name) {
+    // The page has drawn what the flow just did: two frames have passed in the current window.
+    await this.driver.executeAsyncScript((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
     const dir = join(artifactsDir, "screens");
     mkdirSync(dir, { recursive: true });
     await screenshot(join(dir, `${name}.png`));
