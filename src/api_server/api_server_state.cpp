@@ -3,6 +3,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <signal.h>
@@ -107,7 +108,11 @@ bool accept_should_pause(int error) {
 // connection, up to `max_connections`: that many connections are served at once and further
 // ones wait in the listen queue until a worker is free. Together with the token checked before
 // any body and the time limit of each exchange, this keeps the threads and the memory that
-// clients without the token can pin small and bounded.
+// clients without the token can pin small and bounded. After a burst the pool shrinks back: a
+// worker that waits `idle_retire` without a connection ends while more than one worker is left,
+// and the one that brings the pool back to a single worker hands the memory the burst freed
+// back to the system, so an application that served a burst of agents does not keep its
+// threads and their memory for the rest of the day.
 //
 // The stop sets the flag and makes the stop descriptor readable; idle workers return at once,
 // and a worker inside an exchange stops waiting for its client (see `ExchangeContext::stop_fd`).
@@ -116,12 +121,13 @@ class ApiServerState::WorkerPool {
   public:
     static Result<std::unique_ptr<WorkerPool>> start(UniqueFd listener,
                                                      std::shared_ptr<ExchangeContext> context,
-                                                     std::size_t max_workers) {
+                                                     std::size_t max_workers,
+                                                     std::chrono::milliseconds idle_retire) {
         UniqueFd stop(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
         if (!stop.valid()) return fail("create stop event: " + errno_text(errno));
         context->stop_fd = stop.get();
-        std::unique_ptr<WorkerPool> pool(
-            new WorkerPool(std::move(listener), std::move(stop), std::move(context), max_workers));
+        std::unique_ptr<WorkerPool> pool(new WorkerPool(
+            std::move(listener), std::move(stop), std::move(context), max_workers, idle_retire));
         std::lock_guard<std::mutex> guard(pool->m_mutex);
         if (auto spawned = pool->spawn_locked(); !spawned) return fail(spawned.error());
         return pool;
@@ -146,18 +152,45 @@ class ApiServerState::WorkerPool {
 
   private:
     WorkerPool(UniqueFd listener, UniqueFd stop, std::shared_ptr<ExchangeContext> context,
-               std::size_t max_workers)
+               std::size_t max_workers, std::chrono::milliseconds idle_retire)
         : m_listener(std::move(listener)),
           m_stop(std::move(stop)),
           m_context(std::move(context)),
-          m_max_workers(std::max<std::size_t>(1, max_workers)) {
+          m_max_workers(std::max<std::size_t>(1, max_workers)),
+          m_idle_retire(idle_retire) {
         // Room for every worker up front: adding one never reallocates, so it cannot fail on
         // memory half-way.
         m_workers.reserve(m_max_workers);
     }
 
+    // Joins the workers that have ended; m_mutex is held. A retired worker records itself only
+    // as its last step under the lock, so joining it here never waits for the lock.
+    void reap_locked() {
+        for (const std::thread::id id : m_retired) {
+            const auto found = std::find_if(m_workers.begin(), m_workers.end(),
+                                            [&](const std::thread& t) { return t.get_id() == id; });
+            if (found == m_workers.end()) continue;
+            found->join();
+            m_workers.erase(found);
+        }
+        m_retired.clear();
+    }
+
+    // Ends the calling worker when more than one is left and it is idle; whether it ended, and
+    // whether it was the one that brought the pool back to a single worker.
+    std::pair<bool, bool> retire_if_spare() {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (m_stopping || m_live <= 1 || m_idle <= 1) return {false, false};
+        reap_locked();
+        --m_idle;
+        --m_live;
+        m_retired.push_back(std::this_thread::get_id());
+        return {true, m_live == 1};
+    }
+
     // Adds one worker with its own epoll set; m_mutex is held.
     Status spawn_locked() {
+        reap_locked();
         UniqueFd poller(::epoll_create1(EPOLL_CLOEXEC));
         if (!poller.valid()) return fail("create epoll set: " + errno_text(errno));
         epoll_event listener_event{};
@@ -176,14 +209,23 @@ class ApiServerState::WorkerPool {
             return fail(std::string("start API worker thread: ") + error.what());
         }
         ++m_idle;
+        ++m_live;
         return {};
     }
 
     void run(UniqueFd poller) {
         for (;;) {
             epoll_event ready[2];
-            const int count = ::epoll_wait(poller.get(), ready, 2, -1);
+            const int count =
+                ::epoll_wait(poller.get(), ready, 2, static_cast<int>(m_idle_retire.count()));
             if (m_stopping.load()) return;
+            if (count == 0) {
+                const auto [retired, last_spare] = retire_if_spare();
+                // What the burst's threads freed goes back to the system with the last of them.
+                if (last_spare) ::malloc_trim(0);
+                if (retired) return;
+                continue;
+            }
             if (count < 0 && errno != EINTR) std::this_thread::sleep_for(kAcceptPause);
             if (count <= 0) continue;
             const int fd =
@@ -197,7 +239,7 @@ class ApiServerState::WorkerPool {
                 std::lock_guard<std::mutex> guard(m_mutex);
                 --m_idle;
                 // Without a thread to add, the pool serves with the ones it has.
-                if (m_idle == 0 && m_workers.size() < m_max_workers && !m_stopping) {
+                if (m_idle == 0 && m_live < m_max_workers && !m_stopping) {
                     (void)spawn_locked();
                 }
             }
@@ -216,10 +258,14 @@ class ApiServerState::WorkerPool {
     UniqueFd m_stop;
     std::shared_ptr<ExchangeContext> m_context;
     const std::size_t m_max_workers;
+    const std::chrono::milliseconds m_idle_retire;
     std::atomic<bool> m_stopping{false};
     std::mutex m_mutex;
-    // Guarded by m_mutex: the workers started so far and how many of them wait for a connection.
+    // Guarded by m_mutex: the workers started and not yet joined, those of them that have ended
+    // and wait to be joined, how many run and how many of those wait for a connection.
     std::vector<std::thread> m_workers;
+    std::vector<std::thread::id> m_retired;
+    std::size_t m_live = 0;
     std::size_t m_idle = 0;
 };
 
@@ -387,7 +433,7 @@ Status ApiServerState::start_serialised(const ApiServerSettings& settings) {
     server.configured_port = settings.port;
     server.bound_port = port;
     auto workers = WorkerPool::start(std::move(bound->listener), std::move(context),
-                                     m_options.max_connections);
+                                     m_options.max_connections, m_options.idle_retire);
     if (!workers) {
         remove_discovery_file(m_data_dir);
         return fail(workers.error());

@@ -34,10 +34,14 @@ using ApiRequestHandler = std::function<ApiResponse(const ApiRequest&, std::uint
 // Connections served at once, one worker thread each; see the worker pool.
 inline constexpr std::size_t kMaxConnections = 64;
 
+// How long a worker beyond the first waits for a connection before it ends.
+inline constexpr std::chrono::milliseconds kWorkerIdleRetire{5000};
+
 struct ApiServerOptions {
     std::chrono::milliseconds io_timeout = kExchangeTimeout;
     std::chrono::milliseconds exchange_limit = kExchangeLimit;
     std::size_t max_connections = kMaxConnections;
+    std::chrono::milliseconds idle_retire = kWorkerIdleRetire;
 };
 
 // One per application. Dropping it stops the server as `stop` does.

@@ -3,6 +3,7 @@
 #include "app/run.h"
 
 #include <glib-unix.h>
+#include <malloc.h>
 #include <pthread.h>
 
 #include <csignal>
@@ -37,6 +38,7 @@ namespace orvane {
 namespace {
 
 constexpr std::size_t kConfigurationStack = 8 * 1024 * 1024;
+constexpr int kMallocArenas = 4;
 
 // What the desktop is built from: the packed pages and the one window of the configuration.
 struct Configuration {
@@ -125,6 +127,10 @@ std::optional<int> claim_or_hand_over(InstanceClaim& claim) {
 }  // namespace
 
 int run_desktop_app(DesktopStart start) {
+    // Each thread that serves the local API would otherwise get a malloc arena of its own (up
+    // to eight per core), each keeping what it freed for its own later use; a few shared arenas
+    // let the memory of a burst of requests go back to the system once the burst is over.
+    ::mallopt(M_ARENA_MAX, kMallocArenas);
     // Kept for the process's life; the lock ends with it.
     static ShowRequests show_requests;
     g_unix_signal_add(kShowMainWindowSignal, on_show_request, &show_requests);

@@ -325,6 +325,45 @@ TEST(ExchangeWorkers, SequentialRequestsReuseTheWorkers) {
     EXPECT_LE(serving.size(), 8U);
 }
 
+// After a burst the pool goes back to one worker: the threads the burst added end once they
+// have waited a while without a connection, and the server still answers afterwards.
+TEST(ExchangeWorkers, ThePoolShrinksBackToOneWorkerAfterABurst) {
+    testing::TempDir dir;
+    const std::size_t before = thread_count();
+    ApiServerOptions options;
+    options.idle_retire = std::chrono::milliseconds(200);
+    ApiServerState server(
+        dir.path(),
+        [](const ApiRequest&, std::uint16_t) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            return ok_response(200, {}, false);
+        },
+        nullptr, nullptr, options);
+    ASSERT_TRUE(server.start({true, 0, kToken}));
+    const std::uint16_t port = *server.running_port();
+    const std::string request = testing::request_text("GET", "/api/v1/health", kToken);
+    std::vector<std::thread> clients;
+    std::atomic<int> answered{0};
+    for (int i = 0; i < 16; ++i) {
+        clients.emplace_back([&] {
+            if (round_trip(port, request).starts_with("HTTP/1.1 200 OK\r\n")) ++answered;
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const std::size_t during = thread_count();
+    for (std::thread& client : clients) client.join();
+    EXPECT_EQ(answered.load(), 16);
+    EXPECT_GE(during, before + 8) << "the burst is served by many workers at once";
+
+    bool shrunk = false;
+    for (int i = 0; i < 100 && !shrunk; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        shrunk = thread_count() <= before + 1;
+    }
+    EXPECT_TRUE(shrunk) << thread_count() << " threads, " << before << " before the server";
+    EXPECT_TRUE(round_trip(port, request).starts_with("HTTP/1.1 200 OK\r\n"));
+}
+
 // A stop neither waits for a client that stops sending halfway through its head nor leaves
 // its worker running: the stop returns long before the client's time limit, and the port is
 // free again at once.
