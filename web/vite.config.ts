@@ -19,5 +19,8 @@ export default defineConfig({
     setupFiles: ["src/testing/setup.ts"],
     // One zone with daylight-saving changes for every page test, whatever the machine's zone.
     env: { TZ: "Europe/Berlin" },
+    // A guard against a test that hangs, not a measure of speed: on a busy machine rendering the
+    // whole panel in happy-dom can take longer than the default 5 s without anything being wrong.
+    testTimeout: 30_000,
   },
 });
