@@ -127,6 +127,14 @@ inline std::optional<std::size_t> scan_string(std::string_view text, std::size_t
     return std::nullopt;
 }
 
+// Whether key `a` comes before key `b` in byte order. Keys of one object mostly differ in their
+// first byte, which is looked at before a full comparison.
+inline bool key_before(std::string_view a, std::string_view b) {
+    if (!a.empty() && !b.empty() && a.front() != b.front())
+        return static_cast<unsigned char>(a.front()) < static_cast<unsigned char>(b.front());
+    return a < b;
+}
+
 inline bool is_number_character(char c) {
     return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
 }
@@ -181,7 +189,7 @@ bool walk(std::string_view text, Sink& sink) {
             if (!key_end || escapes) return false;
             const std::string_view key = text.substr(i + 1, *key_end - i - 2);
             Open& top = open[depth - 1];
-            if (top.has_key && !(top.last_key < key)) return false;
+            if (top.has_key && !key_before(top.last_key, key)) return false;
             top.has_key = true;
             top.last_key = key;
             i = *key_end;

@@ -61,7 +61,23 @@ bool due_today_or_later(const Task& task, std::string_view logical_today, const 
 }  // namespace
 
 Result<Snapshot> Database::get_snapshot(std::string_view logical_today) const {
-    ORVANE_TRY(subtasks, list_all_subtasks());
+    // An unparsable day gives an empty window rather than an error.
+    std::string window_end(logical_today);
+    if (auto today = parse_date(logical_today))
+        window_end = format_date(sys_days{*today} + days{7});
+
+    // The subtasks of the plan's tasks only: a store that has grown over months holds far more
+    // than the day shows.
+    auto subtask_query = sql::Statement::prepare(
+        m_connection,
+        subtask_select("WHERE task_id IN (SELECT id FROM tasks WHERE deleted_at IS NULL AND ("
+                       "(scheduled_date = ?1 AND status != 'abandoned') OR "
+                       "(scheduled_date < ?1 AND status = 'pending') OR "
+                       "(status = 'pending' AND scheduled_date > ?1 AND scheduled_date <= ?2))) "
+                       "ORDER BY sort_order ASC, created_at ASC"),
+        logical_today, window_end);
+    if (!subtask_query) return fail(step_error("prepare subtasks", subtask_query.error()));
+    ORVANE_TRY(subtasks, read_subtask_map(*subtask_query));
 
     Snapshot snapshot;
     snapshot.logical_today = std::string(logical_today);
@@ -83,10 +99,6 @@ Result<Snapshot> Database::get_snapshot(std::string_view logical_today) const {
         if (!read) return fail(read.error());
     }
 
-    // An unparsable day gives an empty window rather than an error.
-    std::string window_end(logical_today);
-    if (auto today = parse_date(logical_today))
-        window_end = format_date(sys_days{*today} + days{7});
     {
         auto query = sql::Statement::prepare(
             m_connection,

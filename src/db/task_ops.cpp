@@ -313,13 +313,10 @@ Result<Task> Database::get_task_with_subtasks(std::string_view id) const {
     return task;
 }
 
-Result<SubtaskMap> Database::list_all_subtasks() const {
-    auto query = sql::Statement::prepare(m_connection,
-                                         subtask_select("ORDER BY sort_order ASC, created_at ASC"));
-    if (!query) return fail(step_error("prepare subtasks", query.error()));
+Result<SubtaskMap> task_ops::read_subtask_map(sql::Statement& query) {
     SubtaskMap map;
-    auto read = for_each_row(
-        *query, "query subtasks", "read subtask", read_subtask, [&](Subtask&& subtask) {
+    auto read =
+        for_each_row(query, "query subtasks", "read subtask", read_subtask, [&](Subtask&& subtask) {
             // One lookup per row; the key is copied once per task.
             auto group = map.lower_bound(subtask.task_id);
             if (group == map.end() || group->first != subtask.task_id) {
@@ -329,6 +326,13 @@ Result<SubtaskMap> Database::list_all_subtasks() const {
         });
     if (!read) return fail(read.error());
     return map;
+}
+
+Result<SubtaskMap> Database::list_all_subtasks() const {
+    auto query = sql::Statement::prepare(m_connection,
+                                         subtask_select("ORDER BY sort_order ASC, created_at ASC"));
+    if (!query) return fail(step_error("prepare subtasks", query.error()));
+    return read_subtask_map(*query);
 }
 
 Result<std::vector<Task>> Database::list_tasks(const TaskFilter& filter) const {

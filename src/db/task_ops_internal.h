@@ -46,6 +46,9 @@ Result<std::vector<Task>> read_task_rows(sql::Statement& statement, std::string_
 // "SELECT <kSubtaskColumns> FROM subtasks " followed by the clauses.
 std::string subtask_select(std::string_view clauses);
 
+// The rows of a query of `kSubtaskColumns`, grouped by task id in the order they come.
+Result<SubtaskMap> read_subtask_map(sql::Statement& query);
+
 // The focus-limit test: fails when four or more pending, not deleted tasks are in focus. An
 // unreadable count does not block.
 Status check_focus_limit(const sql::Connection& connection);

@@ -69,6 +69,41 @@ TEST(PlanOps, SnapshotSortsTasksIntoTodayRolloverAndUpcoming) {
     EXPECT_TRUE(odd->upcoming_tasks.empty());
 }
 
+// The plan reads only its own tasks' subtasks, yet each task carries exactly the subtasks it has,
+// in their order, while tasks outside the plan (later days, the trash) hold subtasks too.
+TEST(PlanOps, SnapshotTasksCarryTheirOwnSubtasks) {
+    StoreFixture store;
+    auto with_steps = [&](const std::string& title, const std::string& date, int steps,
+                          const std::string& columns = "") {
+        Task task = make_task(store.db, title, date);
+        for (int k = 0; k < steps; ++k) {
+            EXPECT_TRUE(store.db.add_subtask(task.id, title + " step " + std::to_string(k)));
+        }
+        if (!columns.empty()) set_columns(store.db, task.id, columns);
+        store.clock->advance(std::chrono::seconds{1});
+        return task;
+    };
+    with_steps("today", "2025-03-10", 3);
+    with_steps("today bare", "2025-03-10", 0);
+    with_steps("old", "2025-03-02", 2);
+    with_steps("tomorrow", "2025-03-11", 1);
+    with_steps("next month", "2025-04-10", 4);
+    with_steps("trashed", "2025-03-10", 2, "deleted_at = '2025-03-10T01:00:00+00:00'");
+
+    auto snapshot = store.db.get_snapshot("2025-03-10");
+    ASSERT_TRUE(snapshot) << snapshot.error();
+    std::size_t seen = 0;
+    for (const auto* list :
+         {&snapshot->today_tasks, &snapshot->rollover_tasks, &snapshot->upcoming_tasks}) {
+        for (const Task& task : *list) {
+            EXPECT_EQ(task.subtasks, store.db.get_task_with_subtasks(task.id).value().subtasks)
+                << task.title;
+            seen += task.subtasks.size();
+        }
+    }
+    EXPECT_EQ(seen, 6u);
+}
+
 TEST(PlanOps, DeferModesAreMatchedExactly) {
     StoreFixture store;
     Task task = make_task(store.db, "t", "2025-03-08");
