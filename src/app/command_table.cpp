@@ -274,6 +274,13 @@ std::vector<CommandRow> make_table() {
                         ShortcutTexts{std::move(quick_capture), std::move(click_through),
                                       std::move(toggle_mode)});
                 }),
+        // Which global shortcuts took at the last registration, and why the others did not.
+        command("get_shortcut_status", kMain, given(),
+                [](AppContext& app) -> CommandResult {
+                    auto status = app.window_state.shortcut_status.lock();
+                    if (!status) return fail(status.error());
+                    return CommandValue(shortcut_status_json(**status));
+                }),
         // The installed font families for the font choice, where the web view cannot list the
         // local fonts itself; off the main loop, since a machine with many fonts takes a while.
         command("list_local_fonts", kTask, given(),

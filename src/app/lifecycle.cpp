@@ -64,7 +64,8 @@ void start_global_shortcuts(AppContext& app, const SetupOptions& options,
             service = fail(started.error());
         }
     }
-    if (auto warning = setup_global_shortcuts(service, app.window_state.shortcuts, settings)) {
+    if (auto warning = setup_global_shortcuts(service, app.window_state.shortcuts, settings,
+                                              &app.window_state.shortcut_status)) {
         std::fprintf(stderr, "%s\n", warning->c_str());
     }
 }

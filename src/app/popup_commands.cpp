@@ -56,8 +56,9 @@ CommandResult read_clipboard_text(AppContext& app) {
 
 CommandResult update_shortcuts(AppContext& app, DbGuard& db, GlobalShortcuts* service,
                                const ShortcutTexts& texts) {
+    ShortcutStatus status;
     ORVANE_TRY(previous, register_shortcuts(service, app.window_state.shortcuts, texts,
-                                            OnRefusal::restore_previous));
+                                            OnRefusal::restore_previous, &status));
 
     Result<Settings> saved = [&]() -> Result<Settings> {
         auto lock = db.lock();
@@ -75,6 +76,7 @@ CommandResult update_shortcuts(AppContext& app, DbGuard& db, GlobalShortcuts* se
         }
         return fail(saved.error());
     }
+    if (auto stored = app.window_state.shortcut_status.lock()) **stored = status;
     refresh_tray_menu(*app.shell_parts->context, std::nullopt, std::nullopt,
                       saved->shortcut_quick_capture);
     emit_settings_updated(*app.events, *saved);

@@ -1,6 +1,7 @@
 // Registration of the three global shortcuts, with rollback when a rebinding is refused.
 #include "shell/global_shortcuts.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -77,7 +78,8 @@ Result<RegisteredShortcut> parse_shortcut(std::string_view text, std::string_vie
 Result<std::optional<ShortcutSlots>> register_shortcuts(GlobalShortcuts* service,
                                                         Guarded<ShortcutSlots>& store,
                                                         const ShortcutTexts& texts,
-                                                        OnRefusal on_refusal) {
+                                                        OnRefusal on_refusal,
+                                                        ShortcutStatus* status) {
     const std::array<const std::string*, 3> given = {&texts.quick_capture, &texts.click_through,
                                                      &texts.toggle_mode};
     std::array<RegisteredShortcut, 3> wanted;
@@ -95,13 +97,17 @@ Result<std::optional<ShortcutSlots>> register_shortcuts(GlobalShortcuts* service
 
     service->unregister_all();
     ShortcutSlots registered;
+    ShortcutStatus outcome;
     std::vector<std::string> refusals;
     for (std::size_t i = 0; i < kSlots.size(); ++i) {
+        outcome[i].text = *given[i];
         if (auto taken = service->register_shortcut(accelerator_of(wanted[i])); !taken) {
-            refusals.push_back(std::string(shortcut_slot_label(kSlots[i])) +
-                               " 快捷键已被系统或其他应用占用 (" + taken.error() + ")");
+            outcome[i].refusal = std::string(shortcut_slot_label(kSlots[i])) +
+                                 " 快捷键已被系统或其他应用占用 (" + taken.error() + ")";
+            refusals.push_back(outcome[i].refusal);
         } else {
             registered[i] = wanted[i];
+            outcome[i].registered = true;
         }
     }
     if (!refusals.empty() && on_refusal == OnRefusal::restore_previous) {
@@ -109,6 +115,7 @@ Result<std::optional<ShortcutSlots>> register_shortcuts(GlobalShortcuts* service
         return fail(join_refusals(refusals));
     }
     store_slots(store, registered);
+    if (status != nullptr) *status = outcome;
     if (!refusals.empty()) return fail(join_refusals(refusals));
     return previous;
 }
@@ -120,12 +127,48 @@ void restore_shortcuts(GlobalShortcuts& service, Guarded<ShortcutSlots>& store,
 
 std::optional<std::string> setup_global_shortcuts(const Result<GlobalShortcuts*>& service,
                                                   Guarded<ShortcutSlots>& store,
-                                                  const Settings& settings) {
-    if (!service) return "Failed to init global shortcut plugin: " + service.error();
-    auto registered =
-        register_shortcuts(*service, store, shortcut_texts(settings), OnRefusal::keep_the_rest);
-    if (!registered) return "Shortcut registration warning: " + registered.error();
-    return std::nullopt;
+                                                  const Settings& settings,
+                                                  Guarded<ShortcutStatus>* status) {
+    const ShortcutTexts texts = shortcut_texts(settings);
+    ShortcutStatus outcome;
+    // Nothing was registered: every slot is refused with the one reason.
+    const auto none_registered = [&](const std::string& reason) {
+        const std::array<const std::string*, 3> given = {&texts.quick_capture, &texts.click_through,
+                                                         &texts.toggle_mode};
+        for (std::size_t i = 0; i < outcome.size(); ++i) outcome[i] = {*given[i], false, reason};
+    };
+    std::optional<std::string> warning;
+    if (!service) {
+        none_registered(service.error());
+        warning = "Failed to init global shortcut plugin: " + service.error();
+    } else if (auto registered =
+                   register_shortcuts(*service, store, texts, OnRefusal::keep_the_rest, &outcome);
+               !registered) {
+        // A text that does not read, or two equal ones, stop before anything is registered.
+        if (std::none_of(outcome.begin(), outcome.end(),
+                         [](const ShortcutSlotStatus& slot) { return !slot.text.empty(); })) {
+            none_registered(registered.error());
+        }
+        warning = "Shortcut registration warning: " + registered.error();
+    }
+    if (status != nullptr) {
+        if (auto stored = status->lock()) **stored = outcome;
+    }
+    return warning;
+}
+
+nlohmann::json shortcut_status_json(const ShortcutStatus& status) {
+    nlohmann::json slots = nlohmann::json::object();
+    for (std::size_t i = 0; i < status.size(); ++i) {
+        const ShortcutSlotStatus& slot = status[i];
+        slots[std::string(kShortcutSlotKeys[i])] = {
+            {"error",
+             slot.refusal.empty() ? nlohmann::json(nullptr) : nlohmann::json(slot.refusal)},
+            {"registered", slot.registered},
+            {"shortcut", slot.text},
+        };
+    }
+    return slots;
 }
 
 }  // namespace orvane

@@ -3,6 +3,7 @@
 // shortcut store, which always says what the service holds for this application.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,11 +45,13 @@ enum class OnRefusal {
 // ("3 个全局快捷键不能重复"), then replaces every registration of this application by the new
 // set. Refusals are "{label} 快捷键已被系统或其他应用占用 ({err})", joined by "；". Without a
 // service (it could not be started) it fails after the texts were checked. On success, the set
-// that was registered before (none when the store could not be read).
+// that was registered before (none when the store could not be read). `status`, when given,
+// receives what became of each slot whenever the new set stands (not after a rollback).
 Result<std::optional<ShortcutSlots>> register_shortcuts(GlobalShortcuts* service,
                                                         Guarded<ShortcutSlots>& store,
                                                         const ShortcutTexts& texts,
-                                                        OnRefusal on_refusal);
+                                                        OnRefusal on_refusal,
+                                                        ShortcutStatus* status = nullptr);
 
 // Registers `previous` again in place of whatever is registered now, and stores what took.
 void restore_shortcuts(GlobalShortcuts& service, Guarded<ShortcutSlots>& store,
@@ -57,8 +60,15 @@ void restore_shortcuts(GlobalShortcuts& service, Guarded<ShortcutSlots>& store,
 // The start-up registration from the settings read at start-up. `service` is the started
 // service or why it could not start. Returns the warning line for standard error, if any:
 // "Failed to init global shortcut plugin: {}" or "Shortcut registration warning: {}".
+// `status`, when given, says for each slot whether it took and why not, so that the pages never
+// show a refused shortcut as working.
 std::optional<std::string> setup_global_shortcuts(const Result<GlobalShortcuts*>& service,
                                                   Guarded<ShortcutSlots>& store,
-                                                  const Settings& settings);
+                                                  const Settings& settings,
+                                                  Guarded<ShortcutStatus>* status = nullptr);
+
+// What the pages are told, keys in byte order: per slot key {"error": the refusal or null,
+// "registered": bool, "shortcut": the text it was given}.
+nlohmann::json shortcut_status_json(const ShortcutStatus& status);
 
 }  // namespace orvane

@@ -1,8 +1,8 @@
 // The native side's contract with the pages, written to web/src/contract/native-contract.json
 // (committed, read by the pages' suites): the settings keys in their declared order, the keys of
-// the local API's integration info, every event name the native side sends, and the store's
-// error texts the pages match. The test fails when the committed file differs;
-// ORVANE_UPDATE_CONTRACT=1 rewrites it.
+// the local API's integration info, every event name the native side sends, the slot keys of the
+// shortcut status, and the store's error texts the pages match. The test fails when the committed
+// file differs; ORVANE_UPDATE_CONTRACT=1 rewrites it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,6 +19,7 @@
 #include "records/ai_squad.h"
 #include "records/json_text.h"
 #include "records/settings.h"
+#include "state/window_state.h"
 
 namespace orvane {
 namespace {
@@ -38,6 +39,9 @@ std::string contract_text() {
     for (std::string_view key : ai_integration_info_keys()) {
         contract["aiIntegrationInfoKeys"].push_back(key);
     }
+    // The keys of the shortcut status ("get_shortcut_status"), in slot order.
+    contract["shortcutSlots"] = nlohmann::json::array();
+    for (std::string_view key : kShortcutSlotKeys) contract["shortcutSlots"].push_back(key);
     contract["storeErrors"] = nlohmann::json::object();
     for (const auto& error : store_error::kMatchedByPages) {
         contract["storeErrors"][std::string(error.name)] = error.text;

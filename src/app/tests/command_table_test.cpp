@@ -472,6 +472,16 @@ TEST_F(CommandTableTest, CaptureClipboardShortcutAndFileRowsReachTheirBodies) {
                {{"quickCapture", "Alt+Q"}, {"clickThrough", "Alt+L"}, {"toggleMode", "Alt+M"}})
             .error(),
         "the global shortcut service is not running");
+    // None took, and the pages are told why.
+    const json refused = {{"error", "no global-shortcut service on this desktop"},
+                          {"registered", false}};
+    const json status = f.value("get_shortcut_status");
+    for (const char* slot : {"quickCapture", "clickThrough", "toggleMode"}) {
+        ASSERT_TRUE(status.contains(slot)) << slot;
+        EXPECT_EQ(status[slot]["error"], refused["error"]) << slot;
+        EXPECT_EQ(status[slot]["registered"], false) << slot;
+    }
+    EXPECT_EQ(status["quickCapture"]["shortcut"], "Alt+Space");
     EXPECT_EQ(f.call("save_reminder_popup_position").error(), "reminder-popup window not found");
     EXPECT_THAT(f.take_events(), IsEmpty());
 }

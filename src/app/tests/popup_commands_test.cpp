@@ -109,6 +109,43 @@ TEST(ShortcutCommands, RefusalsLeaveShortcutsAndSettingsAsTheyWere) {
               "the global shortcut service is not running");
 }
 
+TEST(ShortcutCommands, TheStatusSaysWhichShortcutsTookAndWhyTheOthersDidNot) {
+    PopupCommandsFixture f;
+    FakeGlobalShortcuts service;
+    service.take(parse_accelerator("Alt+Space").value(), "Alt+Space is held by the window manager");
+    Guarded<ShortcutStatus>& status = f.app->window_state.shortcut_status;
+    ASSERT_TRUE(
+        setup_global_shortcuts(&service, f.app->window_state.shortcuts, f.stored(), &status));
+    const std::string refusal =
+        "极速录入 快捷键已被系统或其他应用占用 (Alt+Space is held by the window manager)";
+    json taken = shortcut_status_json(**status.lock());
+    EXPECT_EQ(
+        taken.dump(),
+        json({{"clickThrough", {{"error", nullptr}, {"registered", true}, {"shortcut", "Alt+L"}}},
+              {"quickCapture",
+               {{"error", refusal}, {"registered", false}, {"shortcut", "Alt+Space"}}},
+              {"toggleMode", {{"error", nullptr}, {"registered", true}, {"shortcut", "Alt+M"}}}})
+            .dump());
+
+    // A refused rebinding changes nothing; a good one clears the refusal.
+    EXPECT_FALSE(update_shortcuts(*f.app, f.db(), &service, {"Alt+Space", "Alt+K", "Alt+M"}));
+    EXPECT_EQ(shortcut_status_json(**status.lock()), taken);
+    ASSERT_TRUE(update_shortcuts(*f.app, f.db(), &service, {"Alt+Q", "Alt+L", "Alt+M"}));
+    const json rebound = shortcut_status_json(**status.lock());
+    EXPECT_EQ(rebound["quickCapture"],
+              json({{"error", nullptr}, {"registered", true}, {"shortcut", "Alt+Q"}}));
+
+    // Texts that do not read register nothing: every slot says why.
+    PopupCommandsFixture bad;
+    Settings settings = bad.stored();
+    settings.shortcut_toggle_mode = "Alt+";
+    ASSERT_TRUE(setup_global_shortcuts(&service, bad.app->window_state.shortcuts, settings,
+                                       &bad.app->window_state.shortcut_status));
+    const json unread = shortcut_status_json(**bad.app->window_state.shortcut_status.lock());
+    EXPECT_EQ(unread["quickCapture"]["registered"], false);
+    EXPECT_EQ(unread["quickCapture"]["error"], "切换面板/胶囊 快捷键无效 (Alt+): empty token");
+}
+
 TEST(ShortcutCommands, AFailedSaveAfterTheRegistrationBringsThePreviousSetBack) {
     ShortcutFixture f;
     f.db().poison();

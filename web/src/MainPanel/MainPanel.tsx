@@ -15,6 +15,7 @@ import { useMinuteClock } from "../lib/useMinuteClock";
 import { getStrings } from "../i18n/strings";
 import { saveAppearancePrefs } from "../appearance";
 import { isRemindersMuted } from "../reminders";
+import { useShortcutStatus } from "../shortcuts";
 import { petMood } from "../PetCompanion/petLogic";
 import { TodayList } from "../TodayList/TodayList";
 import { useCardWorkbench } from "../TodayList/useCardWorkbench";
@@ -166,6 +167,7 @@ export default function MainPanel(props: MainPanelProps) {
   }, [offerId, focused.length, clearRelay]);
 
   useQuickCaptureKey(() => setCaptureOpen((open) => !open));
+  const shortcutStatus = useShortcutStatus(api);
   usePreloadHostedParts(allHostedLoaders);
   const tabs = useTabIndicator<PanelTab>(tab, settingsOpen, locale);
 
@@ -494,6 +496,7 @@ export default function MainPanel(props: MainPanelProps) {
             locale={locale}
             shortcutQuickCapture={settings.shortcutQuickCapture}
             shortcutToggleMode={settings.shortcutToggleMode}
+            shortcutStatus={shortcutStatus}
             onClose={() => setGuideOpen(false)}
             onReplayOnboarding={props.onReplayOnboardingTasks}
           />

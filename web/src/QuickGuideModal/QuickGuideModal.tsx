@@ -2,7 +2,8 @@
 // the starter tasks again.
 import { Headphones, Repeat, Route, Sparkles, Timer, X, Zap, type LucideIcon } from "lucide-react";
 import { useEscapeKey } from "../lib/useEscapeKey";
-import { defaultShortcuts, formatShortcut } from "../shortcuts";
+import { getStrings } from "../i18n/strings";
+import { defaultShortcuts, formatShortcut, shortcutRefusal, type ShortcutStatus } from "../shortcuts";
 import { ModalFrame } from "../ModalFrame/ModalFrame";
 import "./QuickGuideModal.css";
 
@@ -12,6 +13,8 @@ export interface QuickGuideModalProps {
   locale: string;
   shortcutQuickCapture: string;
   shortcutToggleMode: string;
+  /** What the native side made of the shortcuts: a refused one is not offered as working. */
+  shortcutStatus?: ShortcutStatus | null;
   onClose: () => void;
   onReplayOnboarding?: () => void;
 }
@@ -26,14 +29,17 @@ interface Feature {
   body: string;
 }
 
-function guideTexts(locale: string, quickCapture: string, toggleMode: string) {
+function guideTexts(locale: string, quickCapture: string, toggleMode: string, status: ShortcutStatus | null) {
   const zh = locale === "zh-CN";
+  const notActive = getStrings(locale).settings.shortcutNotActive;
+  const shortcutBadge = (text: string, slot: "quickCapture" | "toggleMode") =>
+    shortcutRefusal(status, slot) === null ? formatShortcut(text) : `${formatShortcut(text)} · ${notActive}`;
   const features: Feature[] = [
     {
       tint: "accent",
       icon: Zap,
       title: zh ? "全局极速录入 & 智能识别" : "Quick Capture & Smart Parsing",
-      badge: formatShortcut(quickCapture || defaultShortcuts.quickCapture),
+      badge: shortcutBadge(quickCapture || defaultShortcuts.quickCapture, "quickCapture"),
       body: zh
         ? "随时随地按下快捷键记一笔。支持自然语言，如输入「明早9点 必做 写周报 工作日」，自动识别时间、优先级与重复周期。"
         : 'Press anywhere to jot down a task. Type "Tomorrow 9:00 !must Weekly report weekdays" to auto-fill time, priority, and recurrence.',
@@ -42,7 +48,7 @@ function guideTexts(locale: string, quickCapture: string, toggleMode: string) {
       tint: "emerald",
       icon: Timer,
       title: zh ? "时间胶囊 & 贴边吸附" : "Floating Time Capsule",
-      badge: formatShortcut(toggleMode || defaultShortcuts.toggleMode),
+      badge: shortcutBadge(toggleMode || defaultShortcuts.toggleMode, "toggleMode"),
       body: zh
         ? "最多并行专注 4 项任务，胶囊光晕随优先级变色。双击胶囊可展开主面板，拖到屏幕左右边缘会自动贴边收起不遮挡。"
         : "Focus up to 4 tasks in parallel. Double-click the capsule to expand/collapse, or drag it to a screen edge to auto-dock gently.",
@@ -94,7 +100,7 @@ export default function QuickGuideModal(props: QuickGuideModalProps) {
   useEscapeKey(open, onClose);
 
   if (!open && !exiting) return null;
-  const t = guideTexts(locale, props.shortcutQuickCapture, props.shortcutToggleMode);
+  const t = guideTexts(locale, props.shortcutQuickCapture, props.shortcutToggleMode, props.shortcutStatus ?? null);
   return (
     <ModalFrame exiting={exiting} tone="guide" label={t.label} cardClassName="ov-guide-card" onBackdrop={onClose}>
       <div className="ov-guide-head">

@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import SettingsDrawer from "./SettingsDrawer";
 import { drawerProps, savedRecords } from "./drawerTestKit";
@@ -39,6 +39,24 @@ describe("general tab: basics", () => {
 });
 
 describe("general tab: shortcut recorder", () => {
+  it.each(["en", "zh-CN"] as const)(
+    "shows a shortcut the system refused as not active, with the refusal (%s)",
+    async (locale) => {
+      const { props, api } = drawerProps({ locale });
+      const refusal = "极速录入 快捷键已被系统或其他应用占用 (Alt+Space is held by the window manager)";
+      api.getShortcutStatus.mockResolvedValue({
+        quickCapture: { shortcut: "Alt+Space", registered: false, error: refusal },
+        clickThrough: { shortcut: "Alt+L", registered: true, error: null },
+        toggleMode: { shortcut: "Alt+M", registered: true, error: null },
+      });
+      openGeneral(props);
+      const row = await waitFor(() => screen.getByTestId("shortcut-quickCapture"));
+      await waitFor(() => expect(within(row).getByText(refusal)).toBeTruthy());
+      expect(within(row).getByText(locale === "en" ? "Not active" : "未生效")).toBeTruthy();
+      expect(within(screen.getByTestId("shortcut-clickThrough")).queryByRole("note")).toBeNull();
+    },
+  );
+
   it("ignores Shift+K, records Control+K and says so", async () => {
     const { props, api, onSaveSettings } = drawerProps();
     openGeneral(props);

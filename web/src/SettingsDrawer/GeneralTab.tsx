@@ -4,7 +4,7 @@ import { useState } from "react";
 import { ChevronDown } from "lucide-react";
 import { getStrings } from "../i18n/strings";
 import { errorText } from "../lib/errorText";
-import { formatShortcut } from "../shortcuts";
+import { formatShortcut, shortcutRefusal, useShortcutStatus } from "../shortcuts";
 import { APP_VERSION, type TabContext } from "./DrawerFrame";
 import { SettingRow, Switch } from "./controls";
 import { SHORTCUT_SLOTS, storedShortcuts, useShortcutRecorder } from "./useShortcutRecorder";
@@ -22,6 +22,7 @@ export function GeneralTab({ props, api, save, notice, setNotice }: TabContext) 
     resetOk: t.shortcutResetOk,
   });
   const stored = storedShortcuts(settings);
+  const registration = useShortcutStatus(api);
   const language = settings.language || "auto";
   const status = t.sqliteStatus(backupStatus.dbOk, backupStatus.backupCount);
 
@@ -111,19 +112,31 @@ export function GeneralTab({ props, api, save, notice, setNotice }: TabContext) 
             {t.resetShortcutsBtn}
           </button>
         </div>
-        {SHORTCUT_SLOTS.map((slot) => (
-          <SettingRow key={slot} label={t.shortcutLabels[slot]}>
-            <button
-              type="button"
-              aria-label={t.shortcutLabels[slot]}
-              aria-pressed={shortcuts.recording === slot}
-              className={`ov-shortcut-keycap${shortcuts.recording === slot ? " ov-shortcut-keycap-recording" : ""}`}
-              onClick={() => shortcuts.toggle(slot)}
-            >
-              {shortcuts.recording === slot ? t.pressShortcutPrompt : formatShortcut(stored[slot])}
-            </button>
-          </SettingRow>
-        ))}
+        {SHORTCUT_SLOTS.map((slot) => {
+          // A shortcut the system refused is shown as not working, with the refusal under it.
+          const refusal = shortcuts.recording === slot ? null : shortcutRefusal(registration, slot);
+          return (
+            <div key={slot} className="ov-shortcut-slot" data-testid={`shortcut-${slot}`}>
+              <SettingRow label={t.shortcutLabels[slot]}>
+                {refusal !== null && <span className="ov-shortcut-inactive">{t.shortcutNotActive}</span>}
+                <button
+                  type="button"
+                  aria-label={t.shortcutLabels[slot]}
+                  aria-pressed={shortcuts.recording === slot}
+                  className={`ov-shortcut-keycap${shortcuts.recording === slot ? " ov-shortcut-keycap-recording" : ""}${refusal !== null ? " ov-shortcut-keycap-refused" : ""}`}
+                  onClick={() => shortcuts.toggle(slot)}
+                >
+                  {shortcuts.recording === slot ? t.pressShortcutPrompt : formatShortcut(stored[slot])}
+                </button>
+              </SettingRow>
+              {refusal ? (
+                <div className="ov-drawer-error ov-shortcut-refusal" role="note">
+                  {refusal}
+                </div>
+              ) : null}
+            </div>
+          );
+        })}
         {shortcuts.message ? (
           <div className={shortcuts.message.ok ? "ov-drawer-notice" : "ov-drawer-error"}>{shortcuts.message.text}</div>
         ) : null}

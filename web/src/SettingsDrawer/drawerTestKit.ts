@@ -21,6 +21,8 @@ export function testIntegrationInfo(over: Partial<AiIntegrationInfo> = {}): AiIn
   };
 }
 
+import { previewShortcutStatus, type ShortcutStatus } from "../shortcuts";
+
 export function fakeDrawerApi() {
   return {
     showCapsulePreview: vi.fn(async (payload: unknown) => payload),
@@ -39,6 +41,7 @@ export function fakeDrawerApi() {
       async (format: string, day: string): Promise<string | null> => `/home/u/Orvane-${day}.${format}`,
     ),
     importFromFile: vi.fn(async (): Promise<number> => 3),
+    getShortcutStatus: vi.fn(async (): Promise<ShortcutStatus> => previewShortcutStatus(testSnapshot().settings)),
     getAiIntegrationInfo: vi.fn(async (): Promise<AiIntegrationInfo> => testIntegrationInfo()),
     regenerateAiApiToken: vi.fn(async (): Promise<AiIntegrationInfo> => testIntegrationInfo({ token: "fresh-token" })),
   };

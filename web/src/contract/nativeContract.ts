@@ -1,12 +1,13 @@
 // What the pages rely on of the native side, as a native test writes it: the settings keys in
 // their declared order, the keys of the local API's integration info, every event name it sends,
-// and the store's error texts pages match.
+// the slot keys of the shortcut status, and the store's error texts pages match.
 import contract from "./native-contract.json";
 
 export interface NativeContract {
   settingsKeys: readonly string[];
   aiIntegrationInfoKeys: readonly string[];
   events: readonly string[];
+  shortcutSlots: readonly string[];
   storeErrors: Readonly<Record<string, string>>;
 }
 

@@ -14,6 +14,7 @@ import type {
 import { logicalDate } from "./dates";
 import { invoke, isNativeShell, startDragging } from "./nativeBridge";
 import { browserDownload, PreviewStore } from "./previewStore";
+import { previewShortcutStatus, type ShortcutStatus } from "../shortcuts/shortcutStatus";
 
 function preview(): PreviewStore {
   return new PreviewStore({ storage: window.localStorage });
@@ -151,6 +152,10 @@ export const BackendApi = {
     call<Settings>("update_shortcuts", { quickCapture, clickThrough, toggleMode }, () =>
       preview().updateShortcuts(quickCapture, clickThrough, toggleMode),
     ),
+
+  /** Which global shortcuts took and why the others did not; outside the shell every one works. */
+  getShortcutStatus: () =>
+    call<ShortcutStatus>("get_shortcut_status", undefined, () => previewShortcutStatus(preview().readSettings())),
 
   exportToFile: (format: string, logicalToday: string) =>
     call<string | null>("export_to_file", { format, logicalToday }, () => {

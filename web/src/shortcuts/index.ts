@@ -8,3 +8,11 @@ export {
   type ShortcutKeyEvent,
   type ShortcutSet,
 } from "./shortcuts";
+export {
+  previewShortcutStatus,
+  shortcutRefusal,
+  SHORTCUT_STATUS_SLOTS,
+  type ShortcutSlotStatus,
+  type ShortcutStatus,
+} from "./shortcutStatus";
+export { useShortcutStatus } from "./useShortcutStatus";
