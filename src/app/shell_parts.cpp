@@ -22,6 +22,7 @@ ShellParts::ShellParts(AppContext& app, std::unique_ptr<WindowFeatures> window_f
           *windows,
           [&app](std::function<void()> work) { return app.tasks.spawn(std::move(work)); },
           process_env(),
+          &app.window_state.shortcut_status,
       })) {}
 
 std::unique_ptr<WindowFeatures> make_main_window_features(AppContext& app) {

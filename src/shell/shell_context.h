@@ -37,6 +37,9 @@ struct ShellContext {
     std::function<bool(std::function<void()>)> spawn;
     // LC_ALL, LC_MESSAGES and LANG for the tray's language.
     EnvLookup env = process_env();
+    // What became of each global shortcut at the last registration, so that the tray never
+    // offers a refused one; null where nobody keeps it (the tray then shows the stored text).
+    Guarded<ShortcutStatus>* shortcut_status = nullptr;
 };
 
 // Runs `work(Database&)` under the DbState lock; false (and nothing run) when there is no store

@@ -6,6 +6,7 @@
 #include "common/event_names.h"
 #include "common/try.h"
 #include "config/main_window.h"
+#include "shell/global_shortcuts.h"
 #include "shell/presentation.h"
 #include "shell/quit.h"
 #include "shell/tray_texts.h"
@@ -36,6 +37,26 @@ std::optional<bool> main_window_visibility(const ShellContext& context) {
 void apply_mode_under_lock(const ShellContext& context, std::string_view mode) {
     with_locked_store(context,
                       [&](Database& db) { (void)context.windows.apply_window_mode(db, mode); });
+}
+
+// The quick-capture item names its shortcut only while that very combination is registered:
+// one that the system refused (the window manager holds Alt+Space under openbox), or a stored
+// text that was never registered, would be a key that does nothing. Without a kept status the
+// stored text is shown.
+std::string quick_capture_item_text(const ShellContext& context, std::string_view shortcut,
+                                    UiLanguage language) {
+    if (context.shortcut_status != nullptr) {
+        ShortcutSlotStatus slot;  // unregistered when the status cannot be read
+        if (auto status = context.shortcut_status->lock()) {
+            slot = (**status)[static_cast<std::size_t>(ShortcutSlot::quick_capture)];
+        }
+        auto shown = parse_shortcut(shortcut, "");
+        auto held = parse_shortcut(slot.text, "");
+        if (!slot.registered || !shown || !held || *shown != *held) {
+            return quick_capture_menu_text("", language);
+        }
+    }
+    return quick_capture_menu_text(shortcut, language);
 }
 
 void on_primary_window_action(const ShellContext& context) {
@@ -87,10 +108,10 @@ Status setup_tray(const std::shared_ptr<ShellContext>& context,
                              primary_window_action_text(
                                  primary_action_for_mode(settings.window_mode), language),
                              TrayItemKind::text));
-    ORVANE_TRY(
-        quick_capture,
-        item("quick_capture", quick_capture_menu_text(settings.shortcut_quick_capture, language),
-             TrayItemKind::text));
+    ORVANE_TRY(quick_capture,
+               item("quick_capture",
+                    quick_capture_item_text(*context, settings.shortcut_quick_capture, language),
+                    TrayItemKind::text));
     ORVANE_TRY(first_separator, item("", "", TrayItemKind::separator));
     ORVANE_TRY(dnd, item("presentation_dnd", presentation_dnd_text(language), TrayItemKind::check));
     ORVANE_TRY(second_separator, item("", "", TrayItemKind::separator));
@@ -139,6 +160,9 @@ void refresh_tray_menu(const ShellContext& context, std::optional<std::string> m
     const PrimaryWindowAction action = (hidden || dnd_on) ? PrimaryWindowAction::open_main_panel
                                                           : primary_action_for_mode(shown_mode);
     if (!shortcut && settings) shortcut = settings->shortcut_quick_capture;
+    const std::optional<std::string> quick_capture =
+        shortcut ? std::optional(quick_capture_item_text(context, *shortcut, language))
+                 : std::nullopt;
 
     auto state = context.tray_menu.lock();
     if (!state || !**state) return;
@@ -147,7 +171,7 @@ void refresh_tray_menu(const ShellContext& context, std::optional<std::string> m
     items.presentation_dnd->set_text(presentation_dnd_text(language));
     items.presentation_dnd->set_checked(dnd_on);
     items.quit->set_text(quit_text(language));
-    if (shortcut) items.quick_capture->set_text(quick_capture_menu_text(*shortcut, language));
+    if (quick_capture) items.quick_capture->set_text(*quick_capture);
 }
 
 void tray_menu_event_handler(const ShellContext& context, std::string_view item_id) {

@@ -32,13 +32,14 @@ class CommandTableTest : public ::testing::Test {
     AppFixture f;
 };
 
-// The fifty-three commands of the pages, and the installed-font list this desktop adds.
-TEST(CommandTableShape, HoldsTheFiftyFourCommandsByExactName) {
+// The fifty-three commands of the pages, and the installed-font list and shortcut status this
+// desktop adds.
+TEST(CommandTableShape, HoldsTheFiftyFiveCommandsByExactName) {
     AppFixture f;
     std::set<std::string> names;
     for (const CommandRow& row : command_table()) names.insert(std::string(row.name));
-    EXPECT_EQ(command_table().size(), 54u);
-    EXPECT_EQ(names.size(), 54u) << "a name is in the table twice";
+    EXPECT_EQ(command_table().size(), 55u);
+    EXPECT_EQ(names.size(), 55u) << "a name is in the table twice";
     auto registered = f.registry.names();
     EXPECT_EQ(std::set<std::string>(registered.begin(), registered.end()), names);
 

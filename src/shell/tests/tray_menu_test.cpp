@@ -162,6 +162,34 @@ TEST(TrayRefreshTest, UnreadableSettingsGiveChineseAndThePanelAndKeepTheShortcut
     EXPECT_EQ(f.tray->item("quick_capture").text, "极速录入 (Alt+W)");
 }
 
+TEST(TrayRefreshTest, TheQuickCaptureItemNamesItsShortcutOnlyWhileItIsRegistered) {
+    ShellFixture f;
+    f.context->shortcut_status = &f.state.shortcut_status;
+    auto quick_capture = [&](ShortcutSlotStatus slot) {
+        (**f.state.shortcut_status.lock())[0] = std::move(slot);
+    };
+    // Refused at start-up (the window manager holds Alt+Space): the item opens the window all
+    // the same, but names no key that does nothing.
+    quick_capture({"Alt+Space", false, "极速录入 快捷键已被系统或其他应用占用 (taken)"});
+    ASSERT_TRUE(f.build_tray());
+    EXPECT_EQ(f.tray->item("quick_capture").text, "极速录入");
+
+    // Rebound to a free combination, in another spelling of the same keys.
+    quick_capture({"Alt+KeyQ", true, ""});
+    refresh_tray_menu(*f.context, std::nullopt, std::nullopt, std::string("Alt+Q"));
+    EXPECT_EQ(f.tray->item("quick_capture").text, "极速录入 (Alt+Q)");
+
+    // A stored text that was never registered (saved or imported without a rebinding).
+    f.save([](Settings& s) { s.shortcut_quick_capture = "Alt+W"; });
+    refresh_tray_menu(*f.context, std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(f.tray->item("quick_capture").text, "极速录入");
+
+    // A status that cannot be read counts as not registered.
+    f.state.shortcut_status.poison();
+    refresh_tray_menu(*f.context, std::nullopt, std::nullopt, std::string("Alt+Q"));
+    EXPECT_EQ(f.tray->item("quick_capture").text, "极速录入");
+}
+
 TEST(TrayRefreshTest, NothingBeforeTheTrayIsBuiltOrWithItsLockPoisoned) {
     ShellFixture f;
     refresh_tray_menu(*f.context, std::nullopt, true, std::nullopt);  // no tray yet

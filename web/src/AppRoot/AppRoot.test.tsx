@@ -54,6 +54,22 @@ describe("first run", () => {
     // Two full pages with the real panel, under strict mode: slower on a busy machine than one wait.
   }, 15_000);
 
+  it("does not ask for a quick-capture shortcut that the system refused", async () => {
+    const refusal = "极速录入 快捷键已被系统或其他应用占用 (Alt+Space is held by another client)";
+    const api: BackendApiClient = {
+      ...BackendApi,
+      getShortcutStatus: async () => ({
+        quickCapture: { shortcut: "Alt+Space", registered: false, error: refusal },
+        clickThrough: { shortcut: "Alt+L", registered: true, error: null },
+        toggleMode: { shortcut: "Alt+M", registered: true, error: null },
+      }),
+    };
+    renderRoot(api);
+    await waitFor(() => expect(screen.getAllByTestId("task-card")).toHaveLength(3));
+    const title = storedTasks()[1].title;
+    expect(title).toMatch(/^Press Ctrl\+K for Quick Capture here \(Alt \+ Space is taken/);
+  }, 15_000);
+
   it("seeds nothing for a store that has only old completed tasks", async () => {
     const old = await BackendApi.createTask({ title: "Last year", scheduledDate: "2024-01-02" });
     await BackendApi.toggleComplete(old.id);

@@ -1,6 +1,7 @@
 // The three guide tasks of a first run, and the check that seeds them once.
 import type { Snapshot, Task } from "../records";
 import type { BackendApiClient } from "../lib/backendApi";
+import { defaultShortcuts, formatShortcut, isMacPlatform, shortcutRefusal } from "../shortcuts";
 
 export const ONBOARDING_FLAG_KEY = "orvane_onboarding_seeded_v1";
 export const ONBOARDING_SOURCE = "onboarding";
@@ -14,7 +15,14 @@ export interface OnboardingTask {
   subtasks: string[];
 }
 
-export function onboardingSeedTasks(locale: string): OnboardingTask[] {
+/**
+ * The guide tasks of the locale. `refusedQuickCapture` is the quick-capture shortcut when the
+ * system refused it: the second task then names the panel's own key first and says that the
+ * shortcut is taken, instead of asking for a press that does nothing.
+ */
+export function onboardingSeedTasks(locale: string, refusedQuickCapture: string | null = null): OnboardingTask[] {
+  const refused = refusedQuickCapture === null ? null : formatShortcut(refusedQuickCapture);
+  const panelKey = isMacPlatform() ? "⌘K" : "Ctrl+K";
   if (locale === "en") {
     return [
       {
@@ -29,7 +37,10 @@ export function onboardingSeedTasks(locale: string): OnboardingTask[] {
         ],
       },
       {
-        title: 'Press Alt/⌥+Space and try typing "Tomorrow 14:00 !must Ship plan"',
+        title:
+          refused === null
+            ? 'Press Alt/⌥+Space and try typing "Tomorrow 14:00 !must Ship plan"'
+            : `Press ${panelKey} for Quick Capture here (${refused} is taken: rebind it in Settings) and try typing "Tomorrow 14:00 !must Ship plan"`,
         priority: "P2",
         estimatedMin: 10,
         recurrence: null,
@@ -57,7 +68,10 @@ export function onboardingSeedTasks(locale: string): OnboardingTask[] {
       subtasks: ["双击时间胶囊，快速在主面板与悬浮胶囊间切换", "把胶囊拖到屏幕左右边缘，试试柔和贴边吸附"],
     },
     {
-      title: "按 ⌥Space / Alt+Space 呼出极速录入，试试「明早9点 必做 写周报 工作日」",
+      title:
+        refused === null
+          ? "按 ⌥Space / Alt+Space 呼出极速录入，试试「明早9点 必做 写周报 工作日」"
+          : `按 ${panelKey} 呼出极速录入（${refused} 已被占用，可在设置里换一个），试试「明早9点 必做 写周报 工作日」`,
       priority: "P2",
       estimatedMin: 10,
       recurrence: null,
@@ -79,13 +93,20 @@ export function hasPendingOnboardingTasks(tasks: readonly Task[]): boolean {
   return tasks.some((t) => !t.deletedAt && t.status === "pending" && t.sourceApp === ONBOARDING_SOURCE);
 }
 
+/** The quick-capture shortcut when the system refused it; null when it works or nobody can tell. */
+async function refusedQuickCapture(api: Pick<BackendApiClient, "getShortcutStatus">): Promise<string | null> {
+  const status = await api.getShortcutStatus().catch(() => null);
+  if (status === null || shortcutRefusal(status, "quickCapture") === null) return null;
+  return status.quickCapture.shortcut || defaultShortcuts.quickCapture;
+}
+
 /** Creates the guide tasks of the locale on `logicalToday`, each with its subtasks, in order. */
 export async function createOnboardingTasks(
   api: BackendApiClient,
   locale: string,
   logicalToday: string,
 ): Promise<void> {
-  for (const guide of onboardingSeedTasks(locale)) {
+  for (const guide of onboardingSeedTasks(locale, await refusedQuickCapture(api))) {
     const task = await api.createTask({
       title: guide.title,
       priority: guide.priority,

@@ -207,6 +207,28 @@ describe("the frame", () => {
     });
   });
 
+  it("shows the global shortcut's key cap in the capture dialog only while the shortcut works", async () => {
+    const status = (registered: boolean) => ({
+      quickCapture: { shortcut: "Alt+Space", registered, error: registered ? null : "taken" },
+      clickThrough: { shortcut: "Alt+L", registered: true, error: null },
+      toggleMode: { shortcut: "Alt+M", registered: true, error: null },
+    });
+    for (const registered of [true, false]) {
+      const getShortcutStatus = vi.fn(async () => status(registered));
+      const api = { ...BackendApi, getShortcutStatus } as BackendApiClient;
+      const view = render(<MainPanel {...panelProps(testSnapshot(), { api })} />);
+      await waitFor(() => expect(getShortcutStatus).toHaveBeenCalled());
+      fireEvent.keyDown(window, { key: "k", ctrlKey: true });
+      const dialog = await screen.findByRole("dialog", { name: "Quick capture" });
+      await waitFor(() =>
+        expect(within(dialog).queryByTitle("Global quick capture shortcut (editable in Settings)") !== null).toBe(
+          registered,
+        ),
+      );
+      view.unmount();
+    }
+  });
+
   it("creates what the capture dialog hands over and focuses it; a refused creation keeps the typed line", async () => {
     vi.useFakeTimers({ now: new Date(2025, 2, 7, 10), toFake: ["Date"] });
     let refuse = true;

@@ -15,7 +15,7 @@ import { useMinuteClock } from "../lib/useMinuteClock";
 import { getStrings } from "../i18n/strings";
 import { saveAppearancePrefs } from "../appearance";
 import { isRemindersMuted } from "../reminders";
-import { useShortcutStatus } from "../shortcuts";
+import { shortcutRefusal, useShortcutStatus } from "../shortcuts";
 import { petMood } from "../PetCompanion/petLogic";
 import { TodayList } from "../TodayList/TodayList";
 import { useCardWorkbench } from "../TodayList/useCardWorkbench";
@@ -510,7 +510,9 @@ export default function MainPanel(props: MainPanelProps) {
             locale={locale}
             rolloverHour={settings.rolloverHour}
             logicalToday={logicalToday}
-            shortcutLabel={settings.shortcutQuickCapture}
+            shortcutLabel={
+              shortcutRefusal(shortcutStatus, "quickCapture") === null ? settings.shortcutQuickCapture : null
+            }
             onClose={() => setCaptureOpen(false)}
             onCapture={onCapture}
           />
