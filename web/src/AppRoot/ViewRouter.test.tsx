@@ -1,6 +1,19 @@
 import { cleanup, render, screen } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, beforeAll, describe, expect, it } from "vitest";
 import ViewRouter, { viewFromQuery } from "./ViewRouter";
+
+// The windows' views are fetched lazily, and the first import of one (its icons and styles
+// included) takes seconds on a busy machine: load them up front, so that the tests time the
+// router, not the import.
+beforeAll(
+  () =>
+    Promise.all([
+      import("../ReminderPopupWindow/ReminderPopupWindow"),
+      import("../QuickCaptureWindow/QuickCaptureWindow"),
+      import("../CapsulePreviewWindow/CapsulePreviewWindow"),
+    ]),
+  30_000,
+);
 
 afterEach(() => {
   cleanup();
