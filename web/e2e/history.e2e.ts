@@ -6,7 +6,7 @@ import type { BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Task } from "../src/records";
 import { testTask } from "../src/testing/tasks";
-import { buildAndServe, testOutputDir, type BuiltPage } from "./support";
+import { buildAndServe, SMALLEST_PANEL, testOutputDir, textFit, type BuiltPage } from "./support";
 
 // Friday 7 March 2025, 10:00 in Berlin: the logical today is 2025-03-07.
 const NOW = new Date("2025-03-07T09:00:00.000Z");
@@ -129,6 +129,23 @@ describe("history views in the browser preview", () => {
       // A scroll bar may take room on the right, but nothing reaches past the row.
       expect(box!.x + box!.width).toBeLessThanOrEqual(right!.x + right!.width + 1);
     }
+    await context.close();
+  });
+
+  it.each([
+    { locale: "en-US", share: "Share Card", dialog: "Share Trajectory Card" },
+    { locale: "zh-CN", share: "图文分享", dialog: "轨迹图文分享" },
+  ])("shows the share button and the dialog's headline whole at the panel's smallest size ($locale)", async (texts) => {
+    const { context, page } = await openPanel(texts.locale, "light");
+    await page.setViewportSize(SMALLEST_PANEL);
+    await page.getByRole("tab").nth(2).click();
+    const share = page.getByRole("button", { name: texts.share });
+    await share.waitFor();
+    expect(await textFit(share)).toEqual({ across: 0, lines: 1 });
+    await share.click();
+    const headline = page.getByRole("dialog", { name: texts.dialog }).locator(".ov-share-title");
+    await headline.waitFor();
+    expect(await textFit(headline)).toEqual({ across: 0, lines: 1 });
     await context.close();
   });
 

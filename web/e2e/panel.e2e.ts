@@ -6,7 +6,7 @@ import type { BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Task } from "../src/records";
 import { testTask } from "../src/testing/tasks";
-import { buildAndServe, testOutputDir, type BuiltPage } from "./support";
+import { buildAndServe, placeholderOverflow, SMALLEST_PANEL, testOutputDir, type BuiltPage } from "./support";
 
 // Friday 7 March 2025, 10:00 in Berlin: the logical today is 2025-03-07.
 const NOW = new Date("2025-03-07T09:00:00.000Z");
@@ -245,6 +245,22 @@ describe("main panel in the browser preview", () => {
     expect((light + 0.05) / (dark + 0.05)).toBeGreaterThan(4.5);
     await context.close();
   });
+
+  it.each([
+    { locale: "en-US", name: "Quick capture" },
+    { locale: "zh-CN", name: "快速录入" },
+  ])(
+    "shows the capture dialog's whole placeholder at the panel's smallest size ($locale)",
+    async ({ locale, name }) => {
+      const { context, page } = await openPanel({ tasks: [] }, locale);
+      await page.setViewportSize(SMALLEST_PANEL);
+      await page.keyboard.press("Control+k");
+      const field = page.getByRole("textbox", { name, exact: true });
+      await field.waitFor();
+      expect(await placeholderOverflow(field)).toBe(0);
+      await context.close();
+    },
+  );
 
   it("switches to the capsule on a double-click of the header and back", async () => {
     const { context, page } = await openPanel({

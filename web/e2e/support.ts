@@ -5,7 +5,7 @@ import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { tmpdir } from "node:os";
 import { extname, join, normalize, resolve } from "node:path";
-import { chromium, type BrowserContext } from "playwright-core";
+import { chromium, type BrowserContext, type Locator } from "playwright-core";
 import { build } from "vite";
 
 export const WEB_ROOT = resolve(__dirname, "..");
@@ -84,4 +84,36 @@ export function testOutputDir(...parts: string[]): string {
   const dir = join(process.env.ORVANE_TEST_OUTPUT || resolve(WEB_ROOT, "..", "build", "test-output"), ...parts);
   mkdirSync(dir, { recursive: true });
   return dir;
+}
+
+/** The panel window's smallest size: every text a person must read has to fit it whole. */
+export const SMALLEST_PANEL = { width: 440, height: 540 };
+
+/** How much wider a field's placeholder is than the room the field gives it (0 when it fits). */
+export function placeholderOverflow(field: Locator): Promise<number> {
+  return field.evaluate((element) => {
+    const input = element as HTMLInputElement;
+    const style = getComputedStyle(input, "::placeholder");
+    const context = document.createElement("canvas").getContext("2d")!;
+    context.font = `${style.fontStyle} ${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+    const own = getComputedStyle(input);
+    const room = input.clientWidth - parseFloat(own.paddingLeft) - parseFloat(own.paddingRight);
+    return Math.max(0, Math.ceil(context.measureText(input.placeholder).width - room));
+  });
+}
+
+/** How far an element's text runs past its box, and on how many lines its text stands. */
+export function textFit(element: Locator): Promise<{ across: number; lines: number }> {
+  return element.evaluate((node) => {
+    const box = node as HTMLElement;
+    // The distinct tops of the text's own boxes (icons aside).
+    const lineTops = new Set<number>();
+    const walker = document.createTreeWalker(box, NodeFilter.SHOW_TEXT);
+    for (let text = walker.nextNode(); text; text = walker.nextNode()) {
+      const range = document.createRange();
+      range.selectNodeContents(text);
+      for (const rect of range.getClientRects()) if (rect.width > 0) lineTops.add(Math.round(rect.top));
+    }
+    return { across: Math.max(0, box.scrollWidth - box.clientWidth), lines: lineTops.size };
+  });
 }

@@ -2,6 +2,7 @@
 // today/tomorrow switch and a repeat button; the panel creates the task it hands back.
 import { CalendarDays, Leaf, Repeat, Sparkles, X } from "lucide-react";
 import { useCallback, useEffect, useRef, type KeyboardEvent } from "react";
+import { pick } from "../lib/localeText";
 import { ModalFrame } from "../ModalFrame/ModalFrame";
 import { recurrenceLabel } from "../lib/dates";
 import { useImeGuard } from "../lib/useImeGuard";
@@ -95,14 +96,6 @@ export default function QuickCaptureModal(props: QuickCaptureModalProps) {
             <Leaf size={12} aria-hidden="true" />+{form.savedCount}
           </span>
         )}
-        {props.shortcutLabel && (
-          <kbd
-            className="ov-qc-keycap"
-            title={zh ? "全局快速录入快捷键（可在设置中修改）" : "Global quick capture shortcut (editable in Settings)"}
-          >
-            {formatShortcut(props.shortcutLabel)}
-          </kbd>
-        )}
         <button type="button" className="ov-modal-close" title={close} aria-label={close} onClick={onClose}>
           <X size={14} aria-hidden="true" />
         </button>
@@ -159,6 +152,20 @@ export default function QuickCaptureModal(props: QuickCaptureModalProps) {
           {isMacPlatform() ? "⇧↵" : "Shift+↵"} {zh ? "连续录入" : "Add another"}
         </span>
         <span>Esc {zh ? "关闭" : "Close"}</span>
+        {/* Beside the hints rather than in the input's row, where it would cut the placeholder
+            at the panel's smallest size. */}
+        {props.shortcutLabel && (
+          <kbd
+            className="ov-qc-keycap ov-qcm-keycap"
+            title={pick(
+              locale,
+              "全局快速录入快捷键（可在设置中修改）",
+              "Global quick capture shortcut (editable in Settings)",
+            )}
+          >
+            {formatShortcut(props.shortcutLabel)}
+          </kbd>
+        )}
       </div>
     </ModalFrame>
   );
