@@ -488,7 +488,9 @@ struct SniTray::Private {
         if (reply != nullptr) g_variant_unref(reply);
         if (!tray) return;
         if (!error.empty()) {
-            g_printerr("Tray: the StatusNotifierWatcher refused the icon: %s\n", error.c_str());
+            // Said as the set-up says it: the icon now goes to an XEmbed tray, if there is one.
+            g_printerr("Tray setup warning: register with the StatusNotifierWatcher: %s\n",
+                       error.c_str());
             tray->set_shown(false);
             return;
         }

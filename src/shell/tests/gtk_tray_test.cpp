@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "shell/gtk/x11_away_probe.h"
@@ -270,11 +271,13 @@ TEST(XembedTrayTest, DocksInTheTrayAndAnswersTheMouseAsTheUserClicks) {
 
 TEST(XembedTrayTest, ATrayThatStartsLaterGetsTheIcon) {
     ensure_gtk();
+    // The tray outlives the icon: an icon taken down after its tray is gone gets an X error.
+    std::optional<Trayer> trayer;
     ShellFixture f;
     auto backend = std::make_shared<GtkTrayBackend>();
     ASSERT_FALSE(setup_tray(f.context, backend, f.settings()));
-    Trayer trayer;
-    ASSERT_TRUE(trayer.started());
+    trayer.emplace();
+    ASSERT_TRUE(trayer->started());
     EXPECT_TRUE(eventually([&] { return backend->xembed()->embedded(); }));
 }
 

@@ -7,14 +7,35 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <thread>
 
 namespace orvane {
 
 inline void ensure_gtk() {
-    static const bool ready = gtk_init_check(nullptr, nullptr) && g_main_context_acquire(nullptr);
-    ASSERT_TRUE(ready) << "no display";
+    // A server busy with other suites' clients can turn a connection away for a moment.
+    static const bool display = [] {
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            if (gtk_init_check(nullptr, nullptr)) return true;
+            std::fprintf(stderr, "the display %s refused a connection; trying again\n",
+                         g_getenv("DISPLAY"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }();
+    ASSERT_TRUE(display) << "no display";
+    // Another thread may hold the default context for a moment (GLib's own helpers invoke work
+    // on it while nobody owns it); the test's thread takes it once it is free.
+    static const bool owner = [] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!g_main_context_acquire(nullptr)) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }();
+    ASSERT_TRUE(owner) << "another thread keeps the default main context";
 }
 
 // Runs the main loop for a while, as the application would between events.

@@ -486,6 +486,18 @@ TEST_F(SniTrayTest, AWatcherWithoutAHostLeavesTheIconToTheXembedTrayUntilOneCome
     EXPECT_FALSE(backend->xembed()->visible());
 }
 
+TEST_F(SniTrayTest, AWatcherThatRefusesTheItemLeavesTheIconToTheXembedTray) {
+    TestStatusNotifierWatcher watcher;
+    watcher.refuse_items();
+    ASSERT_TRUE(watcher.start());
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(setup_tray(f.context, backend, f.settings())) << "the watcher was there";
+    EXPECT_TRUE(eventually([&] { return backend->host() == GtkTrayBackend::Host::xembed; }));
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
+                HasSubstr("Tray setup warning: register with the StatusNotifierWatcher: "
+                          "GDBus.Error:org.freedesktop.DBus.Error.Failed: no room for more items"));
+}
+
 TEST_F(SniTrayTest, WithNoTrayAtStartTheWarningIsGivenAndTheIconAppearsWithTheWatcher) {
     auto built = setup_tray(f.context, backend, f.settings());
     ASSERT_FALSE(built);

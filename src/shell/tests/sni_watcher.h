@@ -92,6 +92,14 @@ class TestStatusNotifierWatcher {
         });
     }
 
+    // From now on RegisterStatusNotifierItem answers with an error.
+    void refuse_items() {
+        on_thread([this] {
+            m_refuse = true;
+            return true;
+        });
+    }
+
     // A host comes (announced with StatusNotifierHostRegistered) or goes.
     void set_host_registered(bool registered) {
         on_thread([this, registered] {
@@ -134,6 +142,11 @@ class TestStatusNotifierWatcher {
                         const gchar* method, GVariant* parameters,
                         GDBusMethodInvocation* invocation, gpointer data) {
         auto* self = static_cast<TestStatusNotifierWatcher*>(data);
+        if (g_strcmp0(method, "RegisterStatusNotifierItem") == 0 && self->m_refuse) {
+            g_dbus_method_invocation_return_dbus_error(
+                invocation, "org.freedesktop.DBus.Error.Failed", "no room for more items");
+            return;
+        }
         if (g_strcmp0(method, "RegisterStatusNotifierItem") == 0) {
             const char* service = nullptr;
             g_variant_get(parameters, "(&s)", &service);
@@ -183,6 +196,7 @@ class TestStatusNotifierWatcher {
     }
 
     bool m_host_registered;
+    bool m_refuse = false;  // watcher thread only
     std::function<void(const std::string&)> m_on_registered;
     GMainContext* m_context = nullptr;
     GMainLoop* m_loop = nullptr;
