@@ -17,8 +17,8 @@ struct ApiResponse {
     std::uint16_t status = 200;
     bool changed = false;  // only successful answers set it
     // The envelope already written as compact text, when a route writes it straight (a read
-    // whose answer is kept and shared between requests, say); `body` is then null and unused.
-    // Only answers that change nothing carry it: the change events are read from `body`.
+    // whose answer is kept and shared between requests, say); it is sent in place of `body`. An
+    // answer that changes something and carries it keeps in `body` what its change events read.
     std::shared_ptr<const std::string> text;
 };
 

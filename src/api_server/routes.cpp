@@ -103,6 +103,16 @@ ApiResponse create_task_route(DbGuard& db, std::string_view body) {
     });
 }
 
+// The success envelope of a task list, written straight from the tasks.
+std::string task_list_envelope(const std::vector<Task>& tasks) {
+    std::string text;
+    text.reserve(64 + tasks.size() * 640);
+    text += "{\"data\":";
+    append_task_list_value_text(tasks, text);
+    text += ",\"ok\":true}";
+    return text;
+}
+
 ApiResponse create_batch_route(DbGuard& db, std::string_view body) {
     auto batch = deserialize_batch_create_request(body);
     if (!batch) return invalid_body(batch.error());
@@ -137,7 +147,17 @@ ApiResponse create_batch_route(DbGuard& db, std::string_view body) {
         failed.changed = !done->created.empty();
         return failed;
     }
-    return ok_response(201, serialize_task_list_value(done->created), true);
+    // Thousands of tasks are written straight into the answer's text; the change events need
+    // only each task's id, title and source.
+    json events = json::array();
+    for (const Task& task : done->created) {
+        events.push_back(json{{"id", task.id},
+                              {"sourceApp", task.source_app ? json(*task.source_app) : json()},
+                              {"title", task.title}});
+    }
+    ApiResponse created = ok_response(201, std::move(events), true);
+    created.text = std::make_shared<const std::string>(task_list_envelope(done->created));
+    return created;
 }
 
 // What the kept answers of one filter are found by: each value as given, told apart from an absent
@@ -155,16 +175,6 @@ std::string task_list_key(const TaskFilter& filter) {
         key += **value;
     }
     return key;
-}
-
-// The success envelope of a task list, written straight from the tasks.
-std::string task_list_envelope(const std::vector<Task>& tasks) {
-    std::string text;
-    text.reserve(64 + tasks.size() * 640);
-    text += "{\"data\":";
-    append_task_list_value_text(tasks, text);
-    text += ",\"ok\":true}";
-    return text;
 }
 
 // Served by the store's readers, so it never waits for a writer, nor a writer for it; the answer

@@ -34,6 +34,12 @@ TEST(AgentRoad, NotifyIsSeenByThePagesBeforeTheAgentGetsItsAnswer) {
     ASSERT_EQ(created.status, 201);
     EXPECT_EQ(sink->log.names(),
               (std::vector<std::string>{"tasks-updated", "ai-activity", "ai-activity"}));
+    // Each created task is announced with the id the answer gives it.
+    EXPECT_EQ(sink->log.events()[2].second, json({{"detail", nullptr},
+                                                  {"kind", "created"},
+                                                  {"sourceApp", nullptr},
+                                                  {"taskId", created.body["data"][1]["id"]},
+                                                  {"title", "Write notes"}}));
 
     const auto notified = send("POST", "/api/v1/focus/notify",
                                R"({"title":"ship","message":"Needs review","sourceApp":"Codex"})");
