@@ -4,10 +4,10 @@
 # - the list route: GET /api/v1/tasks by a lean driver, one connection a request (median);
 # - `orvane cli list` and `orvane cli list --json` (hyperfine medians);
 # - one MCP list_tasks call in a running `orvane mcp` session (median);
-# - the page's snapshot reload: get_snapshot as the desktop's command reads it beside the writer
-#   (median), and the CPU time the application's processes (the native side and the web engine)
-#   spend on one change, from the change through the page's reload and redraw.
-# The first 100 tasks are today's plan; the others lie on later days past the week the plan shows,
+# - the page's snapshot reload: get_snapshot as the desktop's command reads it beside the writer,
+#   with the record's text that goes to the page (median).
+# The first 100 tasks (with the first start's samples) are today's plan; the others lie on later
+# days past the week the plan shows,
 # as a store that grows over months holds them: the lists carry them all, the plan does not.
 # Each figure is also given per task (the time less that of a request for an empty list, divided
 # by the tasks), which stays flat when the cost grows with the tasks alone.
@@ -30,13 +30,13 @@ new_data_folder growth
 start_app "$bench_work/app.err"
 sleep 3  # past the page's first snapshot
 today=$(date +%F)
-hz=$(getconf CLK_TCK)
 
-# add_tasks <from> <to>: tasks from..to-1 in batches of 2,000 (each well within the client's
-# receive limit on a busy machine).
+# add_tasks <from> <to>: tasks from..to-1 in batches of 500. A batch whose answer comes after the
+# client's receive limit (a very busy machine) is stored all the same: the count is checked once
+# all are sent.
 add_tasks() {
     local first=$1 last=$2 step
-    for ((step = first; step < last; step += 2000)); do
+    for ((step = first; step < last; step += 500)); do
         node -e '
 const [a, b, today] = [+process.argv[1], +process.argv[2], process.argv[3]];
 const day = (offset) => new Date(Date.parse(today + "T12:00:00Z") + offset * 864e5).toISOString().slice(0, 10);
@@ -47,10 +47,16 @@ for (let i = a; i < b; i++) {
   if (i % 4 === 0) task.subtasks = ["read the diff", "write the notes"];
   tasks.push(task);
 }
-console.log(JSON.stringify({ tasks }));' "$step" "$((step + 2000 < last ? step + 2000 : last))" "$today" |
-            "$binary" cli batch-add --stdin > /dev/null
+console.log(JSON.stringify({ tasks }));' "$step" "$((step + 500 < last ? step + 500 : last))" "$today" |
+            "$binary" cli batch-add --stdin > /dev/null || true
     done
+    local held
+    held=$("$binary" cli --json list | node -e 'let s="";process.stdin.on("data",c=>s+=c).on("end",()=>console.log(JSON.parse(s).data.length))')
+    ((held == base + last)) || { echo "the application holds $held tasks, not $((base + last))" >&2; exit 1; }
 }
+
+# The tasks the application starts with (the first start's samples).
+base=$("$binary" cli --json list | node -e 'let s="";process.stdin.on("data",c=>s+=c).on("end",()=>console.log(JSON.parse(s).data.length))')
 
 # median_ms <runs> <command...>: hyperfine's median in milliseconds.
 median_ms() {
@@ -63,30 +69,8 @@ median_ms() {
 
 field() { node -e 'console.log(JSON.parse(process.argv[1])[process.argv[2]])' "$1" "$2"; }
 
-# The CPU time (ms) the application's processes spend on one change: a task's completion and its
-# undoing, each followed by the page's reload, until the processes are quiet again.
-change_cpu_ms() {
-    local id=$1 rounds=$2 before after
-    before=$(app_cpu_ticks)
-    for ((round = 0; round < rounds; round++)); do
-        "$binary" cli done "$id" > /dev/null
-        "$binary" cli done "$id" --undo > /dev/null
-    done
-    local last=-1 now
-    for _ in $(seq 60); do
-        sleep 0.5
-        now=$(app_cpu_ticks)
-        ((now == last)) && break
-        last=$now
-    done
-    after=$(app_cpu_ticks)
-    # Less what the idle application uses in the same time is not taken off: an idle window
-    # draws nothing.
-    awk -v t=$((after - before)) -v hz="$hz" -v n=$((2 * rounds)) 'BEGIN { printf "%.1f", t / hz * 1000 / n }'
-}
-
-printf '%8s %12s %12s %14s %12s %12s %14s\n' tasks "route ms" "cli list ms" "cli --json ms" \
-    "MCP call ms" "snapshot ms" "change CPU ms"
+printf '%8s %12s %12s %14s %12s %12s\n' tasks "route ms" "cli list ms" "cli --json ms" \
+    "MCP call ms" "snapshot ms"
 base_route= base_cli= base_json= base_mcp=
 rows=()
 have=0
@@ -104,10 +88,7 @@ for size in 0 "${sizes[@]}"; do
         continue
     fi
     snapshot=$(field "$("$snapshots" "$data_dir" "$today" "$runs")" medianMs)
-    id=$("$binary" cli --json list -q "Growth task 1:" | node -e 'let s="";process.stdin.on("data",c=>s+=c).on("end",()=>console.log(JSON.parse(s).data.find(t=>t.title.startsWith("Growth task 1:")).id))')
-    change=$(change_cpu_ms "$id" $((size >= 100000 ? 1 : 3)))
-    printf '%8s %12s %12s %14s %12s %12s %14s\n' "$size" "$route" "$cli" "$json" "$mcp" \
-        "$snapshot" "$change"
+    printf '%8s %12s %12s %14s %12s %12s\n' "$size" "$route" "$cli" "$json" "$mcp" "$snapshot"
     rows+=("$size $route $cli $json $mcp")
 done
 stop_app
