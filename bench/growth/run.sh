@@ -17,7 +17,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/desktop_app.sh"
 
 sizes=("$@")
 ((${#sizes[@]})) || sizes=(100 1000 10000 100000)
-need_packages xvfb hyperfine
+need_packages xvfb hyperfine sqlite3
 build_release
 cmake -S "$bench_root" -B "$bench_root/build/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DORVANE_TESTS=OFF >/dev/null
@@ -50,8 +50,10 @@ for (let i = a; i < b; i++) {
 console.log(JSON.stringify({ tasks }));' "$step" "$((step + 500 < last ? step + 500 : last))" "$today" |
             "$binary" cli batch-add --stdin > /dev/null || true
     done
+    # Counted in the store itself: the first list after a large batch may take longer to build
+    # than the client waits on a busy machine.
     local held
-    held=$("$binary" cli --json list | node -e 'let s="";process.stdin.on("data",c=>s+=c).on("end",()=>console.log(JSON.parse(s).data.length))')
+    held=$(sqlite3 "file:$data_dir/velloran.db?mode=ro" "SELECT COUNT(*) FROM tasks")
     ((held >= last)) || { echo "the application holds $held tasks, fewer than $last" >&2; exit 1; }
 }
 
