@@ -1,6 +1,6 @@
 // The calendar, the journey review and its share card on the built page in preview mode, with
 // screenshots of the views and of the card in each layout for a person to look at.
-import { readFileSync, writeFileSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import type { BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -171,14 +171,18 @@ describe("history views in the browser preview", () => {
     await dialog.getByRole("button", { name: zh ? /电脑端/ : /Desktop/ }).click();
     await expect.poll(() => preview.getAttribute("src")).not.toBe(mobileSrc);
     await page.screenshot({ path: join(dir, `share-desktop-${locale}-${mode}.png`) });
-    // The poster itself at full size, as the saved file would be.
+    // The poster itself at full size, as the saved file is (the preview is drawn at its own size).
     for (const layout of ["desktop", "mobile"]) {
       if (layout === "mobile") await dialog.getByRole("button", { name: zh ? /手机端/ : /Mobile/ }).click();
-      await page.waitForTimeout(300);
-      const src = (await preview.getAttribute("src")) ?? "";
-      const png = Buffer.from(src.slice(src.indexOf(",") + 1), "base64");
+      const download = page.waitForEvent("download");
+      await dialog.getByRole("button", { name: zh ? "保存分享图" : "Save PNG" }).click();
+      const file = join(dir, `poster-${layout}-${locale}-${mode}.png`);
+      await (await download).saveAs(file);
+      const png = readFileSync(file);
       expect(png.subarray(1, 4).toString()).toBe("PNG");
-      writeFileSync(join(dir, `poster-${layout}-${locale}-${mode}.png`), png);
+      // The width in the PNG header: the layout's own.
+      expect(png.readUInt32BE(16)).toBe(layout === "mobile" ? 900 : 1600);
+      await dialog.getByText(zh ? "已保存图片" : "Saved PNG").waitFor();
     }
     await page.keyboard.press("Escape");
     await expect.poll(() => page.getByRole("dialog").count()).toBe(0);

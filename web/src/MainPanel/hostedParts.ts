@@ -48,10 +48,15 @@ export const ExitRitualModal = exitRitual.Part;
 export const CalendarView = calendar.Part;
 export const TrajectoryView = trajectory.Part;
 
-/** Fetches every hosted part; the panel calls it when the page is idle. */
-export const allHostedLoaders = [quickCapture, settingsDrawer, quickGuide, exitRitual, calendar, trajectory].map(
-  (part) => part.preload,
-);
+// The journey's share dialog comes with the journey view; its poster also needs the faces it
+// writes in, which the web view loads only when they are first drawn.
+const posterFonts = () => import("../ShareCardModal/drawShareCard").then((module) => module.warmPosterFonts());
+
+/** Fetches every hosted part and what they draw with; the panel calls it when the page is idle. */
+export const allHostedLoaders = [
+  ...[quickCapture, settingsDrawer, quickGuide, exitRitual, calendar, trajectory].map((part) => part.preload),
+  posterFonts,
+];
 
 // The ambient popover is small and shown with the header; it is not fetched apart.
 export { default as AmbientSoundPopover } from "../AmbientPopover/AmbientSoundPopover";

@@ -543,20 +543,53 @@ export function drawShareCard(ctx: Ctx, data: ShareCardData, options: PosterOpti
   }
 }
 
-/** A canvas of the layout's size with the poster on it; blank when there is no 2D context. */
-export function renderShareCanvas(data: ShareCardData, options: PosterOptions): HTMLCanvasElement {
+function context2d(canvas: HTMLCanvasElement): CanvasRenderingContext2D | null {
+  try {
+    // Read back whole to be encoded: kept in memory rather than on the GPU, whose read-back
+    // waits for the compositor.
+    return canvas.getContext("2d", { willReadFrequently: true });
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * A canvas with the poster on it; blank when there is no 2D context. At `scale` 1 (the saved
+ * image) it has the layout's size; the preview asks for less, the same poster drawn smaller.
+ */
+export function renderShareCanvas(data: ShareCardData, options: PosterOptions, scale = 1): HTMLCanvasElement {
   const layout = shareLayout(options.layoutId);
   const canvas = document.createElement("canvas");
-  canvas.width = layout.width;
-  canvas.height = layout.height;
-  let ctx: CanvasRenderingContext2D | null = null;
-  try {
-    ctx = canvas.getContext("2d");
-  } catch {
-    ctx = null;
+  canvas.width = Math.round(layout.width * scale);
+  canvas.height = Math.round(layout.height * scale);
+  const ctx = context2d(canvas);
+  if (ctx) {
+    if (scale !== 1) ctx.scale(scale, scale);
+    drawShareCard(ctx, data, options);
   }
-  if (ctx) drawShareCard(ctx, data, options);
   return canvas;
+}
+
+// Every face the poster writes in, with a sample of Latin, digits and Chinese: the first text
+// drawn in a face makes the web view find and load its font files, which takes a while for the
+// large Chinese fonts.
+const POSTER_FACES = [
+  `700 20px ${SERIF}`,
+  `400 14px ${SANS}`,
+  `500 14px ${SANS}`,
+  `600 14px ${SANS}`,
+  `500 14px ${MONO}`,
+];
+const FACE_SAMPLE = "Aa 0·9 青屿回声 专注";
+
+/** Measures a sample in each of the poster's faces, so that its first drawing finds them loaded. */
+export function warmPosterFonts(): void {
+  const ctx = context2d(document.createElement("canvas"));
+  if (!ctx) return;
+  for (const face of POSTER_FACES) {
+    ctx.font = face;
+    ctx.measureText(FACE_SAMPLE);
+  }
 }
 
 export function canvasToPng(canvas: HTMLCanvasElement): Promise<Blob> {
