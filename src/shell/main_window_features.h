@@ -56,6 +56,7 @@ class MainWindowFeatures final : public WindowFeatures {
     Result<std::string> apply_window_mode(Database& db, std::string_view mode) override;
     Status save_main_window_geometry(Database& db, std::string_view mode) override;
     Result<bool> set_click_through(bool enabled) override;
+    void show_main_window(Focus focus) override;
     void hide_capsule_preview() override;
     void hide_reminder_popup() override;
     void hide_quick_capture() override;

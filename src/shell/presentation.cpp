@@ -20,9 +20,9 @@ void set_presentation_dnd(const ShellContext& context, bool enabled) {
 
     if (enabled) {
         hide_all_windows_for_dnd(context);
-    } else if (auto main = context.desktop.window(kMainWindowLabel)) {
+    } else {
         // Back as it was: same mode, size and place, and without taking the focus.
-        (void)main->show();
+        context.windows.show_main_window(WindowFeatures::Focus::keep);
     }
     context.events.emit(event_name::presentation_dnd_changed, enabled);
     refresh_tray_menu(context, std::nullopt, enabled, std::nullopt);

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "common/event_names.h"
-#include "config/main_window.h"
 #include "records/settings.h"
 
 namespace orvane {
@@ -17,10 +16,7 @@ void spawn_or_exit(const ShellContext& context, std::function<void()> work) {
 }
 
 void show_and_focus_main(const ShellContext& context) {
-    if (auto main = context.desktop.window(kMainWindowLabel)) {
-        (void)main->show();
-        (void)main->set_focus();
-    }
+    context.windows.show_main_window(WindowFeatures::Focus::take);
 }
 
 std::optional<std::string> switch_window_mode(const ShellContext& context, bool to_panel) {

@@ -113,6 +113,16 @@ Result<std::string> MainWindowFeatures::apply_window_mode(Database& db, std::str
     return saved->window_mode;
 }
 
+void MainWindowFeatures::show_main_window(Focus focus) {
+    auto main = m_desktop.window(kMainWindowLabel);
+    if (!main) return;
+    // The window comes back where it was; a window manager that places it anew as it maps it
+    // (or a move of another window it reports) does not make that place the user's.
+    ignore_moves_for(kShapeChangeIgnore);
+    (void)main->show();
+    if (focus == Focus::take) (void)main->set_focus();
+}
+
 Result<Settings> MainWindowFeatures::restore_default_panel_size(Database& db) {
     ORVANE_TRY(settings, db.get_settings());
     settings.panel_width.reset();

@@ -29,6 +29,11 @@ class WindowFeatures {
     virtual Status save_main_window_geometry(Database& db, std::string_view mode) = 0;
     // Stores click-through, applies it to the main window, sends "click-through-changed".
     virtual Result<bool> set_click_through(bool enabled) = 0;
+    // Shows the main window as it was (mode, size, place), giving it the focus or not; nothing
+    // when it does not exist. Wherever the window manager puts the window as it maps it again is
+    // not saved as the user's place.
+    enum class Focus { keep, take };
+    virtual void show_main_window(Focus focus) = 0;
     // Each forgets what it shows and hides its window when it exists; never fails.
     virtual void hide_capsule_preview() = 0;
     virtual void hide_reminder_popup() = 0;

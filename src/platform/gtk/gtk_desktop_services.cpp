@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <future>
+#include <optional>
 #include <utility>
 
 #include "common/unicode_text.h"
@@ -15,11 +16,40 @@ namespace {
 
 using TextPromise = std::promise<std::string>;
 
+// The clipboard's text is read as the raw bytes of its UTF8_STRING target and repaired here:
+// GTK's own text request refuses a selection with one invalid byte ("Error converting selection
+// from UTF8_STRING") and hands over no text at all. Owners that offer no UTF8_STRING (old X
+// clients with STRING or COMPOUND_TEXT only) still go through GTK's conversion.
+GdkAtom utf8_target() { return gdk_atom_intern_static_string("UTF8_STRING"); }
+
+// The repaired text of a UTF8_STRING answer, or none when the owner gave no such data.
+std::optional<std::string> utf8_contents(GtkSelectionData* data) {
+    // An owner may answer with data of another type (xclip hands its image to any target).
+    if (data == nullptr || gtk_selection_data_get_length(data) < 0 ||
+        gtk_selection_data_get_data_type(data) != utf8_target()) {
+        return std::nullopt;
+    }
+    const guchar* bytes = gtk_selection_data_get_data(data);
+    const auto length = static_cast<std::size_t>(gtk_selection_data_get_length(data));
+    if (bytes == nullptr) return std::string();
+    return utf8_lossy(std::string_view(reinterpret_cast<const char*>(bytes), length));
+}
+
 void on_clipboard_text(GtkClipboard*, const gchar* text, gpointer data) {
     std::unique_ptr<std::shared_ptr<TextPromise>> promise(
         static_cast<std::shared_ptr<TextPromise>*>(data));
     // GTK hands over no text for an empty clipboard or one holding an image.
     (*promise)->set_value(text != nullptr ? utf8_lossy(text) : std::string());
+}
+
+void on_clipboard_utf8(GtkClipboard* clipboard, GtkSelectionData* selection, gpointer data) {
+    if (auto text = utf8_contents(selection)) {
+        std::unique_ptr<std::shared_ptr<TextPromise>> promise(
+            static_cast<std::shared_ptr<TextPromise>*>(data));
+        (*promise)->set_value(std::move(*text));
+        return;
+    }
+    gtk_clipboard_request_text(clipboard, on_clipboard_text, data);  // hands the promise on
 }
 
 }  // namespace
@@ -31,14 +61,20 @@ GtkClipboardReader::GtkClipboardReader(std::shared_ptr<MainQueue> queue,
 Result<std::string> GtkClipboardReader::read_text() {
     if (m_queue->on_owner_thread()) {
         // On the main thread GTK waits in a loop of its own.
-        GCharPtr text(gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD)));
-        return text ? utf8_lossy(text.get()) : std::string();
+        GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+        GtkSelectionData* selection = gtk_clipboard_wait_for_contents(clipboard, utf8_target());
+        std::optional<std::string> text = utf8_contents(selection);
+        if (selection != nullptr) gtk_selection_data_free(selection);
+        if (text) return std::move(*text);
+        GCharPtr converted(gtk_clipboard_wait_for_text(clipboard));
+        return converted ? utf8_lossy(converted.get()) : std::string();
     }
     auto promise = std::make_shared<TextPromise>();
     std::future<std::string> answer = promise->get_future();
     const bool posted = m_queue->post([promise] {
-        gtk_clipboard_request_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), on_clipboard_text,
-                                   new std::shared_ptr<TextPromise>(promise));
+        gtk_clipboard_request_contents(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), utf8_target(),
+                                       on_clipboard_utf8,
+                                       new std::shared_ptr<TextPromise>(promise));
     });
     if (!posted) return fail("shell stopped");
     if (answer.wait_for(m_timeout) != std::future_status::ready) {

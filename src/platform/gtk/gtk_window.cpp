@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/gtk_desktop.h"
@@ -17,6 +19,9 @@
 
 namespace orvane {
 namespace {
+
+// How long a move that the window system has not confirmed counts as the window's place.
+constexpr std::int64_t kUnconfirmedMoveUs = 1'000'000;
 
 constexpr const char* kClosed = "window closed";
 
@@ -299,6 +304,14 @@ void GtkWebWindow::connect_signals() {
         double s = self->scale();
         PhysicalPosition position{event->x * s, event->y * s};
         PhysicalSize size{event->width * s, event->height * s};
+        // Where the window manager put a shown window (a hidden one reports its parent's
+        // corner while it is taken back from the window manager).
+        if (gtk_widget_get_mapped(self->m_window)) {
+            const GdkRectangle f = self->frame_on_screen();
+            const auto place = std::make_pair(f.x, f.y);
+            if (self->m_moving_to == place) self->m_moving_to.reset();  // the move has arrived
+            self->m_place = place;
+        }
         if (position != self->m_last_position) {
             self->m_last_position = position;
             self->fire({WindowEventKind::Moved, position, size});
@@ -458,7 +471,22 @@ void GtkWebWindow::apply_input_shape() {
 
 Status GtkWebWindow::show() {
     return with_window([this]() -> Status {
+        if (!m_place || gtk_widget_get_window(m_window) == nullptr ||
+            gtk_widget_get_mapped(m_window)) {
+            gtk_widget_show(m_window);
+            return {};
+        }
+        // A window mapped again is placed anew by the window manager unless it asks for its
+        // place: GTK drops the position from the size hints once those change while the window
+        // is shown (openbox then centres it), and it skips a move to the place it last asked for
+        // even when the user has dragged the window away since. So the place is asked for before
+        // the window is mapped, and the mapped window is sent there once more.
+        const auto [x, y] = *m_place;
+        gtk_window_move(GTK_WINDOW(m_window), x, y);
         gtk_widget_show(m_window);
+        m_moving_to = m_place;
+        m_moving_since = g_get_monotonic_time();
+        gtk_window_move(GTK_WINDOW(m_window), x, y);
         return {};
     });
 }
@@ -555,6 +583,11 @@ Status GtkWebWindow::set_position(LogicalPosition position) {
     return with_window([this, position]() -> Status {
         const int x = static_cast<int>(std::lround(position.x));
         const int y = static_cast<int>(std::lround(position.y));
+        m_place = std::make_pair(x, y);
+        if (gtk_widget_get_mapped(m_window)) {
+            m_moving_to = std::make_pair(x, y);
+            m_moving_since = g_get_monotonic_time();
+        }
         GdkWindow* gdk_window = gtk_widget_get_window(m_window);
         // GTK sends the move of a shown window at once but a resize at its next layout. A move
         // that reached the window manager before the new size was judged with the old one: a
@@ -595,12 +628,27 @@ void GtkWebWindow::flush_pending_move() {
 // The outer rectangle in logical pixels: the frame on screen, or where and how large the window
 // will be when it is shown.
 GdkRectangle GtkWebWindow::frame() const {
+    GdkRectangle frame = frame_on_screen();
+    if (m_moving_to && gtk_widget_get_mapped(m_window) &&
+        g_get_monotonic_time() - m_moving_since < kUnconfirmedMoveUs) {
+        std::tie(frame.x, frame.y) = *m_moving_to;
+    }
+    return frame;
+}
+
+GdkRectangle GtkWebWindow::frame_on_screen() const {
     GdkRectangle frame{0, 0, 0, 0};
     GdkWindow* gdk_window = gtk_widget_get_window(m_window);
     if (gdk_window != nullptr && gtk_widget_get_mapped(m_window)) {
         gdk_window_get_frame_extents(gdk_window, &frame);
     } else {
-        gtk_window_get_position(GTK_WINDOW(m_window), &frame.x, &frame.y);
+        // GTK answers a hidden window's place from the last move it asked for, which is not
+        // where the user dragged the window since: the place it shows again at is.
+        if (m_place) {
+            std::tie(frame.x, frame.y) = *m_place;
+        } else {
+            gtk_window_get_position(GTK_WINDOW(m_window), &frame.x, &frame.y);
+        }
         gtk_window_get_size(GTK_WINDOW(m_window), &frame.width, &frame.height);
     }
     return frame;

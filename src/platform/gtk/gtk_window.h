@@ -1,6 +1,7 @@
 // A GTK toplevel window hosting one WebKit web view of the shared context.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -83,6 +84,7 @@ class GtkWebWindow : public Window, public std::enable_shared_from_this<GtkWebWi
     void apply_input_shape();
     int scale() const;
     GdkRectangle frame() const;
+    GdkRectangle frame_on_screen() const;  // as the window system has it, moves in flight aside
     void connect_signals();
     void on_destroyed();
     void disconnect();
@@ -107,6 +109,15 @@ class GtkWebWindow : public Window, public std::enable_shared_from_this<GtkWebWi
     PhysicalSize m_last_size;
     // A move held back until the fixed size set before it is on screen (x, y logical).
     std::optional<std::pair<int, int>> m_pending_move;
+    // Where the window is or was last asked to be (x, y logical): a hidden window shows there
+    // again.
+    std::optional<std::pair<int, int>> m_place;
+    // A move of the shown window that the window system has not confirmed yet (x, y logical),
+    // and when it was asked for (monotonic µs): until it arrives, the window's place is read as
+    // the one asked for, so a caller that moves the window and reads its place back at once
+    // (the capsule's layout, asked for twice in a row) does not take the old place for the new.
+    std::optional<std::pair<int, int>> m_moving_to;
+    std::int64_t m_moving_since = 0;
 
     std::mutex m_handler_mutex;
     std::function<void(const WindowEvent&)> m_handler;

@@ -156,23 +156,38 @@ TEST_F(DesktopServicesTest, ClipboardReadsTextAnotherClientOwns) {
         return spin_for_answer(answer);
     };
 
-    // xclip stays in the background as the selection's owner.
-    const fs::path text_file = dir.path() / "text.txt";
-    std::ofstream(text_file) << "买牛奶 buy milk\n";
-    auto set = run_async("xclip -selection clipboard -i '" + text_file.string() + "'");
-    ASSERT_EQ(set.get(), 0);
-    auto text = read_off_main();
-    ASSERT_TRUE(text) << text.error();
-    EXPECT_EQ(*text, "买牛奶 buy milk\n");  // untrimmed
+    // xclip stays in the background as the selection's owner of `bytes` as `target`.
+    auto own = [&](const std::string& target, const std::string& bytes) {
+        const fs::path file = dir.path() / "clip";
+        std::ofstream(file, std::ios::binary) << bytes;
+        const std::string type = target.empty() ? "" : " -t " + target;
+        return run_async("xclip -selection clipboard" + type + " -i '" + file.string() + "'").get();
+    };
+    struct Case {
+        const char* what;
+        std::string target, bytes, text;
+    };
+    const Case cases[] = {
+        {"plain text, untrimmed", "", "买牛奶 buy milk\n", "买牛奶 buy milk\n"},
+        // A stray byte and a cut-off character are repaired, not refused.
+        {"broken bytes", "UTF8_STRING", std::string("caf\xff milk \xe4\xb9", 12),
+         "caf\uFFFD milk \uFFFD"},
+        {"an owner with only Latin-1 STRING", "STRING", std::string("caf\xe9", 4), "caf\u00e9"},
+        {"an image is no text", "image/png", std::string("\x89PNG\r\n\x1a\n", 8), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(own(c.target, c.bytes), 0);
+        auto text = read_off_main();
+        ASSERT_TRUE(text) << text.error();
+        EXPECT_EQ(*text, c.text);
+    }
 
-    // An image is no text.
-    const fs::path image = dir.path() / "image.png";
-    std::ofstream(image, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n", 8);
-    set = run_async("xclip -selection clipboard -t image/png -i '" + image.string() + "'");
-    ASSERT_EQ(set.get(), 0);
-    text = read_off_main();
-    ASSERT_TRUE(text) << text.error();
-    EXPECT_EQ(*text, "");
+    ASSERT_EQ(own("UTF8_STRING", std::string("caf\xff", 4)), 0);
+    auto broken_on_main = clipboard.read_text();
+    ASSERT_TRUE(broken_on_main) << broken_on_main.error();
+    EXPECT_EQ(*broken_on_main, "caf\uFFFD");
+    ASSERT_EQ(own("image/png", std::string("\x89PNG\r\n\x1a\n", 8)), 0);
 
     // On the main thread GTK waits itself.
     auto on_main = clipboard.read_text();

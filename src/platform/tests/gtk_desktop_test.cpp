@@ -521,6 +521,112 @@ TEST_F(GtkDesktopTest, WindowManagerPlacesAWindowShrunkAndMovedToTheRightEdgeAtT
     ASSERT_TRUE(window->close());
 }
 
+// The user dragging a window: the window manager moves it (as a pager asks it to).
+void user_moves(GtkWidget* widget, int x, int y) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = xid_of(widget);
+    event.xclient.message_type = XInternAtom(x_display(), "_NET_MOVERESIZE_WINDOW", False);
+    event.xclient.format = 32;
+    // North-west gravity, x and y given, sent by a pager (the user's own request).
+    event.xclient.data.l[0] = (1 << 8) | (1 << 9) | (2 << 12) | NorthWestGravity;
+    event.xclient.data.l[1] = x;
+    event.xclient.data.l[2] = y;
+    XSendEvent(x_display(), DefaultRootWindow(x_display()), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(x_display());
+}
+
+TEST_F(GtkDesktopTest, WindowManagerShowsAHiddenWindowWhereItWasOrWhereItWasMoved) {
+    if (!window_manager_running()) GTEST_SKIP() << "needs a window manager (with_openbox.sh)";
+    WindowDefinition definition = check_window(main_window_definition());
+    definition.label = "wm-hide-show";
+    definition.visible = true;
+    definition.position = LogicalPosition{100, 100};
+    auto window = open(definition);
+    ASSERT_NE(window, nullptr);
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(window->web_view()));
+    auto wm_state = [&] {
+        auto state = window_property(xid_of(toplevel), "WM_STATE",
+                                     XInternAtom(x_display(), "WM_STATE", False));
+        return state.empty() ? WithdrawnState : static_cast<int>(state.front());
+    };
+    // Shown there: managed by the window manager, on screen and at that place.
+    auto at = [&](int x, int y) -> ::testing::AssertionResult {
+        auto there = [&] {
+            XWindowAttributes attributes{};
+            XGetWindowAttributes(x_display(), xid_of(toplevel), &attributes);
+            return wm_state() == NormalState && attributes.map_state == IsViewable &&
+                   x_position(toplevel) == std::make_pair(x, y);
+        };
+        if (spin_until(there, std::chrono::seconds(5))) return ::testing::AssertionSuccess();
+        const auto [left, top] = x_position(toplevel);
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(x_display(), xid_of(toplevel), &attributes);
+        return ::testing::AssertionFailure()
+               << "the window is at " << left << "," << top
+               << (attributes.map_state == IsViewable ? "" : ", not on screen");
+    };
+    // The user's drag as the application hears of it: the window system's report of the move.
+    std::vector<PhysicalPosition> reported;
+    window->set_event_handler([&](const WindowEvent& e) {
+        if (e.kind == WindowEventKind::Moved) reported.push_back(e.position);
+    });
+    // Hidden as a person would hide it, not mapped again in the same breath: the window
+    // manager has let the window go (no WM_STATE, or withdrawn) before it is shown again.
+    auto hide = [&] {
+        ASSERT_TRUE(window->hide());
+        EXPECT_TRUE(
+            spin_until([&] { return wm_state() == WithdrawnState; }, std::chrono::seconds(5)));
+    };
+    auto user_drags_to = [&](int x, int y) {
+        reported.clear();
+        // A window shown a moment ago may not be managed yet: the request is made again until
+        // the window manager has carried it out.
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            user_moves(toplevel, x, y);
+            const PhysicalPosition wanted{double(x), double(y)};
+            if (spin_until(
+                    [&] {
+                        return std::find(reported.begin(), reported.end(), wanted) !=
+                               reported.end();
+                    },
+                    std::chrono::milliseconds(500))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(at(100, 100));
+    // Limits changed while the window is shown (the panel's, after the capsule's) take its
+    // place out of the hints GTK gives the window manager.
+    ASSERT_TRUE(window->set_min_size(LogicalSize{420, 520}));
+    ASSERT_TRUE(window->set_size({470, 680}));
+    ASSERT_TRUE(user_drags_to(650, 320));
+
+    // Hidden and shown again (presentation do-not-disturb), it comes back where the user left
+    // it, not where the window manager would place a new window.
+    hide();
+    // While hidden, its place reads as the one it left (a save on the focus loss of the hide
+    // reads it), not the last one the application asked for.
+    EXPECT_EQ(window->outer_position(), (PhysicalPosition{650, 320}));
+    ASSERT_TRUE(window->show());
+    EXPECT_TRUE(at(650, 320));
+
+    // Placed while hidden (the quick-capture form opening centred), it shows there, also when
+    // the user dragged it away from the same place the last time.
+    hide();
+    ASSERT_TRUE(window->set_position({300, 200}));
+    ASSERT_TRUE(window->show());
+    ASSERT_TRUE(at(300, 200));
+    ASSERT_TRUE(user_drags_to(900, 100));
+    hide();
+    ASSERT_TRUE(window->set_position({300, 200}));
+    ASSERT_TRUE(window->show());
+    EXPECT_TRUE(at(300, 200));
+    ASSERT_TRUE(window->close());
+}
+
 TEST_F(GtkDesktopTest, SourceWindowSwitchBringsAWindowForwardAndRefusesAClosedOne) {
     if (!window_manager_running()) GTEST_SKIP() << "needs a window manager (with_openbox.sh)";
     GtkWidget* alpha = plain_window("Switch target Alpha", 100);

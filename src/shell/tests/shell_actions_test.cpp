@@ -68,10 +68,44 @@ TEST(PresentationDndTest, OnHidesEveryWindowOffBringsBackOnlyTheMainOne) {
     EXPECT_FALSE(popup->state().visible);
     EXPECT_FALSE(capture->state().visible);
     EXPECT_FALSE(preview->state().visible);
-    EXPECT_THAT(f.windows.log, IsEmpty()) << "the mode stays as it was";
+    EXPECT_THAT(f.windows.log, ElementsAre("show_main_window")) << "the mode stays as it was";
     EXPECT_THAT(f.take_events(), ElementsAre("presentation-dnd-changed false"));
     EXPECT_FALSE(f.tray->item("presentation_dnd").checked);
     EXPECT_EQ(f.tray->item("primary_window_action").text, "收起为时间胶囊");
+}
+
+TEST(PresentationDndTest, WhereTheWindowManagerPutsTheReturningWindowIsNotTheUsersPlace) {
+    // Switched off from the page or from the tray's item, the main window is mapped again; a
+    // window manager may place it as a new window (openbox centres it) and report that move.
+    for (const bool from_tray : {false, true}) {
+        SCOPED_TRACE(from_tray ? "tray item" : "page");
+        ShellFixture f;
+        ASSERT_TRUE(f.build_tray());
+        f.windows.install_main_window_events([&f] { return f.db; }, {});
+        f.save([](Settings& s) { s.panel_x = 800, s.panel_y = 300; });
+        auto switch_dnd = [&](bool on) {
+            if (from_tray) {
+                f.tray->click("presentation_dnd");
+            } else {
+                set_presentation_dnd(*f.context, on);
+            }
+        };
+        switch_dnd(true);
+        switch_dnd(false);
+        ASSERT_TRUE(f.main_window->set_position({730, 216}));
+        f.main_window->fire({WindowEventKind::Moved, {730, 216}, {}});
+        f.desktop.run_delayed();
+        EXPECT_EQ(f.settings().panel_x, 800);
+        EXPECT_EQ(f.settings().panel_y, 300);
+
+        // A drag by the user afterwards is saved as ever.
+        f.clock->advance(1s);
+        ASSERT_TRUE(f.main_window->set_position({500, 200}));
+        f.main_window->fire({WindowEventKind::Moved, {500, 200}, {}});
+        f.desktop.run_delayed();
+        EXPECT_EQ(f.settings().panel_x, 500);
+        EXPECT_EQ(f.settings().panel_y, 200);
+    }
 }
 
 TEST(PresentationDndTest, RepeatsAreNotCompared) {

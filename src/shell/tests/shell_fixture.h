@@ -44,6 +44,10 @@ class LoggingWindowFeatures final : public WindowFeatures {
         log.push_back(std::string("set_click_through ") + (enabled ? "true" : "false"));
         return m_inner.set_click_through(enabled);
     }
+    void show_main_window(Focus focus) override {
+        log.push_back(focus == Focus::take ? "show_main_window take focus" : "show_main_window");
+        m_inner.show_main_window(focus);
+    }
     void hide_capsule_preview() override {
         log.push_back("hide_capsule_preview");
         m_inner.hide_capsule_preview();

@@ -119,7 +119,8 @@ TEST(TrayRefreshTest, AnUnreadableVisibilityCountsAsVisibleForTheTextButNotForTh
     // The item then opens the panel rather than switching the shape.
     f.tray->click("primary_window_action");
     EXPECT_EQ(f.settings().window_mode, "panel");
-    EXPECT_THAT(f.windows.log, ElementsAre("apply_window_mode panel"));
+    EXPECT_THAT(f.windows.log,
+                ElementsAre("apply_window_mode panel", "show_main_window take focus"));
     EXPECT_TRUE(f.main_window->state().focused);
 }
 
@@ -240,7 +241,8 @@ TEST(TrayMenuTest, PrimaryItemLeavesDoNotDisturbForThePanel) {
     EXPECT_FALSE(**f.state.presentation_dnd.lock());
     EXPECT_THAT(f.take_events(),
                 ElementsAre("presentation-dnd-changed false", "window-mode-changed \"panel\""));
-    EXPECT_THAT(f.windows.log, ElementsAre("apply_window_mode panel"));
+    EXPECT_THAT(f.windows.log,
+                ElementsAre("apply_window_mode panel", "show_main_window take focus"));
     EXPECT_TRUE(f.main_window->state().visible);
     EXPECT_TRUE(f.main_window->state().focused);
     EXPECT_FALSE(f.tray->item("presentation_dnd").checked);
@@ -346,7 +348,7 @@ TEST(TrayIconTest, LeftClickBringsTheMainWindowBack) {
         **f.state.presentation_dnd.lock() = true;
         f.tray->icon_event(TrayIconEvent::left_click_up);
         EXPECT_EQ(f.settings().window_mode, "capsule");
-        EXPECT_THAT(f.windows.log, IsEmpty());
+        EXPECT_THAT(f.windows.log, ElementsAre("show_main_window take focus")) << "shown as it was";
         EXPECT_TRUE(f.main_window->state().focused);
         EXPECT_THAT(f.take_events(), ElementsAre("presentation-dnd-changed false"));
         EXPECT_FALSE(f.tray->item("presentation_dnd").checked);

@@ -177,6 +177,28 @@ TEST_F(WindowFeaturesGui, ModeSwitchThereAndBackAndTheCollapsedTab) {
     EXPECT_TRUE(shows({{2, 970}, {280, 34}})) << "and the capsule where it was left, docked";
 }
 
+TEST_F(WindowFeaturesGui, TwoLayoutRequestsInARowKeepTheCapsuleInPlace) {
+    // A free capsule hovered just as its first-use hint leaves: the page asks for the toolbar's
+    // room above with the hint's room below, and at once for the toolbar's room alone. The
+    // second request comes before the window system has carried out the first one's move.
+    save([](Settings& s) {
+        s.window_mode = "capsule";
+        s.capsule_x = 800, s.capsule_y = 500;
+    });
+    start_run();
+    ASSERT_TRUE(shows({{800, 500}, {280, 34}}));
+    ASSERT_EQ(features->apply_capsule_layout(store(), 0, 34), "top");
+    ASSERT_TRUE(shows({{800, 500}, {280, 68}}));
+    spin_for(400ms);  // past the layout's own move stamp, as a person's hover would be
+
+    ASSERT_EQ(features->apply_capsule_layout(store(), 38, 34), "top");
+    ASSERT_EQ(features->apply_capsule_layout(store(), 38, 0), "top");
+    EXPECT_TRUE(shows({{800, 462}, {280, 72}})) << "the capsule's top stays at 500";
+    EXPECT_EQ(**state.capsule_layout.lock(), 38);
+    settle();
+    EXPECT_TRUE(shows({{800, 462}, {280, 72}}));
+}
+
 TEST_F(WindowFeaturesGui, ClickThroughLetsAClickReachTheWindowBelow) {
     // A window below the capsule that counts the clicks it gets.
     GtkWidget* below = gtk_window_new(GTK_WINDOW_TOPLEVEL);
