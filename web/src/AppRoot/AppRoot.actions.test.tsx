@@ -43,6 +43,8 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   vi.useRealTimers();
+  // A spied animation frame of one case must not hold the frames of the next.
+  vi.restoreAllMocks();
 });
 
 describe("delete with undo", () => {
@@ -171,12 +173,43 @@ describe("window mode switch", () => {
     expect(document.querySelector(".ov-mode-exit-to-capsule")).toBeNull();
   });
 
+  it.each([
+    ["with the exit animation", false],
+    ["with reduced motion", true],
+  ])("hides the old view, painted, before the window takes the new shape (%s)", async (_, reduced) => {
+    const matchMedia = window.matchMedia;
+    window.matchMedia = ((query: string) => ({ ...matchMedia(query), matches: reduced })) as typeof matchMedia;
+    const painted: boolean[] = [];
+    const frames = vi.spyOn(window, "requestAnimationFrame");
+    const setWindowMode = vi.fn(async (mode: "panel" | "capsule") => {
+      // What the page shows while the native side gives the window its new shape.
+      painted.push(Boolean(document.querySelector(".ov-root-content.ov-mode-switching")));
+      return BackendApi.setWindowMode(mode);
+    });
+    try {
+      await rootWithTask("Pay rent", { ...BackendApi, setWindowMode });
+      await act(() => panel().onCollapseCapsule());
+      await waitFor(() => expect(screen.getByTestId("probe-capsule")).toBeTruthy());
+      expect(painted).toEqual([true]);
+      expect(frames).toHaveBeenCalledTimes(2);
+      expect(document.querySelector(".ov-mode-switching")).toBeNull();
+
+      await act(() => (seen.capsule as CapsuleViewProps).onExpandPanel());
+      await waitFor(() => expect(screen.getByTestId("probe-panel")).toBeTruthy());
+      expect(painted).toEqual([true, true]);
+    } finally {
+      window.matchMedia = matchMedia;
+      frames.mockRestore();
+    }
+  });
+
   it("keeps the panel and shows no error when the mode command fails", async () => {
     await rootWithTask("Pay rent", { ...BackendApi, setWindowMode: () => Promise.reject("window not found") });
     await act(() => panel().onCollapseCapsule());
     expect(screen.getByTestId("probe-panel")).toBeTruthy();
     expect(screen.queryByRole("alert")).toBeNull();
     expect(document.querySelector(".ov-mode-exit-to-capsule")).toBeNull();
+    expect(document.querySelector(".ov-mode-switching")).toBeNull();
   });
 });
 

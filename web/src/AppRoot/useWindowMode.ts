@@ -1,6 +1,11 @@
 // The switch of the main window between panel and capsule: a short exit animation, the mode
 // command, the snapshot's mode set at once, then a reload. One switch runs at a time.
+// The native side gives the window its new shape before it answers, and the page shows the new
+// view only once the answer is in: the old view is hidden, and that painted, before the command
+// goes, so the window never shows the capsule's face in the panel's frame or the panel squeezed
+// into the capsule's.
 import { useCallback, useRef, useState } from "react";
+import { flushSync } from "react-dom";
 import type { BackendApiClient } from "../lib/backendApi";
 import { prefersReducedMotion } from "../lib/motion";
 import type { SnapshotLoader } from "./useSnapshotLoader";
@@ -17,8 +22,17 @@ export function exitClassOf(transition: ModeTransition): string {
   return "";
 }
 
+/** The class that keeps the old view out of sight while the window changes its shape. */
+export const MODE_SWITCHING_CLASS = "ov-mode-switching";
+
+/** Resolves once the page has painted what it shows now (two animation frames). */
+function afterNextPaint(): Promise<void> {
+  return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve())));
+}
+
 export function useWindowMode(api: BackendApiClient, loader: SnapshotLoader) {
   const [transition, setTransition] = useState<ModeTransition>(null);
+  const [reshaping, setReshaping] = useState(false);
   const switching = useRef(false);
   const { snapshotRef, setSnapshot, reload } = loader;
 
@@ -31,20 +45,26 @@ export function useWindowMode(api: BackendApiClient, loader: SnapshotLoader) {
           setTransition(target === "capsule" ? "to-capsule" : "to-panel");
           await new Promise((resolve) => setTimeout(resolve, EXIT_MS[target]));
         }
+        // Committed at once, so the two frames waited for paint the hidden view.
+        flushSync(() => setReshaping(true));
+        await afterNextPaint();
         await api.setWindowMode(target);
         const current = snapshotRef.current;
         if (current) setSnapshot({ ...current, settings: { ...current.settings, windowMode: target } });
         setTransition(null);
+        setReshaping(false);
         await reload();
       } catch {
         // The window keeps its mode; the next reload shows which one it is.
       } finally {
         setTransition(null);
+        setReshaping(false);
         switching.current = false;
       }
     },
     [api, snapshotRef, setSnapshot, reload],
   );
 
-  return { transition, exitClass: exitClassOf(transition), switchMode };
+  const exitClass = [exitClassOf(transition), reshaping ? MODE_SWITCHING_CLASS : ""].filter(Boolean).join(" ");
+  return { transition, exitClass, switchMode };
 }
