@@ -181,7 +181,7 @@ describe("window mode switch", () => {
     window.matchMedia = ((query: string) => ({ ...matchMedia(query), matches: reduced })) as typeof matchMedia;
     const painted: boolean[] = [];
     const frames = vi.spyOn(window, "requestAnimationFrame");
-    const setWindowMode = vi.fn(async (mode: "panel" | "capsule") => {
+    const setWindowMode = vi.fn(async (mode: string) => {
       // What the page shows while the native side gives the window its new shape.
       painted.push(Boolean(document.querySelector(".ov-root-content.ov-mode-switching")));
       return BackendApi.setWindowMode(mode);

@@ -5,6 +5,7 @@ import { ArrowUpRight, Check, Pause, Play, Plus, X } from "lucide-react";
 import { pick } from "../lib/localeText";
 import type { Task } from "../records";
 import { FocusStateIndicator } from "../TaskVisuals";
+import { SWITCH_TASK_ROW, switchListRowsShown } from "./capsuleLayout";
 import { taskHasSource } from "./capsuleTasks";
 import { IconButton } from "./IconButton";
 import type { CapsuleController } from "./useCapsuleController";
@@ -61,32 +62,40 @@ export function SwitchMenu({ c }: { c: CapsuleController }) {
       {switchList.length === 0 ? (
         <div className="ov-capsule-empty">{pick(locale, "今日暂无其他待办任务", "No other pending tasks today")}</div>
       ) : (
-        switchList.map((item) => (
-          <button
-            key={item.id}
-            type="button"
-            className="ov-capsule-row"
-            onClick={() => {
-              c.selectTask(item);
-              c.setSwitchMenu(false);
-            }}
-          >
-            <span
-              className="ov-capsule-dot"
-              style={{
-                background: item.isFocused
-                  ? "var(--ov-accent)"
-                  : item.priority === "P0"
-                    ? "var(--ov-rose)"
-                    : "var(--ov-text-3)",
+        <div
+          className="ov-capsule-switch-list"
+          data-testid="capsule-switch-list"
+          style={{
+            maxHeight: switchListRowsShown(c.dock.roomBelow, subtasks.length, switchList.length) * SWITCH_TASK_ROW,
+          }}
+        >
+          {switchList.map((item) => (
+            <button
+              key={item.id}
+              type="button"
+              className="ov-capsule-row"
+              onClick={() => {
+                c.selectTask(item);
+                c.setSwitchMenu(false);
               }}
-            />
-            <span className="ov-capsule-row-title">{item.title}</span>
-            <span className="ov-capsule-row-action">
-              {item.isFocused ? pick(locale, "切换", "Switch") : pick(locale, "开始", "Start")}
-            </span>
-          </button>
-        ))
+            >
+              <span
+                className="ov-capsule-dot"
+                style={{
+                  background: item.isFocused
+                    ? "var(--ov-accent)"
+                    : item.priority === "P0"
+                      ? "var(--ov-rose)"
+                      : "var(--ov-text-3)",
+                }}
+              />
+              <span className="ov-capsule-row-title">{item.title}</span>
+              <span className="ov-capsule-row-action">
+                {item.isFocused ? pick(locale, "切换", "Switch") : pick(locale, "开始", "Start")}
+              </span>
+            </button>
+          ))}
+        </div>
       )}
       <button
         type="button"

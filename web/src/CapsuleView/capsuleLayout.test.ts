@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { capsuleLayoutRequest, type CapsuleLayoutInput } from "./capsuleLayout";
+import { alertDetailHeight, capsuleLayoutRequest, switchListRowsShown, type CapsuleLayoutInput } from "./capsuleLayout";
 
 const rest: CapsuleLayoutInput = {
   peeking: false,
@@ -29,6 +29,8 @@ describe("capsuleLayoutRequest", () => {
     ["an alert on a standard capsule, hovered", { alertShown: true, hovered: true }, 0, 6],
     ["an alert on a compact capsule", { alertShown: true, pillHeight: 30 }, 0, 10],
     ["an alert on a large capsule", { alertShown: true, pillHeight: 40 }, 0, 0],
+    ["an alert's whole text under it", { alertShown: true, alertDetail: 59 }, 0, 69],
+    ["an alert's text capped", { alertShown: true, pillHeight: 30, alertDetail: 400 }, 0, 240],
     ["the pick list of 2", { hasCurrentTask: false, idlePopover: "pick", pendingCount: 2, hovered: true }, 38, 140],
     ["the pick list of 9", { hasCurrentTask: false, idlePopover: "pick", pendingCount: 9 }, 0, 236],
     ["the capture form hides the toolbar", { hasCurrentTask: false, idlePopover: "capture", hovered: true }, 0, 108],
@@ -41,5 +43,30 @@ describe("capsuleLayoutRequest", () => {
     ["the hint under a celebration", { hintShown: true, celebrating: true, hovered: true }, 0, 0],
   ])("%s", (_, over, top, bottom) => {
     expect(capsuleLayoutRequest({ ...rest, ...over })).toEqual({ topExtra: top, bottomExtra: bottom });
+  });
+});
+
+describe("switchListRowsShown", () => {
+  it.each([
+    // room, steps, rows in the list: rows shown whole in the room, at least one.
+    [82, 0, 1, 1],
+    [214, 0, 6, 5],
+    [240, 0, 6, 6],
+    [240, 3, 6, 3],
+    [240, 5, 6, 3],
+    [100, 3, 6, 1],
+  ])("a room of %i with %i steps and %i rows shows %i", (room, steps, rows, shown) => {
+    expect(switchListRowsShown(room, steps, rows)).toBe(shown);
+  });
+});
+
+describe("alertDetailHeight", () => {
+  it("grows by a line for each line the message takes, up to the largest room", () => {
+    const short = alertDetailHeight('"Tea" is past its deadline', 280);
+    expect(short).toBe(14 + 2 * 15);
+    const long = alertDetailHeight(`"${"Quarterly report ".repeat(3)}" is past its deadline`, 280);
+    expect(long).toBeGreaterThan(short);
+    expect((long - 14) % 15).toBe(0);
+    expect(alertDetailHeight("长".repeat(2000), 240)).toBe(236);
   });
 });

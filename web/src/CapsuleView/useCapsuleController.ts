@@ -1,7 +1,16 @@
 // What every face of the capsule draws from and acts through: its state, the window side, the
 // carousel and the lists it picks from, and the actions on them (select, step, complete, capture,
 // add a step), with the timers and effects that drive them.
-import { useCallback, useEffect, useMemo, useReducer, useRef, type CSSProperties, type MouseEvent } from "react";
+import {
+  useCallback,
+  useEffect,
+  useMemo,
+  useReducer,
+  useRef,
+  useState,
+  type CSSProperties,
+  type MouseEvent,
+} from "react";
 import type { CapsuleViewProps } from "../AppRoot/viewProps";
 import { getStrings } from "../i18n/strings";
 import { formatDuration } from "../TaskVisuals";
@@ -9,6 +18,7 @@ import { sortTasks } from "../lib/taskOrder";
 import { useImeGuard } from "../lib/useImeGuard";
 import type { Task } from "../records";
 import { aggregateAiSquad } from "./aiSquad";
+import { alertDetailHeight } from "./capsuleLayout";
 import { capsuleHintPending, capsuleSizeKey, capsuleSizeSpec, dismissCapsuleHint } from "./capsuleModel";
 import { capsuleReducer, currentCapsuleTask, initialCapsuleState, type IdlePopover } from "./capsuleState";
 import { useAiSquadSessions } from "./useAiSquadSessions";
@@ -72,6 +82,9 @@ export function useCapsuleController(props: CapsuleViewProps) {
   const subtasks = current?.subtasks ?? [];
   const subtasksDone = subtasks.filter((s) => s.completed).length;
   const alertShown = Boolean(activeTaskAlert || activePeriodicReminder);
+  // The pointer on a task alert opens its whole text below the pill.
+  const [alertHovered, setAlertHovered] = useState(false);
+  const alertDetail = alertHovered && activeTaskAlert ? alertDetailHeight(activeTaskAlert.title, size.width) : 0;
 
   const dismissHint = useCallback(() => {
     dispatch({ type: "hintDismissed" });
@@ -114,6 +127,7 @@ export function useCapsuleController(props: CapsuleViewProps) {
     width: size.width,
     layout: {
       alertShown,
+      alertDetail,
       pillHeight: size.height,
       celebrating: celebration !== null,
       hasCurrentTask: current !== null,
@@ -339,6 +353,8 @@ export function useCapsuleController(props: CapsuleViewProps) {
     subtasks,
     subtasksDone,
     alertShown,
+    alertDetailShown: alertDetail > 0,
+    setAlertHovered,
     focusListShown,
     /** Today's focus time as the toolbar shows it. */
     focusedText: formatDuration(todayFocusedSec, locale),
