@@ -19,3 +19,12 @@ function(orvane_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
+
+# orvane_display_test(NAME name COMMAND ...): a test that needs an X server (it starts its own
+# through tests/gui/run_under_xvfb.sh or its script). It carries the label `gui`, so that
+# `ctest -LE gui` runs the other tests on a machine without any display.
+function(orvane_display_test)
+  cmake_parse_arguments(ARG "" "NAME" "COMMAND" ${ARGN})
+  add_test(NAME ${ARG_NAME} COMMAND ${ARG_COMMAND})
+  set_property(TEST ${ARG_NAME} APPEND PROPERTY LABELS gui)
+endfunction()

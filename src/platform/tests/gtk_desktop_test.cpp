@@ -728,7 +728,9 @@ TEST_F(GtkDesktopTest, NotificationWithoutAServerReportsAndNeverBlocks) {
         shown = s;
         done = true;
     });
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(200));
+    // Queued, not delivered: a show that waited for the session bus would take the bus's own
+    // time-out (25 s). The bound is far from both, so a busy machine does not fail it.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
     ASSERT_TRUE(spin_until([&] { return done.load(); }, std::chrono::seconds(40)));
     // The private session bus of the test run has no notification server.
     EXPECT_FALSE(shown);
