@@ -1,9 +1,6 @@
 // The application handle's small helpers: event forwarding, task threads, state lookups.
 #include "app/app_context.h"
 
-#include <system_error>
-#include <thread>
-
 #include "app/shell_parts.h"
 #include "platform/commands.h"
 
@@ -24,13 +21,9 @@ void DesktopEvents::detach() {
     m_desktop = nullptr;
 }
 
-bool ThreadTaskRunner::spawn(std::function<void()> task) {
-    try {
-        std::thread(std::move(task)).detach();
-        return true;
-    } catch (const std::system_error&) {
-        return false;
-    }
+bool ThreadTaskRunner::spawn(std::string_view what, std::function<void()> task,
+                             EscapeHandler on_escape) {
+    return start_background(what, std::move(task), std::move(on_escape));
 }
 
 Result<DbState> AppContext::db_for(std::string_view command) const {

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/url_opener.h"
+#include "common/background.h"
 #include "common/events.h"
 #include "common/result.h"
 #include "platform/desktop.h"
@@ -62,15 +63,17 @@ class DesktopEvents final : public EventSink {
 class TaskRunner {
   public:
     virtual ~TaskRunner() = default;
-    // False when no thread could be started for the task.
-    virtual bool spawn(std::function<void()> task) = 0;
+    // False when no thread could be started for the task. What escapes the task is reported as
+    // "{what}: {text}" and handed to `on_escape`; the task must own what it uses.
+    virtual bool spawn(std::string_view what, std::function<void()> task,
+                       EscapeHandler on_escape) = 0;
 };
 
-// A detached thread per task: tasks are rare (dialogs, clipboard, window creation) and may wait
-// on the user for as long as they like without holding up one another.
+// A detached thread per task (`start_background`): tasks are rare (dialogs, clipboard, window
+// creation) and may wait on the user for as long as they like without holding up one another.
 class ThreadTaskRunner final : public TaskRunner {
   public:
-    bool spawn(std::function<void()> task) override;
+    bool spawn(std::string_view what, std::function<void()> task, EscapeHandler on_escape) override;
 };
 
 class ApiServerState;

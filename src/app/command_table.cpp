@@ -370,6 +370,19 @@ const std::vector<CommandRow>& command_table() {
     return table;
 }
 
+void run_on_worker(std::shared_ptr<AppContext> app, CommandBody body, CommandCall call,
+                   Reply reply) {
+    std::string name = call.name;
+    auto task = [app, body = std::move(body), call = std::move(call), reply] {
+        reply(body(*app, call));
+    };
+    // What escapes the body answers the page with its text; a second answer would be ignored.
+    auto on_escape = [reply](const std::string& error) { reply(fail(error)); };
+    if (!app->tasks.spawn(name, std::move(task), std::move(on_escape))) {
+        reply(fail("failed to spawn thread"));
+    }
+}
+
 void install_command_table(CommandRegistry& registry, std::shared_ptr<AppContext> app) {
     for (const CommandRow& row : command_table()) {
         const CommandBody& body = row.body;
@@ -379,8 +392,7 @@ void install_command_table(CommandRegistry& registry, std::shared_ptr<AppContext
             continue;
         }
         registry.add_async(std::string(row.name), [app, &body](CommandCall call, Reply reply) {
-            auto task = [app, &body, call = std::move(call), reply] { reply(body(*app, call)); };
-            if (!app->tasks.spawn(std::move(task))) reply(fail("failed to spawn thread"));
+            run_on_worker(app, body, std::move(call), std::move(reply));
         });
     }
 }

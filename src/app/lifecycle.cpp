@@ -12,6 +12,7 @@
 #include "api_server/local_api.h"
 #include "app/app_events.h"
 #include "app/shell_parts.h"
+#include "common/background.h"
 #include "common/try.h"
 #include "config/main_window.h"
 #include "records/settings.h"
@@ -37,14 +38,9 @@ Settings read_startup_settings(Database& store) {
     std::_Exit(kFatalExitCode);
 }
 
-// Starts a detached thread, or ends the process: the application cannot run without it.
-template <typename Body>
-void spawn_or_die(Body&& body) {
-    try {
-        std::thread(std::forward<Body>(body)).detach();
-    } catch (const std::system_error&) {
-        die("failed to spawn thread");
-    }
+// Starts work off the main thread, or ends the process: the application cannot run without it.
+void spawn_or_die(std::string_view what, std::function<void()> body) {
+    if (!start_background(what, std::move(body))) die("failed to spawn thread");
 }
 
 // The service with the shortcuts' handler, then the three texts of the start-up settings; both
@@ -133,8 +129,9 @@ Status setup_app(AppContext& app, const SetupOptions& options) {
         }
     }
 
-    spawn_or_die(
-        [db, delay = options.maintenance_delay] { startup_trash_purge_thread(db, delay); });
+    spawn_or_die("start-up maintenance", [db, delay = options.maintenance_delay] {
+        startup_trash_purge_thread(db, delay);
+    });
 
     auto stop = std::make_shared<std::atomic<bool>>(false);
     app.away_watcher_stop.set(stop);

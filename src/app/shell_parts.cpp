@@ -20,9 +20,12 @@ ShellParts::ShellParts(AppContext& app, std::unique_ptr<WindowFeatures> window_f
           app.window_state.shortcuts,
           tray_menu,
           *windows,
-          [&app](std::function<void()> work) { return app.tasks.spawn(std::move(work)); },
+          [&app](std::function<void()> work) {
+              return app.tasks.spawn("shell", std::move(work), {});
+          },
           process_env(),
           &app.window_state.shortcut_status,
+          windows,
       })) {}
 
 std::unique_ptr<WindowFeatures> make_main_window_features(AppContext& app) {

@@ -37,7 +37,8 @@ struct ShellParts {
     // The four tray items once the tray is built.
     TrayMenuState tray_menu{"tray lock poisoned"};
     // The window features the application chose (make_app_context); never null.
-    std::unique_ptr<WindowFeatures> windows;
+    // Shared with the work the shell starts off the main thread, which may outlive a caller.
+    std::shared_ptr<WindowFeatures> windows;
     std::shared_ptr<ShellContext> context;
 };
 

@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "common/background.h"
 #include "common/event_names.h"
 
 namespace orvane {
@@ -85,16 +86,13 @@ void away_watcher_loop(const AwayWatcherStop& stop, AwayWatcher& watcher,
 Status start_away_watcher(AwayWatcherStop stop, DbState db, std::shared_ptr<EventSink> events,
                           std::shared_ptr<AwayProbe> probe, std::shared_ptr<const Clock> clock,
                           std::chrono::milliseconds interval) {
-    try {
-        std::thread([stop = std::move(stop), db = std::move(db), events = std::move(events),
-                     probe = std::move(probe), clock = std::move(clock), interval]() mutable {
-            AwayWatcher watcher(std::move(db), std::move(events), std::move(probe),
-                                std::move(clock));
-            away_watcher_loop(stop, watcher, interval);
-        }).detach();
-    } catch (const std::system_error&) {
-        return fail("failed to spawn thread");
-    }
+    // The watcher owns what it uses; what escapes a round is reported and ends only the watcher.
+    auto loop = [stop = std::move(stop), db = std::move(db), events = std::move(events),
+                 probe = std::move(probe), clock = std::move(clock), interval]() mutable {
+        AwayWatcher watcher(std::move(db), std::move(events), std::move(probe), std::move(clock));
+        away_watcher_loop(stop, watcher, interval);
+    };
+    if (!start_background("away watcher", std::move(loop))) return fail("failed to spawn thread");
     return {};
 }
 

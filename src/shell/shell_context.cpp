@@ -15,6 +15,12 @@ void spawn_or_exit(const ShellContext& context, std::function<void()> work) {
     std::_Exit(101);
 }
 
+void spawn_window_work(const ShellContext& context, std::function<void(WindowFeatures&)> work) {
+    spawn_or_exit(context, [windows = context.windows_owner, work = std::move(work)] {
+        if (windows) work(*windows);
+    });
+}
+
 void show_and_focus_main(const ShellContext& context) {
     context.windows.show_main_window(WindowFeatures::Focus::take);
 }

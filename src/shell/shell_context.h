@@ -40,6 +40,8 @@ struct ShellContext {
     // What became of each global shortcut at the last registration, so that the tray never
     // offers a refused one; null where nobody keeps it (the tray then shows the stored text).
     Guarded<ShortcutStatus>* shortcut_status = nullptr;
+    // `windows` as work started off the main thread holds it: such work may outlive the caller.
+    std::shared_ptr<WindowFeatures> windows_owner = nullptr;
 };
 
 // Runs `work(Database&)` under the DbState lock; false (and nothing run) when there is no store
@@ -57,6 +59,10 @@ bool with_locked_store(const ShellContext& context, Work&& work) {
 // Runs `work` on a short-lived thread of its own; the application cannot go on without one, so
 // a thread that cannot be created ends the process with "failed to spawn thread" (code 101).
 void spawn_or_exit(const ShellContext& context, std::function<void()> work);
+
+// Runs `work` with the window features on a short-lived thread (as `spawn_or_exit`); the thread
+// holds the window features, so they outlive a caller that goes first.
+void spawn_window_work(const ShellContext& context, std::function<void(WindowFeatures&)> work);
 
 // Shows the main window and gives it the focus; errors are dropped.
 void show_and_focus_main(const ShellContext& context);

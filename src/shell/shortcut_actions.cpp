@@ -10,9 +10,9 @@ namespace orvane {
 namespace {
 
 void toggle_quick_capture(const ShellContext& context) {
-    WindowFeatures& windows = context.windows;
     // Creating the window waits for the main loop, which is running this handler.
-    spawn_or_exit(context, [&windows] { (void)windows.toggle_quick_capture_window(); });
+    spawn_window_work(context,
+                      [](WindowFeatures& windows) { (void)windows.toggle_quick_capture_window(); });
 }
 
 void toggle_click_through(const ShellContext& context) {

@@ -178,8 +178,8 @@ void tray_menu_event_handler(const ShellContext& context, std::string_view item_
     if (item_id == "quit") {
         quit_app(context);
     } else if (item_id == "quick_capture") {
-        WindowFeatures& windows = context.windows;
-        spawn_or_exit(context, [&windows] { (void)windows.toggle_quick_capture_window(); });
+        spawn_window_work(
+            context, [](WindowFeatures& windows) { (void)windows.toggle_quick_capture_window(); });
     } else if (item_id == "presentation_dnd") {
         on_presentation_dnd_item(context);
     } else if (item_id == "primary_window_action") {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <map>
+#include <stdexcept>
 
+#include "common/background.h"
+#include "common/callback_guard.h"
 #include "common/data_dir.h"
 #include "common/sha256.h"
 #include "config/identity.h"
@@ -18,6 +22,45 @@ std::string hex(const std::array<std::uint8_t, 32>& digest) {
         out += digits[byte & 15];
     }
     return out;
+}
+
+// What escapes background work is reported and handed on; work that ends well hands on nothing.
+TEST(Background, AnEscapeFromTheWorkReachesItsHandlerAndThePassingWorkNone) {
+    for (bool throws : {true, false}) {
+        std::promise<std::string> outcome;
+        ASSERT_TRUE(start_background(
+            "test work",
+            [&outcome, throws] {
+                if (throws) throw std::runtime_error("no room");
+                outcome.set_value("done");
+            },
+            [&outcome](const std::string& error) { outcome.set_value("escaped: " + error); }));
+        auto future = outcome.get_future();
+        ASSERT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        EXPECT_EQ(future.get(), throws ? "escaped: no room" : "done");
+    }
+}
+
+int callback_that_throws(int value) {
+    if (value < 0) throw std::invalid_argument("negative");
+    if (value == 0) throw 0;  // not a std::exception
+    return value * 2;
+}
+
+TEST(CallbackGuard, AnExceptionStopsAtTheGuardAndTheCallbackReturnsItsDefault) {
+    auto callback = guarded<callback_that_throws>;
+    EXPECT_EQ(callback(21), 42);
+    EXPECT_EQ(callback(-1), 0);
+    EXPECT_EQ(callback(0), 0);
+    EXPECT_EQ(guard_callback(7, []() -> int { throw std::runtime_error("x"); }), 7);
+    bool ran = false;
+    guard_callback([&ran] {
+        ran = true;
+        throw std::runtime_error("y");
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(escaped_text(std::make_exception_ptr(std::runtime_error("z"))), "z");
+    EXPECT_EQ(escaped_text(std::make_exception_ptr(5)), "unknown exception");
 }
 
 TEST(Sha256, KnownVectors) {

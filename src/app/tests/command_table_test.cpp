@@ -1,10 +1,13 @@
 // The command table through the bridge on the in-memory desktop, against a temporary store:
 // results, error texts, argument decoding and the events each command sends.
+#include "app/command_table.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <future>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include "app/task_commands.h"
@@ -57,6 +60,23 @@ TEST(CommandTableShape, StoreCommandsBeforeSetUpNameTheMissingState) {
     answer = f.call("toggle_focus");
     ASSERT_FALSE(answer);
     EXPECT_EQ(answer.error(), "state not managed for field `state` on command `toggle_focus`");
+}
+
+// A body on a worker that throws answers the page with the exception's text, and the process
+// goes on to answer the next call.
+TEST_F(CommandTableTest, ABodyThatThrowsOnAWorkerRejectsThePagesPromiseWithItsText) {
+    std::promise<CommandResult> answered;
+    CommandBody throws = [](AppContext&, const CommandCall&) -> CommandResult {
+        throw std::runtime_error("the disk went away");
+    };
+    run_on_worker(f.app, throws, CommandCall{"main", "export_data", json::object()},
+                  Reply([&](CommandResult answer) { answered.set_value(std::move(answer)); }));
+    auto future = answered.get_future();
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    CommandResult answer = future.get();
+    ASSERT_FALSE(answer.has_value());
+    EXPECT_EQ(answer.error(), "the disk went away");
+    EXPECT_TRUE(f.call("get_snapshot", {{"logicalToday", "2025-03-10"}}).has_value());
 }
 
 TEST_F(CommandTableTest, TaskLifeThroughTheBridgeAnnouncesEachChangeOnce) {

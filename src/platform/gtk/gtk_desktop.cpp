@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "common/callback_guard.h"
 #include "common/try.h"
 #include "config/csp.h"
 #include "platform/gtk/gobject_ptr.h"
@@ -62,7 +63,8 @@ Result<std::unique_ptr<GtkDesktop>> GtkDesktop::create(GtkDesktopOptions options
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
     webkit_web_context_register_uri_scheme(desktop->m_context, scheme.c_str(),
-                                           &GtkDesktop::serve_page_request, desktop.get(), nullptr);
+                                           guarded<&GtkDesktop::serve_page_request>, desktop.get(),
+                                           nullptr);
     if (desktop->m_options.automation) desktop->allow_automation();
     return desktop;
 }
@@ -137,7 +139,7 @@ void GtkDesktop::post_delayed(std::chrono::milliseconds delay, std::function<voi
         g_timeout_add_full(
             G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
             +[](gpointer data) -> gboolean {
-                (*static_cast<std::function<void()>*>(data))();
+                guard_callback([data] { (*static_cast<std::function<void()>*>(data))(); });
                 return G_SOURCE_REMOVE;
             },
             held, +[](gpointer data) { delete static_cast<std::function<void()>*>(data); });

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/callback_guard.h"
 #include "common/unicode_text.h"
 #include "platform/gtk/gobject_ptr.h"
 
@@ -161,15 +162,18 @@ Result<std::optional<ChosenFile>> GtkFileDialogs::ask(Kind kind, const FileDialo
         }
         auto* pending = new PendingChooser{promise};
         auto on_response = +[](GtkDialog* self, int response, gpointer data) {
-            auto* pending = static_cast<PendingChooser*>(data);
-            pending->answer(response == GTK_RESPONSE_ACCEPT ? chosen_file(GTK_FILE_CHOOSER(self))
-                                                            : std::nullopt);
+            guard_callback([&] {
+                auto* pending = static_cast<PendingChooser*>(data);
+                pending->answer(response == GTK_RESPONSE_ACCEPT
+                                    ? chosen_file(GTK_FILE_CHOOSER(self))
+                                    : std::nullopt);
+            });
             gtk_widget_destroy(GTK_WIDGET(self));
         };
         // A dialog that goes away unanswered (its parent closed) counts as cancelled.
         auto on_gone = +[](gpointer data, GClosure*) {
             auto* pending = static_cast<PendingChooser*>(data);
-            pending->answer(std::nullopt);
+            guard_callback([pending] { pending->answer(std::nullopt); });
             delete pending;
         };
         g_signal_connect_data(dialog, "response", G_CALLBACK(on_response), pending, on_gone,

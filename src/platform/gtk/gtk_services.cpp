@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/callback_guard.h"
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/gtk_desktop.h"
 #include "platform/gtk/gtk_window.h"
@@ -150,15 +151,18 @@ void GtkMessageDialogs::ask(const MessageBox& box,
     auto on_response = +[](GtkDialog* self, int response, gpointer data) {
         auto* pending = static_cast<PendingBox*>(data);
         if (auto answer = std::exchange(pending->answer, nullptr)) {
-            answer(std::string(answer_for(response, pending->buttons)));
+            guard_callback([&] { answer(std::string(answer_for(response, pending->buttons))); });
         }
         gtk_widget_destroy(GTK_WIDGET(self));
     };
     // Runs when the box goes away, also when its parent took it along without an answer.
     auto on_gone = +[](gpointer data, GClosure*) {
         auto* pending = static_cast<PendingBox*>(data);
-        if (pending->answer)
-            pending->answer(std::string(answer_for(GTK_RESPONSE_NONE, pending->buttons)));
+        if (pending->answer) {
+            guard_callback([pending] {
+                pending->answer(std::string(answer_for(GTK_RESPONSE_NONE, pending->buttons)));
+            });
+        }
         delete pending;
     };
     g_signal_connect_data(dialog, "response", G_CALLBACK(on_response), pending, on_gone,

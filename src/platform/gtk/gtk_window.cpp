@@ -13,6 +13,7 @@
 #include <tuple>
 #include <utility>
 
+#include "common/callback_guard.h"
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/gtk_desktop.h"
 #include "platform/gtk/main_queue.h"
@@ -252,7 +253,7 @@ Result<std::shared_ptr<GtkWebWindow>> GtkWebWindow::build(GtkDesktop& desktop,
         content, std::string(kBridgeHandlerName).c_str(), nullptr);
     std::string signal = "script-message-with-reply-received::" + std::string(kBridgeHandlerName);
     // The manager lives exactly as long as its view, which the window owns.
-    g_signal_connect(content, signal.c_str(), G_CALLBACK(on_script_message), self.get());
+    g_signal_connect(content, signal.c_str(), G_CALLBACK(guarded<on_script_message>), self.get());
     self->m_content = content;
 
     GtkWidget* view = GTK_WIDGET(g_object_new(
@@ -273,14 +274,15 @@ Result<std::shared_ptr<GtkWebWindow>> GtkWebWindow::build(GtkDesktop& desktop,
         GdkRGBA clear = {0, 0, 0, 0};
         webkit_web_view_set_background_color(self->m_view, &clear);
     }
-    g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-    g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+    g_signal_connect(view, "decide-policy", G_CALLBACK(guarded<on_decide_policy>), nullptr);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(guarded<on_web_process_terminated>),
                      nullptr);
     if (const char* report = std::getenv("ORVANE_REPORT_FIRST_PAINT"); report && *report) {
         // The handler holds its own copy of the label, freed when it is disconnected.
         g_signal_connect_data(
-            view, "load-changed", G_CALLBACK(on_first_load_changed), g_strdup(d.label.c_str()),
-            +[](gpointer label, GClosure*) { g_free(label); }, GConnectFlags(0));
+            view, "load-changed", G_CALLBACK(guarded<on_first_load_changed>),
+            g_strdup(d.label.c_str()), +[](gpointer label, GClosure*) { g_free(label); },
+            GConnectFlags(0));
     }
     gtk_container_add(GTK_CONTAINER(window), view);
     gtk_widget_show(view);
@@ -300,52 +302,62 @@ Result<std::shared_ptr<GtkWebWindow>> GtkWebWindow::build(GtkDesktop& desktop,
 
 void GtkWebWindow::connect_signals() {
     auto on_configure = +[](GtkWidget*, GdkEventConfigure* event, gpointer data) -> gboolean {
-        auto* self = static_cast<GtkWebWindow*>(data);
-        double s = self->scale();
-        PhysicalPosition position{event->x * s, event->y * s};
-        PhysicalSize size{event->width * s, event->height * s};
-        // Where the window manager put a shown window (a hidden one reports its parent's
-        // corner while it is taken back from the window manager).
-        if (gtk_widget_get_mapped(self->m_window)) {
-            const GdkRectangle f = self->frame_on_screen();
-            const auto place = std::make_pair(f.x, f.y);
-            if (self->m_moving_to == place) self->m_moving_to.reset();  // the move has arrived
-            self->m_place = place;
-        }
-        if (position != self->m_last_position) {
-            self->m_last_position = position;
-            self->fire({WindowEventKind::Moved, position, size});
-        }
-        if (size != self->m_last_size) {
-            self->m_last_size = size;
-            self->fire({WindowEventKind::Resized, position, size});
-        }
-        // The size a waiting move was held for has arrived.
-        if (self->m_pending_move && !self->fixed_size_pending(event->width, event->height)) {
-            self->flush_pending_move();
-        }
-        return FALSE;
+        return guard_callback<gboolean>(FALSE, [&]() -> gboolean {
+            auto* self = static_cast<GtkWebWindow*>(data);
+            double s = self->scale();
+            PhysicalPosition position{event->x * s, event->y * s};
+            PhysicalSize size{event->width * s, event->height * s};
+            // Where the window manager put a shown window (a hidden one reports its parent's
+            // corner while it is taken back from the window manager).
+            if (gtk_widget_get_mapped(self->m_window)) {
+                const GdkRectangle f = self->frame_on_screen();
+                const auto place = std::make_pair(f.x, f.y);
+                if (self->m_moving_to == place) self->m_moving_to.reset();  // the move has arrived
+                self->m_place = place;
+            }
+            if (position != self->m_last_position) {
+                self->m_last_position = position;
+                self->fire({WindowEventKind::Moved, position, size});
+            }
+            if (size != self->m_last_size) {
+                self->m_last_size = size;
+                self->fire({WindowEventKind::Resized, position, size});
+            }
+            // The size a waiting move was held for has arrived.
+            if (self->m_pending_move && !self->fixed_size_pending(event->width, event->height)) {
+                self->flush_pending_move();
+            }
+            return FALSE;
+        });
     };
     auto on_delete = +[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
-        static_cast<GtkWebWindow*>(data)->fire({WindowEventKind::CloseRequested, {}, {}});
-        return FALSE;  // never refused
+        return guard_callback<gboolean>(FALSE, [&]() -> gboolean {
+            static_cast<GtkWebWindow*>(data)->fire({WindowEventKind::CloseRequested, {}, {}});
+            return FALSE;  // never refused
+        });
     };
     auto on_focus_in = +[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
-        auto* self = static_cast<GtkWebWindow*>(data);
-        self->m_focused = true;
-        self->fire({WindowEventKind::Focused, {}, {}});
-        return FALSE;
+        return guard_callback<gboolean>(FALSE, [&]() -> gboolean {
+            auto* self = static_cast<GtkWebWindow*>(data);
+            self->m_focused = true;
+            self->fire({WindowEventKind::Focused, {}, {}});
+            return FALSE;
+        });
     };
     auto on_focus_out = +[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
-        auto* self = static_cast<GtkWebWindow*>(data);
-        self->m_focused = false;
-        self->fire({WindowEventKind::Unfocused, {}, {}});
-        return FALSE;
+        return guard_callback<gboolean>(FALSE, [&]() -> gboolean {
+            auto* self = static_cast<GtkWebWindow*>(data);
+            self->m_focused = false;
+            self->fire({WindowEventKind::Unfocused, {}, {}});
+            return FALSE;
+        });
     };
-    auto on_realize =
-        +[](GtkWidget*, gpointer data) { static_cast<GtkWebWindow*>(data)->apply_input_shape(); };
-    auto on_destroy =
-        +[](GtkWidget*, gpointer data) { static_cast<GtkWebWindow*>(data)->on_destroyed(); };
+    auto on_realize = +[](GtkWidget*, gpointer data) {
+        guard_callback([data] { static_cast<GtkWebWindow*>(data)->apply_input_shape(); });
+    };
+    auto on_destroy = +[](GtkWidget*, gpointer data) {
+        guard_callback([data] { static_cast<GtkWebWindow*>(data)->on_destroyed(); });
+    };
     g_signal_connect(m_window, "configure-event", G_CALLBACK(on_configure), this);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(m_window, "focus-in-event", G_CALLBACK(on_focus_in), this);
@@ -603,8 +615,10 @@ Status GtkWebWindow::set_position(LogicalPosition position) {
                 g_timeout_add_full(
                     G_PRIORITY_DEFAULT, kPendingMoveMs,
                     +[](gpointer data) -> gboolean {
-                        if (auto self = static_cast<Weak*>(data)->lock())
-                            self->flush_pending_move();
+                        guard_callback([data] {
+                            if (auto self = static_cast<Weak*>(data)->lock())
+                                self->flush_pending_move();
+                        });
                         return G_SOURCE_REMOVE;
                     },
                     new Weak(weak_from_this()),
@@ -816,7 +830,7 @@ void GtkWebWindow::start_dragging(std::function<void(Status)> ended) {
         gtk_window_begin_move_drag(GTK_WINDOW(m_window), 1, x, y, gtk_get_current_event_time());
         GdkWindow* root = gdk_screen_get_root_window(gtk_widget_get_screen(m_window));
         auto* watch = new DragWatch{GDK_DEVICE(g_object_ref(pointer)), root, ended};
-        g_timeout_add(kDragPollMs, poll_drag, watch);
+        g_timeout_add(kDragPollMs, guarded<poll_drag>, watch);
         return {};
     });
     if (!started) ended(started);

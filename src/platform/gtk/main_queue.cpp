@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "common/callback_guard.h"
+
 namespace orvane {
 
 std::shared_ptr<MainQueue> MainQueue::create() {
@@ -19,7 +21,7 @@ bool MainQueue::post(std::function<void()>& task) {
     if (m_stopped) return false;
     m_tasks.push_back(std::move(task));
     // The idle source is added again only once the queue has run dry.
-    if (m_source == 0) m_source = g_idle_add(&MainQueue::drain, this);
+    if (m_source == 0) m_source = g_idle_add(guarded<&MainQueue::drain>, this);
     return true;
 }
 

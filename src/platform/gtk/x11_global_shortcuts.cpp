@@ -6,6 +6,8 @@
 
 #include <utility>
 
+#include "common/callback_guard.h"
+
 // Xlib last: it defines macros (Status, None, ...) that clash with our names.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -69,14 +71,14 @@ Result<std::unique_ptr<X11GlobalShortcuts>> X11GlobalShortcuts::create(
     shortcuts->m_time_keeper = gtk_invisible_new();
     g_object_ref_sink(shortcuts->m_time_keeper);
     gtk_widget_realize(shortcuts->m_time_keeper);
-    gdk_window_add_filter(gdk_get_default_root_window(), &root_filter, shortcuts.get());
+    gdk_window_add_filter(gdk_get_default_root_window(), guarded<root_filter>, shortcuts.get());
     return shortcuts;
 }
 
 X11GlobalShortcuts::~X11GlobalShortcuts() {
     auto teardown = [this]() -> Status {
         ungrab_all();
-        gdk_window_remove_filter(gdk_get_default_root_window(), &root_filter, this);
+        gdk_window_remove_filter(gdk_get_default_root_window(), guarded<root_filter>, this);
         if (m_time_keeper != nullptr) {
             gtk_widget_destroy(m_time_keeper);
             g_object_unref(m_time_keeper);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <utility>
 
+#include "common/callback_guard.h"
 #include "platform/gtk/gobject_ptr.h"
 #include "shell/gtk/sni_tray.h"
 #include "shell/gtk/xembed_tray.h"
@@ -26,7 +27,7 @@ void on_main_loop(std::function<void()> work) {
     g_main_context_invoke_full(
         nullptr, G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
-            (*static_cast<std::function<void()>*>(data))();
+            guard_callback([data] { (*static_cast<std::function<void()>*>(data))(); });
             return G_SOURCE_REMOVE;
         },
         task, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
@@ -81,8 +82,8 @@ class GtkTrayItem final : public TrayMenuItem, public std::enable_shared_from_th
         }
         g_object_ref_sink(m_widget);
         if (kind != TrayItemKind::separator) {
-            m_activate_handler =
-                g_signal_connect(m_widget, "activate", G_CALLBACK(&GtkTrayItem::on_activate), this);
+            m_activate_handler = g_signal_connect(
+                m_widget, "activate", G_CALLBACK(guarded<&GtkTrayItem::on_activate>), this);
         }
     }
     ~GtkTrayItem() override {

@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "common/callback_guard.h"
+
 // Last: Xlib defines macros (Status, None, Bool) that the headers above use as names.
 #include <X11/Xlib.h>
 
@@ -24,9 +26,10 @@ XembedTray::XembedTray(XembedTrayOptions options, std::function<void()> left_cli
                                        : gtk_status_icon_new();
     gtk_status_icon_set_title(m_icon, m_options.title.c_str());
     gtk_status_icon_set_tooltip_text(m_icon, m_options.tooltip.c_str());
-    g_signal_connect(m_icon, "button-press-event", G_CALLBACK(&XembedTray::on_button_press), this);
-    g_signal_connect(m_icon, "button-release-event", G_CALLBACK(&XembedTray::on_button_release),
-                     this);
+    g_signal_connect(m_icon, "button-press-event",
+                     G_CALLBACK(guarded<&XembedTray::on_button_press>), this);
+    g_signal_connect(m_icon, "button-release-event",
+                     G_CALLBACK(guarded<&XembedTray::on_button_release>), this);
     gtk_status_icon_set_visible(m_icon, FALSE);
 }
 

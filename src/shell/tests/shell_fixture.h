@@ -119,18 +119,21 @@ struct ShellFixture {
         main.visible = true;
         main.position = LogicalPosition{800, 300};  // away from every edge
         main_window = std::dynamic_pointer_cast<FakeWindow>(desktop.create_window(main).value());
-        context = std::shared_ptr<ShellContext>(
-            new ShellContext{desktop, desktop, [this] { return db; }, state.presentation_dnd,
-                             state.click_through, state.shortcuts, tray_state, windows,
-                             [](std::function<void()> work) {
-                                 work();
-                                 return true;
-                             },
-                             [this](const std::string& name) -> std::optional<std::string> {
-                                 auto found = env.find(name);
-                                 if (found == env.end()) return std::nullopt;
-                                 return found->second;
-                             }});
+        context = std::shared_ptr<ShellContext>(new ShellContext{
+            desktop, desktop, [this] { return db; }, state.presentation_dnd, state.click_through,
+            state.shortcuts, tray_state, windows,
+            [](std::function<void()> work) {
+                work();
+                return true;
+            },
+            [this](const std::string& name) -> std::optional<std::string> {
+                auto found = env.find(name);
+                if (found == env.end()) return std::nullopt;
+                return found->second;
+            },
+            // No shortcut status kept; the fixture owns its window features, the context only
+            // points at them.
+            nullptr, std::shared_ptr<WindowFeatures>(std::shared_ptr<void>(), &windows)});
     }
 
     Database& store() { return **store_lock(); }
