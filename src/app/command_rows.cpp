@@ -10,7 +10,7 @@ namespace {
 // A page argument read by one of the bridge's decoders.
 template <typename T>
 Given<T> argument(std::string_view key, Result<T> (CommandArgs::*read)(std::string_view) const) {
-    return [key, read](const CommandInput& in) { return (in.args.*read)(key); };
+    return {[key, read](const CommandInput& in) { return (in.args.*read)(key); }, key};
 }
 
 template <typename T, typename Writer>
@@ -21,15 +21,18 @@ CommandResult written(const Result<T>& value, Writer&& write) {
 }  // namespace
 
 Given<DbState> store() {
-    return [](const CommandInput& in) { return in.app.db_for(in.call.name); };
+    return {[](const CommandInput& in) { return in.app.db_for(in.call.name); }, {}};
 }
 
 Given<std::shared_ptr<ApiServerState>> api_server(std::string_view parameter) {
-    return [parameter](const CommandInput& in) -> Result<std::shared_ptr<ApiServerState>> {
-        auto state = in.app.api_server.get();
-        if (!state || *state == nullptr) return fail(state_not_managed(parameter, in.call.name));
-        return *state;
-    };
+    return {[parameter](const CommandInput& in) -> Result<std::shared_ptr<ApiServerState>> {
+                auto state = in.app.api_server.get();
+                if (!state || *state == nullptr) {
+                    return fail(state_not_managed(parameter, in.call.name));
+                }
+                return *state;
+            },
+            {}};
 }
 
 Given<std::string> text(std::string_view key) { return argument(key, &CommandArgs::text); }
@@ -68,10 +71,6 @@ CommandResult answer(const Result<Settings>& settings) {
 }
 CommandResult answer(const Result<std::vector<Task>>& tasks) {
     return written(tasks, task_list_to_json);
-}
-
-std::string command_not_available(std::string_view command) {
-    return "command " + std::string(command) + " is not available yet";
 }
 
 }  // namespace orvane

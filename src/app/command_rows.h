@@ -43,6 +43,8 @@ struct CommandRow {
     std::string_view name;
     CommandRuns runs;
     CommandBody body;
+    // The page arguments it decodes, by key, in its decoding order (the contract file lists them).
+    std::vector<std::string_view> argument_keys;
 };
 
 // One value a row is given: state of the application or an argument of the page.
@@ -52,7 +54,12 @@ struct CommandInput {
     CommandArgs args;
 };
 template <typename T>
-using Given = std::function<Result<T>(const CommandInput&)>;
+struct Given {
+    std::function<Result<T>(const CommandInput&)> get;
+    // The page argument it decodes; empty for state of the application.
+    std::string_view key;
+    Result<T> operator()(const CommandInput& in) const { return get(in); }
+};
 
 // ---- Given state; each names its parameter in the bridge's error while it is not in place ----
 
@@ -76,7 +83,7 @@ Given<std::optional<std::vector<std::uint8_t>>> optional_bytes(std::string_view 
 // A record decoded by its own JSON form.
 template <typename T>
 Given<T> record(std::string_view key, Result<T> (*read)(const json&)) {
-    return [key, read](const CommandInput& in) { return in.args.record<T>(key, read); };
+    return {[key, read](const CommandInput& in) { return in.args.record<T>(key, read); }, key};
 }
 
 template <typename... T>
@@ -121,24 +128,19 @@ CommandResult decode_then_run(const CommandInput& in, const Tuple& values, const
 template <typename... T, typename Body>
 CommandRow command(std::string_view name, CommandRuns runs, std::tuple<Given<T>...> values,
                    Body body) {
+    std::vector<std::string_view> keys;
+    std::apply(
+        [&keys](const auto&... value) {
+            ((value.key.empty() ? void() : keys.push_back(value.key)), ...);
+        },
+        values);
     return CommandRow{name, runs,
                       [values = std::move(values), body = std::move(body)](
                           AppContext& app, const CommandCall& call) -> CommandResult {
                           const CommandInput in{app, call, CommandArgs(call)};
                           return command_rows_detail::decode_then_run<0>(in, values, body);
-                      }};
-}
-
-// The answer of a command whose body is not part of this build yet.
-std::string command_not_available(std::string_view command);
-
-// A row that decodes what it is given, then answers that it is not available yet.
-template <typename... T>
-CommandRow not_available_yet(std::string_view name, CommandRuns runs,
-                             std::tuple<Given<T>...> values) {
-    return command(name, runs, std::move(values), [name](AppContext&, auto&&...) -> CommandResult {
-        return fail(command_not_available(name));
-    });
+                      },
+                      std::move(keys)};
 }
 
 }  // namespace orvane

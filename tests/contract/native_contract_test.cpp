@@ -1,8 +1,9 @@
 // The native side's contract with the pages, written to web/src/contract/native-contract.json
 // (committed, read by the pages' suites): the settings keys in their declared order, the keys of
 // the local API's integration info, every event name the native side sends, the slot keys of the
-// shortcut status, and the store's error texts the pages match. The test fails when the committed
-// file differs; ORVANE_UPDATE_CONTRACT=1 rewrites it.
+// shortcut status, the store's error texts the pages match, and every command of the command
+// table with the keys of the page arguments it decodes. The test fails when the committed file
+// differs; ORVANE_UPDATE_CONTRACT=1 rewrites it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/command_table.h"
 #include "common/event_names.h"
 #include "db/store_errors.h"
 #include "records/ai_squad.h"
@@ -45,6 +47,12 @@ std::string contract_text() {
     contract["storeErrors"] = nlohmann::json::object();
     for (const auto& error : store_error::kMatchedByPages) {
         contract["storeErrors"][std::string(error.name)] = error.text;
+    }
+    contract["commands"] = nlohmann::json::object();
+    for (const CommandRow& row : command_table()) {
+        nlohmann::json keys = nlohmann::json::array();
+        for (std::string_view key : row.argument_keys) keys.push_back(key);
+        contract["commands"][std::string(row.name)] = std::move(keys);
     }
     return write_json_pretty(contract) + "\n";
 }

@@ -56,3 +56,37 @@ describe("events", () => {
     },
   );
 });
+
+// The native commands the sources call, with the keys of the arguments they send: the command
+// client's `call("name", { … }, preview)` and direct `invoke("name", { … })`. An argument object
+// is read as written: its keys (shorthand or `key: value`).
+function commandsCalledBySources(): { name: string; keys: string[]; file: string }[] {
+  const found: { name: string; keys: string[]; file: string }[] = [];
+  // A method call (`this.call("start_dragging")` of a window) is a built-in operation, not a command.
+  const call = /(?<![.\w])(?:invoke|call)\s*(?:<[^()]*?>)?\(\s*"([a-z_]+)"\s*(?:,\s*(\{[^{}]*\}|undefined))?/g;
+  for (const [file, text] of Object.entries(sources)) {
+    for (const match of text.matchAll(call)) {
+      const body = match[2]?.startsWith("{") ? match[2].slice(1, -1) : "";
+      const keys = body
+        .split(",")
+        .map((part) => part.split(":")[0].trim())
+        .filter((key) => key !== "" && !key.startsWith("..."));
+      found.push({ name: match[1], keys, file });
+    }
+  }
+  return found;
+}
+
+describe("commands", () => {
+  const called = commandsCalledBySources();
+
+  it("every command the pages call is a native command, with only the argument keys it reads", () => {
+    expect(called.filter((c) => c.file.endsWith("lib/backendApi.ts")).length).toBeGreaterThan(40);
+    for (const { name, keys, file } of called) {
+      const reads = nativeContract.commands[name as keyof typeof nativeContract.commands] as
+        readonly string[] | undefined;
+      expect(reads, `${name} in ${file}`).toBeDefined();
+      for (const key of keys) expect(reads, `${name} { ${key} } in ${file}`).toContain(key);
+    }
+  });
+});
