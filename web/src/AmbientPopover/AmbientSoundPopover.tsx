@@ -5,6 +5,7 @@ import { useEffect, useRef } from "react";
 import { useEscapeKey } from "../lib/useEscapeKey";
 import type { AmbientKind, AmbientState } from "../ambient";
 import "./AmbientSoundPopover.css";
+import { pick } from "../lib/localeText";
 
 export interface AmbientSoundPopoverProps {
   open: boolean;
@@ -19,22 +20,21 @@ export interface AmbientSoundPopoverProps {
 }
 
 function texts(locale: string) {
-  const zh = locale === "zh-CN";
   return {
-    title: zh ? "青屿环境音" : "Islet Ambient Sound",
-    pausedByDnd: zh ? "免打扰静音中" : "Paused by DND",
-    offline: zh ? "离线柔声" : "Offline Audio",
+    title: pick(locale, "青屿环境音", "Islet Ambient Sound"),
+    pausedByDnd: pick(locale, "免打扰静音中", "Paused by DND"),
+    offline: pick(locale, "离线柔声", "Offline Audio"),
     kinds: {
-      off: zh ? "关闭" : "Off",
-      rain: zh ? "微雨" : "Rain",
-      stream: zh ? "溪流" : "Stream",
-      forest: zh ? "林风" : "Forest",
+      off: pick(locale, "关闭", "Off"),
+      rain: pick(locale, "微雨", "Rain"),
+      stream: pick(locale, "溪流", "Stream"),
+      forest: pick(locale, "林风", "Forest"),
     } satisfies Record<AmbientKind, string>,
-    volume: zh ? "环境音量" : "Ambient sound volume",
-    dnd: zh ? "投屏免打扰" : "Presentation DND",
-    dndOn: zh ? "已开启" : "On",
-    dndOff: zh ? "隐藏胶囊" : "Off",
-    guide: zh ? "30 秒上手速查卡" : "30-Second Quick Guide",
+    volume: pick(locale, "环境音量", "Ambient sound volume"),
+    dnd: pick(locale, "投屏免打扰", "Presentation DND"),
+    dndOn: pick(locale, "已开启", "On"),
+    dndOff: pick(locale, "隐藏胶囊", "Off"),
+    guide: pick(locale, "30 秒上手速查卡", "30-Second Quick Guide"),
   };
 }
 

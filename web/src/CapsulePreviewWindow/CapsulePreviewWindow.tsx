@@ -8,6 +8,7 @@ import { useNativeEvent } from "../lib/useNativeEvent";
 import type { CapsulePreviewPayload } from "../records";
 import { usePreviewScene } from "./usePreviewScene";
 import "./CapsulePreviewWindow.css";
+import { pick } from "../lib/localeText";
 
 interface PreviewSize {
   height: number;
@@ -71,7 +72,8 @@ export default function CapsulePreviewWindow() {
   const { payload, phase, exiting } = scene;
   if (!payload) return <div className="ov-capsule-preview-page" data-testid="capsule-preview" />;
 
-  const zh = previewIsChinese(payload.locale);
+  // The preview counts every Chinese locale (and none) as Chinese.
+  const textLocale = previewIsChinese(payload.locale) ? "zh-CN" : "en";
   const peek = payload.kind === "edge_peek";
   const size = previewSize(payload.capsuleSize);
   const exitClass = exiting ? "ov-preview-exit" : "";
@@ -101,14 +103,10 @@ export default function CapsulePreviewWindow() {
           backgroundImage: "linear-gradient(96deg, var(--ov-accent-soft), transparent 60%)",
         }),
   };
-  const label = zh ? size.zh : size.en;
+  const label = pick(textLocale, size.zh, size.en);
   const title = peek
-    ? zh
-      ? "正在专注当前任务"
-      : "Focusing current task"
-    : zh
-      ? `青屿待办时间胶囊 · ${label}`
-      : `Velloran Capsule · ${label}`;
+    ? pick(textLocale, "正在专注当前任务", "Focusing current task")
+    : pick(textLocale, `青屿待办时间胶囊 · ${label}`, `Velloran Capsule · ${label}`);
 
   return (
     <div className={`ov-capsule-preview-page ${exitClass}`} data-testid="capsule-preview">
@@ -127,7 +125,7 @@ export default function CapsulePreviewWindow() {
         <span className="ov-capsule-preview-title" style={{ fontSize: size.titleFont }}>
           {title}
         </span>
-        <span className="ov-capsule-preview-badge">{zh ? "预览" : "Preview"}</span>
+        <span className="ov-capsule-preview-badge">{pick(textLocale, "预览", "Preview")}</span>
       </div>
       {peek ? (
         <div
@@ -135,8 +133,8 @@ export default function CapsulePreviewWindow() {
           data-testid="capsule-preview-care"
           style={{ background: `rgba(var(--ov-capsule-rgb), ${opacity})` }}
         >
-          <span className="ov-capsule-preview-badge is-amber">{zh ? "探个头" : "Peek"}</span>
-          <span>{zh ? "探个头看看你，喝口水歇歇眼～" : "Just peeking in — hydrate & rest your eyes"}</span>
+          <span className="ov-capsule-preview-badge is-amber">{pick(textLocale, "探个头", "Peek")}</span>
+          <span>{pick(textLocale, "探个头看看你，喝口水歇歇眼～", "Just peeking in — hydrate & rest your eyes")}</span>
           <span className="ov-capsule-preview-bar ov-edge-peek-bar" />
         </div>
       ) : null}

@@ -3,6 +3,7 @@
 // Also the first-use hint's storage key and the care lines of the edge peek.
 import type { Locale } from "../lib/dates";
 import { pageStorage } from "../lib/pageStorage";
+import { pick } from "../lib/localeText";
 
 export interface CapsuleSizeSpec {
   width: number;
@@ -71,9 +72,8 @@ export function capsuleFocusStateLabel(
   shortLabel: string,
   compact: boolean,
 ): string {
-  const zh = locale === "zh-CN";
-  if (focusState === "needs_attention") return zh ? "待确认" : "Review";
-  if (focusState === "waiting") return zh ? (compact ? "等待" : "等待中") : "Wait";
+  if (focusState === "needs_attention") return pick(locale, "待确认", "Review");
+  if (focusState === "waiting") return pick(locale, compact ? "等待" : "等待中", "Wait");
   return shortLabel;
 }
 
@@ -120,7 +120,7 @@ export function capsuleToolbarWidth(input: CapsuleWidthInput, s: CapsuleToolbarS
   const gap = s.denseContainer ? 2 : 4;
   const icon = s.tightIcons ? 16 : 20;
   const completeButton = s.tightIcons ? 18 : 22;
-  const prefix = input.locale === "zh-CN" ? "今日" : "Today";
+  const prefix = pick(input.locale, "今日", "Today");
 
   const elements: number[] = [];
   if (s.showAiBadge) elements.push(24 + measureTextWidth("AI", 9.5));
@@ -190,12 +190,11 @@ export function estimateCapsuleWidth(input: CapsuleWidthInput): CapsuleToolbarPl
 
 /** The line the capsule shows when it peeks out of the screen edge. */
 export function capsuleCareLine(focusedSec: number, locale: Locale | string, now: Date = new Date()): string {
-  const zh = locale === "zh-CN";
   const hour = now.getHours();
-  if (hour >= 22 || hour < 5) return zh ? "夜深啦，注意护眼早点休息哦" : "Getting late — rest your eyes soon";
-  if (focusedSec >= 5400) return zh ? "专注好久啦，起来伸个懒腰喝口水～" : "Great streak — stretch & hydrate!";
-  if (focusedSec >= 2100) return zh ? "专注一阵啦，放松下肩膀慢慢来" : "Nice flow — relax your shoulders";
+  if (hour >= 22 || hour < 5) return pick(locale, "夜深啦，注意护眼早点休息哦", "Getting late — rest your eyes soon");
+  if (focusedSec >= 5400) return pick(locale, "专注好久啦，起来伸个懒腰喝口水～", "Great streak — stretch & hydrate!");
+  if (focusedSec >= 2100) return pick(locale, "专注一阵啦，放松下肩膀慢慢来", "Nice flow — relax your shoulders");
   const line = Math.floor(now.getMinutes() / 5) % 2;
-  if (line === 0) return zh ? "探个头看看你，我在旁边陪着呢" : "Just peeking in — pacing right beside you";
-  return zh ? "喝口水润润喉，按自己的节奏来" : "Take a sip of water, steady pace";
+  if (line === 0) return pick(locale, "探个头看看你，我在旁边陪着呢", "Just peeking in — pacing right beside you");
+  return pick(locale, "喝口水润润喉，按自己的节奏来", "Take a sip of water, steady pace");
 }

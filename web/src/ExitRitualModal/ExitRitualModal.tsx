@@ -7,6 +7,7 @@ import { formatDuration } from "../TaskVisuals";
 import { ModalFrame } from "../ModalFrame/ModalFrame";
 import { wrapUpWords, type WrapUpPhase } from "./wrapUpWords";
 import "./ExitRitualModal.css";
+import { pick } from "../lib/localeText";
 
 export interface ExitRitualModalProps {
   exiting?: boolean;
@@ -43,7 +44,6 @@ function PhaseBadge({ phase }: { phase: WrapUpPhase }) {
 
 export default function ExitRitualModal(props: ExitRitualModalProps) {
   const { exiting = false, locale, completedCount, pendingCount, todayFocusedSec, onStay } = props;
-  const zh = locale === "zh-CN";
   const [quitting, setQuitting] = useState(false);
   const quittingNow = useRef(false);
 
@@ -69,7 +69,7 @@ export default function ExitRitualModal(props: ExitRitualModalProps) {
     }
   };
 
-  const close = zh ? "关闭" : "Close";
+  const close = pick(locale, "关闭", "Close");
   return (
     <ModalFrame
       exiting={exiting}
@@ -92,13 +92,13 @@ export default function ExitRitualModal(props: ExitRitualModalProps) {
       <div className="ov-wrap-box">
         <div className="ov-wrap-tiles">
           <div className="ov-wrap-tile">
-            <span className="ov-wrap-tile-label">{zh ? "今日完成" : "Done"}</span>
+            <span className="ov-wrap-tile-label">{pick(locale, "今日完成", "Done")}</span>
             <span className="ov-wrap-tile-value ov-text-emerald" data-testid="wrap-done">
-              {zh ? `${completedCount} 项` : completedCount}
+              {pick(locale, `${completedCount} 项`, String(completedCount))}
             </span>
           </div>
           <div className="ov-wrap-tile">
-            <span className="ov-wrap-tile-label">{zh ? "今日专注" : "Focused"}</span>
+            <span className="ov-wrap-tile-label">{pick(locale, "今日专注", "Focused")}</span>
             <span className="ov-wrap-tile-value ov-text-accent" data-testid="wrap-focused">
               {formatDuration(todayFocusedSec, locale)}
             </span>
@@ -110,21 +110,23 @@ export default function ExitRitualModal(props: ExitRitualModalProps) {
         </p>
         {props.hasRunningFocus && (
           <p className="ov-wrap-note ov-text-amber">
-            {zh
-              ? "退出前会自动暂停并记录当前进行中的专注时长"
-              : "Active focus timer will be saved automatically before quitting"}
+            {pick(
+              locale,
+              "退出前会自动暂停并记录当前进行中的专注时长",
+              "Active focus timer will be saved automatically before quitting",
+            )}
           </p>
         )}
       </div>
       <button type="button" className="ov-wrap-quit" disabled={quitting} onClick={() => void quit()}>
-        {quitting ? (zh ? "正在妥善保存..." : "Saving...") : words.quitLabel}
+        {quitting ? pick(locale, "正在妥善保存...", "Saving...") : words.quitLabel}
       </button>
       <div className="ov-wrap-secondary">
         <button type="button" className="ov-wrap-secondary-btn" onClick={props.onSwitchToCapsule}>
-          {zh ? "先收成胶囊" : "Keep Capsule"}
+          {pick(locale, "先收成胶囊", "Keep Capsule")}
         </button>
         <button type="button" className="ov-wrap-secondary-btn" onClick={onStay}>
-          {zh ? "再陪我一会儿" : "Stay a While"}
+          {pick(locale, "再陪我一会儿", "Stay a While")}
         </button>
       </div>
     </ModalFrame>

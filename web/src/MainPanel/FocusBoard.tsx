@@ -122,7 +122,7 @@ export function FocusBoard(props: {
             <span className="ov-bento-label">
               {pick(locale, "已专注看板", "Done Board")}
               <span className="ov-bento-count">
-                {locale === "zh-CN" ? `${completedToday.length} 项` : String(completedToday.length)}
+                {pick(locale, `${completedToday.length} 项`, String(completedToday.length))}
               </span>
             </span>
             {completedToday.length === 0 ? (

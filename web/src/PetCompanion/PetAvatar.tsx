@@ -4,6 +4,7 @@ import { useEffect, useRef, useState, type MouseEvent, type PointerEvent } from 
 import { petFocusMilestone, petLine, petTimePhase, type PetMood, type PetTimePhase } from "./petLogic";
 import { PetSprite } from "./PetSprite";
 import "./PetCompanion.css";
+import { pick } from "../lib/localeText";
 
 const PETTED_MS = 2000;
 const PHASE_REFRESH_MS = 60_000;
@@ -56,7 +57,7 @@ export function PetAvatar({
   const milestone = petFocusMilestone(focusedSec);
   const shownMood: PetMood = petted ? "petted" : mood;
   const line = petLine(variant, shownMood, locale, counter, { timePhase: phase, milestone });
-  const label = `${line}${locale === "zh-CN" ? " · 点击撸一撸" : " · Click to pet"}`;
+  const label = `${line}${pick(locale, " · 点击撸一撸", " · Click to pet")}`;
 
   const onClick = (event: MouseEvent) => {
     event.stopPropagation();

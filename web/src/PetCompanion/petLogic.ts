@@ -1,3 +1,4 @@
+import { pick } from "../lib/localeText";
 // The pet's mood, its lines in both languages and the time of day it decorates itself for.
 
 export type PetMood = "idle" | "focusing" | "celebrating" | "reminder" | "sleepy" | "petted";
@@ -156,11 +157,12 @@ export function petLine(
   const { timePhase, milestone } = context;
   if (mood === "focusing" && (milestone === "deep90" || milestone === "flow45")) {
     const line = MILESTONE_LINES[milestone];
-    return zh ? line.zh : line.en;
+    return pick(locale, line.zh, line.en);
   }
   const turn = Math.abs(Math.trunc(counter));
   const phaseLine = timePhase ? PHASE_LINES[timePhase] : undefined;
-  if (phaseLine && (mood === "idle" || mood === "sleepy") && turn % 2 === 0) return zh ? phaseLine.zh : phaseLine.en;
+  if (phaseLine && (mood === "idle" || mood === "sleepy") && turn % 2 === 0)
+    return pick(locale, phaseLine.zh, phaseLine.en);
   const lines = LINES[normalizePetVariant(variant)][mood];
   const list = zh ? lines.zh : lines.en;
   return list[turn % list.length];

@@ -28,7 +28,6 @@ export interface QuickCaptureModalProps {
 
 export default function QuickCaptureModal(props: QuickCaptureModalProps) {
   const { open, exiting = false, locale, onClose } = props;
-  const zh = locale === "zh-CN";
   const input = useRef<HTMLInputElement>(null);
   const ime = useImeGuard();
   const focusInput = useCallback(() => input.current?.focus(), []);
@@ -66,14 +65,14 @@ export default function QuickCaptureModal(props: QuickCaptureModalProps) {
   };
 
   const chips = form.parse.tokens.filter((token) => token.kind !== "duration");
-  const repeatText = form.recurrence ? recurrenceLabel(form.recurrence, locale) : zh ? "重复" : "Repeat";
-  const close = zh ? "关闭" : "Close";
+  const repeatText = form.recurrence ? recurrenceLabel(form.recurrence, locale) : pick(locale, "重复", "Repeat");
+  const close = pick(locale, "关闭", "Close");
 
   return (
     <ModalFrame
       exiting={exiting}
       tone="capture"
-      label={zh ? "快速录入" : "Quick capture"}
+      label={pick(locale, "快速录入", "Quick capture")}
       cardClassName={`ov-qcm-card${form.bloom ? " ov-card-bloom" : ""}`}
       onBackdrop={onClose}
     >
@@ -83,8 +82,12 @@ export default function QuickCaptureModal(props: QuickCaptureModalProps) {
           ref={input}
           className="ov-qc-input"
           value={form.text}
-          placeholder={zh ? "快速录入…（支持 P0-P3 / 18:00 / 30m）" : "Quick capture… (try P0-P3 / 18:00 / 30m)"}
-          aria-label={zh ? "快速录入" : "Quick capture"}
+          placeholder={pick(
+            locale,
+            "快速录入…（支持 P0-P3 / 18:00 / 30m）",
+            "Quick capture… (try P0-P3 / 18:00 / 30m)",
+          )}
+          aria-label={pick(locale, "快速录入", "Quick capture")}
           spellCheck={false}
           autoComplete="off"
           onChange={(event) => form.setText(event.currentTarget.value)}
@@ -124,7 +127,7 @@ export default function QuickCaptureModal(props: QuickCaptureModalProps) {
         <button
           type="button"
           className={`ov-qc-btn${form.recurrence ? " is-amber" : ""}`}
-          title={zh ? "点击切换重复周期（每日 / 工作日 / 每周）" : "Cycle repeat schedule"}
+          title={pick(locale, "点击切换重复周期（每日 / 工作日 / 每周）", "Cycle repeat schedule")}
           data-testid="repeat-button"
           onClick={form.cycleRecurrence}
         >
@@ -133,7 +136,7 @@ export default function QuickCaptureModal(props: QuickCaptureModalProps) {
         </button>
         <button type="button" className="ov-qc-btn" data-testid="day-button" onClick={form.toggleDay}>
           <CalendarDays size={12} aria-hidden="true" />
-          {form.day === "today" ? (zh ? "今天" : "Today") : zh ? "明天" : "Tomorrow"}
+          {form.day === "today" ? pick(locale, "今天", "Today") : pick(locale, "明天", "Tomorrow")}
         </button>
         <FocusNowSwitch locale={locale} on={form.focusNow} onChange={form.setFocusNow} />
         <span className="ov-qc-spacer" />
@@ -143,15 +146,15 @@ export default function QuickCaptureModal(props: QuickCaptureModalProps) {
           disabled={!form.parse.title.trim()}
           onClick={() => void form.save(false)}
         >
-          {zh ? "录入" : "Add"}
+          {pick(locale, "录入", "Add")}
         </button>
       </div>
       <div className="ov-qcm-hints">
-        <span>↵ {zh ? "保存关闭" : "Save"}</span>
+        <span>↵ {pick(locale, "保存关闭", "Save")}</span>
         <span>
-          {isMacPlatform() ? "⇧↵" : "Shift+↵"} {zh ? "连续录入" : "Add another"}
+          {isMacPlatform() ? "⇧↵" : "Shift+↵"} {pick(locale, "连续录入", "Add another")}
         </span>
-        <span>Esc {zh ? "关闭" : "Close"}</span>
+        <span>Esc {pick(locale, "关闭", "Close")}</span>
         {/* Beside the hints rather than in the input's row, where it would cut the placeholder
             at the panel's smallest size. */}
         {props.shortcutLabel && (

@@ -2,6 +2,7 @@
 import { priorityOptions } from "../lib/dates";
 import { priorityColor } from "../TaskVisuals";
 import type { CSSProperties } from "react";
+import { pick } from "../lib/localeText";
 
 /** The effective priority's button in its colour: P0 rose, P1 amber, P2 accent, P3 neutral. */
 function onStyle(priority: string): CSSProperties {
@@ -44,18 +45,17 @@ export interface FocusNowSwitchProps {
 }
 
 export function FocusNowSwitch({ locale, on, onChange }: FocusNowSwitchProps) {
-  const zh = locale === "zh-CN";
   return (
     <button
       type="button"
       role="switch"
       aria-checked={on}
       className={`ov-qc-btn ov-qc-focus${on ? " is-on" : ""}`}
-      title={zh ? "录入后立即进入专注（自动暂停其他任务）" : "Start focusing immediately"}
+      title={pick(locale, "录入后立即进入专注（自动暂停其他任务）", "Start focusing immediately")}
       onClick={() => onChange(!on)}
     >
       <span className="ov-qc-switch" aria-hidden="true" />
-      {zh ? "立即专注" : "Focus"}
+      {pick(locale, "立即专注", "Focus")}
     </button>
   );
 }

@@ -17,6 +17,7 @@ import { useCaptureSettings } from "./useCaptureSettings";
 import { useClipboardSuggestion } from "./useClipboardSuggestion";
 import { useQuickCaptureForm } from "./useQuickCaptureForm";
 import "./QuickCaptureWindow.css";
+import { pick } from "../lib/localeText";
 
 const NOTE_LABEL_MAX = 32;
 
@@ -35,7 +36,6 @@ export default function QuickCaptureWindow() {
   const capture = useQuickCaptureForm(settings, focusInput);
   const { form, parse } = capture;
   const strings = getStrings(settings.locale).quickCapture;
-  const zh = settings.locale === "zh-CN";
 
   useEffect(() => {
     focusInput();
@@ -113,10 +113,12 @@ export default function QuickCaptureWindow() {
             ref={input}
             className="ov-qc-input"
             value={form.text}
-            placeholder={
-              zh ? "记下一件要做的事…（支持 P0-P3 / 18:00 / 30m）" : "Capture a task… (try P0-P3 / 18:00 / 30m)"
-            }
-            aria-label={zh ? "记下一件要做的事" : "Capture a task"}
+            placeholder={pick(
+              settings.locale,
+              "记下一件要做的事…（支持 P0-P3 / 18:00 / 30m）",
+              "Capture a task… (try P0-P3 / 18:00 / 30m)",
+            )}
+            aria-label={pick(settings.locale, "记下一件要做的事", "Capture a task")}
             spellCheck={false}
             autoComplete="off"
             onChange={(event) => capture.setText(event.currentTarget.value)}
@@ -212,7 +214,7 @@ export default function QuickCaptureWindow() {
             </button>
           )}
           <span className="ov-qc-spacer" />
-          <span className="ov-qc-next-hint">⇧↵ {zh ? "连录" : "Next"}</span>
+          <span className="ov-qc-next-hint">⇧↵ {pick(settings.locale, "连录", "Next")}</span>
           <button type="submit" className="ov-qc-save" disabled={!parse.title.trim()} title={strings.saveAndFocusHint}>
             {strings.save}
           </button>

@@ -6,6 +6,7 @@ import { getStrings } from "../i18n/strings";
 import { defaultShortcuts, formatShortcut, shortcutRefusal, type ShortcutStatus } from "../shortcuts";
 import { ModalFrame } from "../ModalFrame/ModalFrame";
 import "./QuickGuideModal.css";
+import { pick } from "../lib/localeText";
 
 export interface QuickGuideModalProps {
   open: boolean;
@@ -30,7 +31,6 @@ interface Feature {
 }
 
 function guideTexts(locale: string, quickCapture: string, toggleMode: string, status: ShortcutStatus | null) {
-  const zh = locale === "zh-CN";
   const notActive = getStrings(locale).settings.shortcutNotActive;
   const shortcutBadge = (text: string, slot: "quickCapture" | "toggleMode") =>
     shortcutRefusal(status, slot) === null ? formatShortcut(text) : `${formatShortcut(text)} · ${notActive}`;
@@ -38,59 +38,71 @@ function guideTexts(locale: string, quickCapture: string, toggleMode: string, st
     {
       tint: "accent",
       icon: Zap,
-      title: zh ? "全局极速录入 & 智能识别" : "Quick Capture & Smart Parsing",
+      title: pick(locale, "全局极速录入 & 智能识别", "Quick Capture & Smart Parsing"),
       badge: shortcutBadge(quickCapture || defaultShortcuts.quickCapture, "quickCapture"),
-      body: zh
-        ? "随时随地按下快捷键记一笔。支持自然语言，如输入「明早9点 必做 写周报 工作日」，自动识别时间、优先级与重复周期。"
-        : 'Press anywhere to jot down a task. Type "Tomorrow 9:00 !must Weekly report weekdays" to auto-fill time, priority, and recurrence.',
+      body: pick(
+        locale,
+        "随时随地按下快捷键记一笔。支持自然语言，如输入「明早9点 必做 写周报 工作日」，自动识别时间、优先级与重复周期。",
+        'Press anywhere to jot down a task. Type "Tomorrow 9:00 !must Weekly report weekdays" to auto-fill time, priority, and recurrence.',
+      ),
     },
     {
       tint: "emerald",
       icon: Timer,
-      title: zh ? "时间胶囊 & 贴边吸附" : "Floating Time Capsule",
+      title: pick(locale, "时间胶囊 & 贴边吸附", "Floating Time Capsule"),
       badge: shortcutBadge(toggleMode || defaultShortcuts.toggleMode, "toggleMode"),
-      body: zh
-        ? "最多并行专注 4 项任务，胶囊光晕随优先级变色。双击胶囊可展开主面板，拖到屏幕左右边缘会自动贴边收起不遮挡。"
-        : "Focus up to 4 tasks in parallel. Double-click the capsule to expand/collapse, or drag it to a screen edge to auto-dock gently.",
+      body: pick(
+        locale,
+        "最多并行专注 4 项任务，胶囊光晕随优先级变色。双击胶囊可展开主面板，拖到屏幕左右边缘会自动贴边收起不遮挡。",
+        "Focus up to 4 tasks in parallel. Double-click the capsule to expand/collapse, or drag it to a screen edge to auto-dock gently.",
+      ),
     },
     {
       tint: "amber",
       icon: Repeat,
-      title: zh ? "重复任务（每日 / 工作日 / 每周）" : "Recurring Rhythms",
-      badge: zh ? "自动续期" : "Auto-schedule",
-      body: zh
-        ? "给日报、周会或习惯设置周期后，每次勾选完成都会自动排入下一期（工作日自动跳过周末），并重置子步骤。"
-        : "Mark a task Daily, Weekdays, or Weekly. Once checked off, Velloran automatically schedules the next occurrence with its subtasks reset.",
+      title: pick(locale, "重复任务（每日 / 工作日 / 每周）", "Recurring Rhythms"),
+      badge: pick(locale, "自动续期", "Auto-schedule"),
+      body: pick(
+        locale,
+        "给日报、周会或习惯设置周期后，每次勾选完成都会自动排入下一期（工作日自动跳过周末），并重置子步骤。",
+        "Mark a task Daily, Weekdays, or Weekly. Once checked off, Velloran automatically schedules the next occurrence with its subtasks reset.",
+      ),
     },
     {
       tint: "violet",
       icon: Headphones,
-      title: zh ? "青屿环境音 & 投屏免打扰" : "Ambient Sound & Presentation DND",
-      badge: zh ? "微雨 · 溪流 · 林风" : "Rain · Stream · Forest",
-      body: zh
-        ? "点击顶部耳机图标可开启离线白噪音（微雨/溪流/林风），或一键开启「投屏免打扰」隐藏胶囊并静音提醒。"
-        : "Tap the headphones icon in the header for soft Rain, Stream, or Forest audio, or toggle Presentation DND to hide the capsule & mute alerts during meetings.",
+      title: pick(locale, "青屿环境音 & 投屏免打扰", "Ambient Sound & Presentation DND"),
+      badge: pick(locale, "微雨 · 溪流 · 林风", "Rain · Stream · Forest"),
+      body: pick(
+        locale,
+        "点击顶部耳机图标可开启离线白噪音（微雨/溪流/林风），或一键开启「投屏免打扰」隐藏胶囊并静音提醒。",
+        "Tap the headphones icon in the header for soft Rain, Stream, or Forest audio, or toggle Presentation DND to hide the capsule & mute alerts during meetings.",
+      ),
     },
     {
       tint: "rose",
       icon: Route,
-      title: zh ? "轨迹复盘 & 青屿回声海报" : "Trajectory & Privacy Share Poster",
-      badge: zh ? "7天 / 30天" : "7d / 30d",
-      body: zh
-        ? "切到「轨迹」查看专注节奏与嫩芽成长，一键生成 3:4 情绪海报；开启「隐藏任务名」可在保护工作隐私的前提下分享。"
-        : 'Switch to Trajectory to review your focus rhythm and generate a 3:4 shareable poster — toggle "Hide Task Titles" to protect work privacy.',
+      title: pick(locale, "轨迹复盘 & 青屿回声海报", "Trajectory & Privacy Share Poster"),
+      badge: pick(locale, "7天 / 30天", "7d / 30d"),
+      body: pick(
+        locale,
+        "切到「轨迹」查看专注节奏与嫩芽成长，一键生成 3:4 情绪海报；开启「隐藏任务名」可在保护工作隐私的前提下分享。",
+        'Switch to Trajectory to review your focus rhythm and generate a 3:4 shareable poster — toggle "Hide Task Titles" to protect work privacy.',
+      ),
     },
   ];
   return {
-    label: zh ? "30 秒上手速查卡" : "30-Second Quick Guide",
-    title: zh ? "青屿待办 30 秒速查卡" : "30-Second Quick Guide",
-    subtitle: zh ? "核心手势、快捷键与沉浸玩法" : "Core gestures, shortcuts & calm focus rituals",
-    close: zh ? "关闭" : "Close",
-    tip: zh
-      ? "提示：隐藏胶囊后，随时可点击系统托盘图标再次恢复窗口或退出投屏免打扰。"
-      : "Tip: You can also toggle Presentation DND anytime from the system tray icon.",
-    replay: zh ? "重新加载示范任务" : "Load Starter Tasks",
-    gotIt: zh ? "开始专注" : "Got it",
+    label: pick(locale, "30 秒上手速查卡", "30-Second Quick Guide"),
+    title: pick(locale, "青屿待办 30 秒速查卡", "30-Second Quick Guide"),
+    subtitle: pick(locale, "核心手势、快捷键与沉浸玩法", "Core gestures, shortcuts & calm focus rituals"),
+    close: pick(locale, "关闭", "Close"),
+    tip: pick(
+      locale,
+      "提示：隐藏胶囊后，随时可点击系统托盘图标再次恢复窗口或退出投屏免打扰。",
+      "Tip: You can also toggle Presentation DND anytime from the system tray icon.",
+    ),
+    replay: pick(locale, "重新加载示范任务", "Load Starter Tasks"),
+    gotIt: pick(locale, "开始专注", "Got it"),
     features,
   };
 }

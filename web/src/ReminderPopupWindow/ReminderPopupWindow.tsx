@@ -10,6 +10,7 @@ import { getStrings } from "../i18n/strings";
 import { useReminderCard, type ReminderAction } from "./useReminderCard";
 import { useReminderPageSettings } from "./useReminderPageSettings";
 import "./ReminderPopupWindow.css";
+import { pick } from "../lib/localeText";
 
 const SPRING_EDGES = new Set(["left", "right", "top"]);
 
@@ -102,7 +103,7 @@ function ReminderCard({ payload, locale, exiting, railDurationMs, onAction }: Re
       ) : (
         <Coffee size={15} className="ov-reminder-icon ov-text-accent" aria-hidden="true" />
       )}
-      {payload.isPreview && <span className="ov-reminder-badge">{locale === "zh-CN" ? "预览" : "Preview"}</span>}
+      {payload.isPreview && <span className="ov-reminder-badge">{pick(locale, "预览", "Preview")}</span>}
       <span className={`ov-reminder-title${payload.isPreview ? "" : " is-selectable"}`}>{payload.title}</span>
       <div className="ov-reminder-actions">
         {isTask ? (

@@ -8,13 +8,13 @@ import { formatShortcut, shortcutRefusal, useShortcutStatus } from "../shortcuts
 import { APP_VERSION, type TabContext } from "./DrawerFrame";
 import { SettingRow, Switch } from "./controls";
 import { SHORTCUT_SLOTS, storedShortcuts, useShortcutRecorder } from "./useShortcutRecorder";
+import { pick } from "../lib/localeText";
 
 const HOURS = [0, 1, 2, 3, 4, 5, 6];
 
 export function GeneralTab({ props, api, save, notice, setNotice }: TabContext) {
   const { settings, locale, backupStatus } = props;
   const t = getStrings(locale).settings;
-  const zh = locale === "zh-CN";
   const [backupOpen, setBackupOpen] = useState(false);
   const [fileError, setFileError] = useState("");
   const shortcuts = useShortcutRecorder(api, settings, props.onSaveSettings, {
@@ -182,7 +182,7 @@ export function GeneralTab({ props, api, save, notice, setNotice }: TabContext) 
       </div>
 
       <footer className="ov-drawer-footer">
-        <span>{zh ? "青屿待办 Velloran" : "Velloran"}</span>
+        <span>{pick(locale, "青屿待办 Velloran", "Velloran")}</span>
         <span className="ov-drawer-version">v{APP_VERSION}</span>
       </footer>
     </>

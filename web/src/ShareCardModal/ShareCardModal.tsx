@@ -12,6 +12,7 @@ import { captionPlatforms, shareCaption, shareFileName, shareLayout, shareLayout
 import { usePanelCardRect } from "./usePanelCardRect";
 import { useSharePreview } from "./useSharePreview";
 import "./ShareCardModal.css";
+import { pick } from "../lib/localeText";
 
 export interface ShareCardModalProps {
   data: ShareCardData;
@@ -24,8 +25,6 @@ export interface ShareCardModalProps {
 type SaveStatus = { kind: "success" | "error"; text: string } | null;
 
 export default function ShareCardModal({ data, exiting = false, onClose, saveImage }: ShareCardModalProps) {
-  const zh = data.locale === "zh-CN";
-  const t = (zhText: string, enText: string) => (zh ? zhText : enText);
   const [layoutId, setLayoutId] = useState<string>("mobile");
   const [themeId, setThemeId] = useState<string>("morning-dew");
   const [privateMode, setPrivateMode] = useState(false);
@@ -65,9 +64,9 @@ export default function ShareCardModal({ data, exiting = false, onClose, saveIma
       await fontsReady();
       const png = await canvasToPng(renderShareCanvas(data, { layoutId, themeId, privateMode }));
       const path = await (saveImage ?? BackendApi.saveShareImage)(png, shareFileName(data, layoutId));
-      if (path) showStatus({ kind: "success", text: t("已保存图片", "Saved PNG") }, 2200);
+      if (path) showStatus({ kind: "success", text: pick(data.locale, "已保存图片", "Saved PNG") }, 2200);
     } catch {
-      showStatus({ kind: "error", text: t("保存失败", "Save Failed") }, 2600);
+      showStatus({ kind: "error", text: pick(data.locale, "保存失败", "Save Failed") }, 2600);
     } finally {
       savingRef.current = false;
       setSaving(false);
@@ -102,13 +101,20 @@ export default function ShareCardModal({ data, exiting = false, onClose, saveIma
         className={`ov-share-dialog ov-scroll ${exiting ? "ov-modal-exit" : "ov-surface-enter"}`}
         role="dialog"
         aria-modal="true"
-        aria-label={t("轨迹图文分享", "Share Trajectory Card")}
+        aria-label={pick(data.locale, "轨迹图文分享", "Share Trajectory Card")}
         style={{ maxWidth: layout.id === "desktop" ? 440 : 392 }}
       >
         <header className="ov-share-head">
           <Share2 size={14} className="ov-text-accent" />
-          <span className="ov-share-title">{t("青屿回声 · 图文分享", "Islet Echo · Visual Share")}</span>
-          <button type="button" className="ov-icon-btn" aria-label={t("关闭", "Close")} onClick={onClose}>
+          <span className="ov-share-title">
+            {pick(data.locale, "青屿回声 · 图文分享", "Islet Echo · Visual Share")}
+          </span>
+          <button
+            type="button"
+            className="ov-icon-btn"
+            aria-label={pick(data.locale, "关闭", "Close")}
+            onClick={onClose}
+          >
             <X size={14} />
           </button>
         </header>
@@ -123,8 +129,8 @@ export default function ShareCardModal({ data, exiting = false, onClose, saveIma
               onClick={() => setLayoutId(option.id)}
             >
               {option.id === "mobile" ? <Smartphone size={14} /> : <Monitor size={14} />}
-              <span className="ov-share-layout-label">{t(option.zh, option.en)}</span>
-              <span className="ov-share-layout-hint">{t(option.hintZh, option.hintEn)}</span>
+              <span className="ov-share-layout-label">{pick(data.locale, option.zh, option.en)}</span>
+              <span className="ov-share-layout-hint">{pick(data.locale, option.hintZh, option.hintEn)}</span>
             </button>
           ))}
         </div>
@@ -139,21 +145,22 @@ export default function ShareCardModal({ data, exiting = false, onClose, saveIma
               onClick={() => setThemeId(theme.id)}
             >
               <span className="ov-share-swatch" style={{ background: theme.swatch, borderColor: theme.swatchAccent }} />
-              {t(theme.zh, theme.en)}
+              {pick(data.locale, theme.zh, theme.en)}
             </button>
           ))}
           <button
             type="button"
             className={`ov-share-private${privateMode ? " ov-share-private-on" : ""}`}
             aria-pressed={privateMode}
-            title={t(
+            title={pick(
+              data.locale,
               "隐藏具体任务标题，仅展示专注时长与节律，保护工作隐私",
               "Hide specific task titles to protect work privacy",
             )}
             onClick={() => setPrivateMode((on) => !on)}
           >
             <EyeOff size={12} />
-            {t("隐藏任务名", "Private")}
+            {pick(data.locale, "隐藏任务名", "Private")}
           </button>
         </div>
 
@@ -163,9 +170,9 @@ export default function ShareCardModal({ data, exiting = false, onClose, saveIma
           data-testid="share-preview"
         >
           {preview ? (
-            <img src={preview} alt={t("青屿回声分享卡片预览", "Islet Echo share card preview")} />
+            <img src={preview} alt={pick(data.locale, "青屿回声分享卡片预览", "Islet Echo share card preview")} />
           ) : (
-            <span className="ov-share-rendering">{t("正在生成分享图…", "Rendering card…")}</span>
+            <span className="ov-share-rendering">{pick(data.locale, "正在生成分享图…", "Rendering card…")}</span>
           )}
         </div>
 
@@ -183,7 +190,7 @@ export default function ShareCardModal({ data, exiting = false, onClose, saveIma
           ) : (
             <>
               <Download size={13} />
-              {t("保存分享图", "Save PNG")}
+              {pick(data.locale, "保存分享图", "Save PNG")}
             </>
           )}
         </button>
@@ -191,7 +198,7 @@ export default function ShareCardModal({ data, exiting = false, onClose, saveIma
         <section className="ov-share-caption-box">
           <header className="ov-share-caption-head">
             <Sparkles size={12} className="ov-text-accent" />
-            {t("配套情绪配文", "Ready-to-Post Caption")}
+            {pick(data.locale, "配套情绪配文", "Ready-to-Post Caption")}
           </header>
           <div className="ov-share-platforms">
             {captionPlatforms.map((option) => (
@@ -202,7 +209,7 @@ export default function ShareCardModal({ data, exiting = false, onClose, saveIma
                 aria-pressed={option.id === platform}
                 onClick={() => setPlatform(option.id)}
               >
-                {t(option.zh, option.en)}
+                {pick(data.locale, option.zh, option.en)}
               </button>
             ))}
           </div>
@@ -211,7 +218,9 @@ export default function ShareCardModal({ data, exiting = false, onClose, saveIma
           </p>
           <button type="button" className="ov-share-copy" onClick={() => void copy()}>
             {copied ? <Check size={12} /> : <Copy size={12} />}
-            {copied ? t("已复制配文，去发一条吧", "Caption Copied") : t("一键复制配文", "Copy Caption")}
+            {copied
+              ? pick(data.locale, "已复制配文，去发一条吧", "Caption Copied")
+              : pick(data.locale, "一键复制配文", "Copy Caption")}
           </button>
         </section>
       </div>

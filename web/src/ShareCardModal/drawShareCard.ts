@@ -3,6 +3,7 @@
 import type { ShareCardData } from "../TrajectoryView/trajectoryFigures";
 import { formatDuration } from "../TaskVisuals/formatDuration";
 import { highlightRows, shareBadge, shareLayout, shareTheme, wrapCanvasText, type ShareTheme } from "./shareContent";
+import { pick } from "../lib/localeText";
 
 const SERIF =
   '"Songti SC", "STSong", "Noto Serif CJK SC", "Source Han Serif SC", "PMingLiU", Georgia, "Times New Roman", serif';
@@ -221,18 +222,17 @@ function drawOrb(ctx: Ctx, theme: ShareTheme, x: number, y: number, s: number, i
 }
 
 function drawHeader(ctx: Ctx, theme: ShareTheme, data: ShareCardData, W: number, x0: number, y0: number): number {
-  const zh = data.locale === "zh-CN";
   drawWaterMark(ctx, theme, x0 + 20, y0 + 18, 38, false);
   const date = data.logicalToday.replace(/-/g, ".");
   font(ctx, 500, 15.5, MONO);
-  const pillText = zh ? `近 ${data.rangeDays} 天 · ${date}` : `Last ${data.rangeDays}d · ${date}`;
+  const pillText = pick(data.locale, `近 ${data.rangeDays} 天 · ${date}`, `Last ${data.rangeDays}d · ${date}`);
   const pillW = ctx.measureText(pillText).width + 32;
   const pillX = W - x0 - pillW;
   box(ctx, pillX, y0 + 1, pillW, 36, 18, theme.cardBg, theme.accentBorder, 1.1);
   ctx.textBaseline = "middle";
   text(ctx, pillText, pillX + pillW / 2, y0 + 19, theme.textSecondary, "center");
   font(ctx, 500, 19, SANS);
-  const title = zh ? "青屿回声  ·  ISLET ECHO" : "ISLET ECHO  ·  青屿回声";
+  const title = pick(data.locale, "青屿回声  ·  ISLET ECHO", "ISLET ECHO  ·  青屿回声");
   text(ctx, oneLine(ctx, title, Math.max(120, pillX - (x0 + 52) - 18)), x0 + 52, y0 + 19, theme.textSecondary);
   ctx.textBaseline = "top";
   hairline(ctx, theme, x0, y0 + 54, W - x0, y0 + 54);
@@ -284,45 +284,32 @@ function drawFigures(
   w: number,
   V: number,
 ): number {
-  const zh = data.locale === "zh-CN";
   const time = formatDuration(data.totalFocusedSec);
   const columns = [
     {
-      label: zh ? "累计专注" : "Focused",
+      label: pick(data.locale, "累计专注", "Focused"),
       value: time,
       sub: data.peakWindowLabel
-        ? zh
-          ? `黄金时段 · ${data.peakWindowLabel}`
-          : `Peak · ${data.peakWindowLabel}`
-        : zh
-          ? "每一分钟都算数"
-          : "Every minute counts",
+        ? pick(data.locale, `黄金时段 · ${data.peakWindowLabel}`, `Peak · ${data.peakWindowLabel}`)
+        : pick(data.locale, "每一分钟都算数", "Every minute counts"),
       color: theme.accent,
     },
     {
-      label: zh ? "点亮嫩芽" : "Completed",
-      value: zh ? `${data.totalCompleted} 项` : String(data.totalCompleted),
+      label: pick(data.locale, "点亮嫩芽", "Completed"),
+      value: pick(data.locale, `${data.totalCompleted} 项`, String(data.totalCompleted)),
       sub:
         data.highPriorityDone > 0
-          ? zh
-            ? `含 ${data.highPriorityDone} 项关键事`
-            : `${data.highPriorityDone} key milestones`
-          : zh
-            ? `含 ${data.totalSubtasksDone} 个子步骤`
-            : `${data.totalSubtasksDone} steps done`,
+          ? pick(data.locale, `含 ${data.highPriorityDone} 项关键事`, `${data.highPriorityDone} key milestones`)
+          : pick(data.locale, `含 ${data.totalSubtasksDone} 个子步骤`, `${data.totalSubtasksDone} steps done`),
       color: theme.emerald,
     },
     {
-      label: zh ? "青屿节律" : "Rhythm",
+      label: pick(data.locale, "青屿节律", "Rhythm"),
       value:
         data.streakDays >= 2
-          ? zh
-            ? `连 ${data.streakDays} 天`
-            : `${data.streakDays}d flow`
-          : zh
-            ? `${data.activeDays} 天`
-            : `${data.activeDays}d`,
-      sub: zh ? `近 ${data.rangeDays} 天有推进` : `Active in ${data.rangeDays}d`,
+          ? pick(data.locale, `连 ${data.streakDays} 天`, `${data.streakDays}d flow`)
+          : pick(data.locale, `${data.activeDays} 天`, `${data.activeDays}d`),
+      sub: pick(data.locale, `近 ${data.rangeDays} 天有推进`, `Active in ${data.rangeDays}d`),
       color: theme.amber,
     },
   ];
@@ -348,14 +335,13 @@ function drawFigures(
 }
 
 function drawRhythm(ctx: Ctx, theme: ShareTheme, data: ShareCardData, x0: number, y0: number, w: number, h: number) {
-  const zh = data.locale === "zh-CN";
   box(ctx, x0, y0, w, h, 24, theme.cardBg, theme.cardBorder, 1.25);
   font(ctx, 600, 19, SANS);
-  const title = zh ? "专注节律涟漪" : "Focus Ripple Rhythm";
+  const title = pick(data.locale, "专注节律涟漪", "Focus Ripple Rhythm");
   text(ctx, title, x0 + 30, y0 + 24, theme.textPrimary);
   const titleW = ctx.measureText(title).width;
   font(ctx, 400, 14.5, SANS);
-  const hint = zh ? "不数断签，只记录每一次向前泛起的涟漪" : "Every calm ripple forward counts";
+  const hint = pick(data.locale, "不数断签，只记录每一次向前泛起的涟漪", "Every calm ripple forward counts");
   text(ctx, oneLine(ctx, hint, Math.max(120, w - 60 - titleW - 20)), x0 + w - 30, y0 + 27, theme.textMuted, "right");
   if (data.rangeDays === 7 || data.buckets.length <= 7) {
     const colW = (w - 60) / 7;
@@ -374,7 +360,9 @@ function drawRhythm(ctx: Ctx, theme: ShareTheme, data: ShareCardData, x0: number
       const cx = x0 + 30 + colW * (i + 0.5);
       const isToday = bucket.dateStr === data.logicalToday;
       drawOrb(ctx, theme, cx, axisY, s, bucket.intensity, isToday);
-      const label = isToday ? (zh ? "今日" : "Now") : zh ? `周${bucket.weekdayLabel}` : bucket.weekdayLabel;
+      const label = isToday
+        ? pick(data.locale, "今日", "Now")
+        : pick(data.locale, `周${bucket.weekdayLabel}`, bucket.weekdayLabel);
       font(ctx, isToday ? 600 : 500, 14.5, SANS);
       text(ctx, label, cx, axisY + s + 14, isToday ? theme.emerald : theme.textMuted, "center");
     });
@@ -416,15 +404,10 @@ function drawHighlights(
   w: number,
   h: number,
 ) {
-  const zh = data.locale === "zh-CN";
   font(ctx, 700, 20, SERIF);
   const heading = priv
-    ? zh
-      ? "专注留白 · 隐私模式"
-      : "Focus Sanctuary · Private Mode"
-    : zh
-      ? "高光时刻"
-      : "Highlight Moments";
+    ? pick(data.locale, "专注留白 · 隐私模式", "Focus Sanctuary · Private Mode")
+    : pick(data.locale, "高光时刻", "Highlight Moments");
   text(ctx, heading, x0, y0, theme.textPrimary);
   const top = y0 + 36;
   if (priv || data.highlights.length === 0) {
@@ -432,12 +415,12 @@ function drawHighlights(
     box(ctx, x0, top, w, boxH, 18, theme.cardBg, theme.cardBorder, 1.1);
     font(ctx, 500, 17.5, SANS);
     const message = priv
-      ? zh
-        ? "已隐去具体工作事项标题，仅分享这段安静向前的节律"
-        : "Specific task titles are hidden — sharing only the calm rhythm"
-      : zh
-        ? "完成事项后，你的高光轨迹会在这里温柔沉淀"
-        : "Completed milestones will gently gather here";
+      ? pick(
+          data.locale,
+          "已隐去具体工作事项标题，仅分享这段安静向前的节律",
+          "Specific task titles are hidden — sharing only the calm rhythm",
+        )
+      : pick(data.locale, "完成事项后，你的高光轨迹会在这里温柔沉淀", "Completed milestones will gently gather here");
     const lines = wrapCanvasText(ctx, message, w - 52, 2);
     let y = top + Math.max(22, Math.floor((boxH - 28 * lines.length - 28) / 2));
     for (const line of lines) {
@@ -447,21 +430,23 @@ function drawHighlights(
     const parts: string[] = [];
     if (data.peakWindowLabel) {
       parts.push(
-        zh
-          ? `黄金心流：${data.peakWindowLabel} (${data.peakWindowRange})`
-          : `Golden hour: ${data.peakWindowLabel} (${data.peakWindowRange})`,
+        pick(
+          data.locale,
+          `黄金心流：${data.peakWindowLabel} (${data.peakWindowRange})`,
+          `Golden hour: ${data.peakWindowLabel} (${data.peakWindowRange})`,
+        ),
       );
     }
     if (data.totalSubtasksDone > 0) {
-      parts.push(zh ? `推进 ${data.totalSubtasksDone} 个子步骤` : `${data.totalSubtasksDone} subtasks done`);
+      parts.push(
+        pick(data.locale, `推进 ${data.totalSubtasksDone} 个子步骤`, `${data.totalSubtasksDone} subtasks done`),
+      );
     }
     font(ctx, 400, 14.5, SANS);
     const muted =
       parts.length > 0
         ? parts.join("  ·  ")
-        : zh
-          ? "不追赶完美，只记录每一次真实推进"
-          : "Steady progress over perfection";
+        : pick(data.locale, "不追赶完美，只记录每一次真实推进", "Steady progress over perfection");
     text(ctx, oneLine(ctx, muted, w - 52), x0 + 26, y + 6, theme.textMuted);
     return;
   }
@@ -492,10 +477,11 @@ function drawFooter(ctx: Ctx, theme: ShareTheme, data: ShareCardData, W: number,
   font(ctx, 600, 18, SANS);
   text(ctx, "青屿待办 · Velloran", x0 + 54, y0 + 23, theme.textPrimary);
   font(ctx, 400, 14.5, SANS);
-  const tagline =
-    data.locale === "zh-CN"
-      ? "把今日浮在手边，让专注泛起青屿"
-      : "Keep today gently afloat — calm desktop focus companion";
+  const tagline = pick(
+    data.locale,
+    "把今日浮在手边，让专注泛起青屿",
+    "Keep today gently afloat — calm desktop focus companion",
+  );
   text(ctx, tagline, x0 + 54, y0 + 49, theme.textMuted);
 }
 

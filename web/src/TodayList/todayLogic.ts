@@ -3,6 +3,7 @@
 import type { Task } from "../records";
 import { addDaysToDate, projectRecurringTasks, weekdayOfDate } from "../lib/dates";
 import { isDueSoon, isOverdue, sortTasks } from "../lib/taskOrder";
+import { pick } from "../lib/localeText";
 
 export const URGENT_WINDOW_MIN = 10;
 const UNDO_WINDOW_MS = 3_600_000;
@@ -30,7 +31,7 @@ const EN_WEEKDAYS = ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"];
 export function upcomingDayLabel(date: string, offset: number, locale: string): string {
   const monthDay = date.slice(5, 10);
   const zh = locale === "zh-CN";
-  if (offset === 1) return zh ? `明天 ${monthDay}` : `Tomorrow ${monthDay}`;
+  if (offset === 1) return pick(locale, `明天 ${monthDay}`, `Tomorrow ${monthDay}`);
   if (offset === 2 && zh) return `后天 ${monthDay}`;
   const day = weekdayOfDate(date);
   return `${zh ? ZH_WEEKDAYS[day] : EN_WEEKDAYS[day]} ${monthDay}`;

@@ -33,7 +33,6 @@ const RANGES = [7, 30] as const;
 export default function TrajectoryView(props: TrajectoryViewProps) {
   const { logicalToday, locale } = props;
   const tasks = useUnchangedTasks(props.tasks);
-  const zh = locale === "zh-CN";
   const t = (zhText: string, enText: string) => pick(locale, zhText, enText);
   const [rangeDays, setRangeDays] = useState<number>(7);
   const [chosen, setChosen] = useState(logicalToday);
@@ -65,9 +64,11 @@ export default function TrajectoryView(props: TrajectoryViewProps) {
   const dayTitle =
     chosenBucket.dateStr === logicalToday
       ? t(`今天 (${chosenBucket.shortLabel})`, `Today (${chosenBucket.shortLabel})`)
-      : zh
-        ? `${chosenBucket.shortLabel} (周${chosenBucket.weekdayLabel})`
-        : `${chosenBucket.shortLabel} (${chosenBucket.weekdayLabel})`;
+      : pick(
+          locale,
+          `${chosenBucket.shortLabel} (周${chosenBucket.weekdayLabel})`,
+          `${chosenBucket.shortLabel} (${chosenBucket.weekdayLabel})`,
+        );
   const doneCount = chosenBucket.completedTasks.length;
 
   return (
@@ -117,7 +118,7 @@ export default function TrajectoryView(props: TrajectoryViewProps) {
           <div className="ov-traj-tile">
             <span className="ov-traj-tile-label">{t("点亮嫩芽", "Completed")}</span>
             <span className="ov-traj-tile-value ov-text-emerald" data-testid="trajectory-completed">
-              {zh ? `${figures.totalCompleted} 项` : figures.totalCompleted}
+              {pick(locale, `${figures.totalCompleted} 项`, String(figures.totalCompleted))}
             </span>
           </div>
           <div className="ov-traj-tile">

@@ -5,6 +5,7 @@ import type { Task } from "../records";
 import { addDaysToDate, logicalDate } from "../lib/dates";
 import { liveFocusedSeconds } from "../lib/taskOrder";
 import { formatDuration } from "../TaskVisuals/formatDuration";
+import { pick } from "../lib/localeText";
 
 export interface FocusTimeBand {
   id: string;
@@ -201,7 +202,6 @@ export function computeTrajectory(input: TrajectoryInput, locale: string): Traje
 
 /** The one line of insight under the echo card's tiles. */
 export function echoInsight(figures: TrajectoryFigures, locale: string): string {
-  const zh = locale === "zh-CN";
   const {
     totalCompleted,
     totalFocusedSec,
@@ -211,33 +211,41 @@ export function echoInsight(figures: TrajectoryFigures, locale: string): string 
     aiAssistedCount: n,
   } = figures;
   if (totalCompleted === 0 && totalFocusedSec === 0) {
-    return zh
-      ? "每一分钟专注都会在这里留下青屿，开始今天的第一件小事吧。"
-      : "Every focused minute leaves a ripple here. Start with one small step today.";
+    return pick(
+      locale,
+      "每一分钟专注都会在这里留下青屿，开始今天的第一件小事吧。",
+      "Every focused minute leaves a ripple here. Start with one small step today.",
+    );
   }
   const parts: string[] = [];
   if (peak) {
     parts.push(
-      zh
-        ? `你在 ${peak.band.range}（${peak.band.zh}）产出最稳，完成了 ${peak.share}% 的事项`
-        : `Your steadiest flow is ${peak.band.range} (${peak.share}% of completions)`,
+      pick(
+        locale,
+        `你在 ${peak.band.range}（${peak.band.zh}）产出最稳，完成了 ${peak.share}% 的事项`,
+        `Your steadiest flow is ${peak.band.range} (${peak.share}% of completions)`,
+      ),
     );
   }
   if (w > 0) {
     parts.push(
-      zh
-        ? `攻克了 ${w} 件高优重点${s > 0 ? `，稳步走完 ${s} 个拆解步骤` : ""}`
-        : `tackled ${w} high-priority task${w > 1 ? "s" : ""}`,
+      pick(
+        locale,
+        `攻克了 ${w} 件高优重点${s > 0 ? `，稳步走完 ${s} 个拆解步骤` : ""}`,
+        `tackled ${w} high-priority task${w > 1 ? "s" : ""}`,
+      ),
     );
   } else if (s > 0) {
-    parts.push(zh ? `累计推进了 ${s} 个拆解步骤` : `checked off ${s} sub-steps`);
+    parts.push(pick(locale, `累计推进了 ${s} 个拆解步骤`, `checked off ${s} sub-steps`));
   }
-  if (n > 0) parts.push(zh ? `AI 助手协同分担了 ${n} 次任务整理` : `AI assisted with ${n} syncs`);
-  if (parts.length > 0) return zh ? `${parts.join("；")}。` : `${parts.join("; ")}.`;
+  if (n > 0) parts.push(pick(locale, `AI 助手协同分担了 ${n} 次任务整理`, `AI assisted with ${n} syncs`));
+  if (parts.length > 0) return pick(locale, `${parts.join("；")}。`, `${parts.join("; ")}.`);
   const time = formatDuration(totalFocusedSec);
-  return zh
-    ? `近 ${figures.rangeDays} 天累计专注 ${time}，点亮了 ${totalCompleted} 颗嫩芽。`
-    : `${time} focused and ${totalCompleted} tasks completed over the last ${figures.rangeDays} days.`;
+  return pick(
+    locale,
+    `近 ${figures.rangeDays} 天累计专注 ${time}，点亮了 ${totalCompleted} 颗嫩芽。`,
+    `${time} focused and ${totalCompleted} tasks completed over the last ${figures.rangeDays} days.`,
+  );
 }
 
 export type ClockFormat = (moment: Date) => string;
@@ -253,12 +261,11 @@ export function highlightDateLabel(
   locale: string,
   clock: ClockFormat = localClock,
 ): string {
-  const zh = locale === "zh-CN";
   const ms = instantMs(highlight.task.completedAt);
   const time = ms === null ? "" : clock(new Date(ms));
   const withTime = (word: string) => (time ? `${word} ${time}` : word);
-  if (highlight.dateStr === logicalToday) return withTime(zh ? "今天" : "Today");
-  if (highlight.dateStr === addDaysToDate(logicalToday, -1)) return withTime(zh ? "昨天" : "Yesterday");
+  if (highlight.dateStr === logicalToday) return withTime(pick(locale, "今天", "Today"));
+  if (highlight.dateStr === addDaysToDate(logicalToday, -1)) return withTime(pick(locale, "昨天", "Yesterday"));
   const short = buckets.find((b) => b.dateStr === highlight.dateStr)?.shortLabel ?? highlight.dateStr;
   return withTime(short);
 }
