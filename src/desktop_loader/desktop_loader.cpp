@@ -6,14 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
+
+#include "common/socket_io.h"
 
 namespace orvane {
 
 namespace {
-
-std::string errno_text(int error) { return std::strerror(error); }
 
 std::string dl_error_text() {
     const char* text = dlerror();
@@ -45,27 +44,20 @@ std::string memory_file_path(int fd) {
 
 Result<DesktopEntry> load_desktop_image(std::span<const unsigned char> image) {
     if (image.empty()) return tl::unexpected(std::string("image: the desktop object is empty"));
-    const int fd = ::memfd_create("orvane-desktop", MFD_CLOEXEC);
-    if (fd < 0) return tl::unexpected("memfd_create: " + errno_text(errno));
-    if (auto written = write_all(fd, image); !written) {
-        ::close(fd);
-        return tl::unexpected(written.error());
-    }
-    void* handle = ::dlopen(memory_file_path(fd).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        std::string error = "dlopen: " + dl_error_text();
-        ::close(fd);
-        return tl::unexpected(std::move(error));
-    }
+    UniqueFd fd(::memfd_create("orvane-desktop", MFD_CLOEXEC));
+    if (fd.get() < 0) return tl::unexpected("memfd_create: " + errno_text(errno));
+    if (auto written = write_all(fd.get(), image); !written) return tl::unexpected(written.error());
+    void* handle = ::dlopen(memory_file_path(fd.get()).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) return tl::unexpected("dlopen: " + dl_error_text());
     dlerror();
     void* entry = ::dlsym(handle, kDesktopEntrySymbol);
     if (entry == nullptr) {
         std::string error = "dlsym " + std::string(kDesktopEntrySymbol) + ": " + dl_error_text();
         ::dlclose(handle);
-        ::close(fd);
         return tl::unexpected(std::move(error));
     }
     // The handle and the descriptor are kept: the object runs until the process ends.
+    (void)fd.release();
     return reinterpret_cast<DesktopEntry>(entry);
 }
 
