@@ -48,44 +48,6 @@ export interface Task {
   subtasks: Subtask[];
 }
 
-export const TASK_KEYS = [
-  "id",
-  "title",
-  "priority",
-  "estimatedMin",
-  "startAt",
-  "dueAt",
-  "notes",
-  "scheduledDate",
-  "recurrence",
-  "status",
-  "isFocused",
-  "focusStartedAt",
-  "focusState",
-  "attentionMessage",
-  "sourceApp",
-  "sourceBundleId",
-  "sourceWindowTitle",
-  "sourcePid",
-  "sourceCwd",
-  "actualSec",
-  "manualOrder",
-  "createdAt",
-  "updatedAt",
-  "completedAt",
-  "deletedAt",
-  "subtasks",
-] as const satisfies readonly (keyof Task)[];
-
-export const SUBTASK_KEYS = [
-  "id",
-  "taskId",
-  "title",
-  "completed",
-  "sortOrder",
-  "createdAt",
-] as const satisfies readonly (keyof Subtask)[];
-
 /** A span of the local day, "HH:MM" to "HH:MM"; an end before the start runs past midnight. */
 export interface QuietTimeRange {
   startTime: string;
@@ -381,14 +343,6 @@ export interface ReminderPopupAction {
 
 // ---- Files ----
 
-/** The JSON export and import document. */
-export interface ExportPayload {
-  version: number;
-  exportedAt: string;
-  settings: Settings;
-  tasks: Task[];
-}
-
 /** `api.json`, the discovery file of the local API. */
 export interface ApiDiscovery {
   host: string;
@@ -397,4 +351,3 @@ export interface ApiDiscovery {
   pid: number;
   version: string;
 }
-export type ApiDiscoveryFile = ApiDiscovery;

@@ -1,5 +1,5 @@
 // The three guide tasks of a first run, and the check that seeds them once.
-import type { Snapshot, Task } from "../records";
+import type { Snapshot } from "../records";
 import type { BackendApiClient } from "../lib/backendApi";
 import { defaultShortcuts, formatShortcut, isMacPlatform, shortcutRefusal } from "../shortcuts";
 
@@ -87,10 +87,6 @@ export function onboardingSeedTasks(locale: string, refusedQuickCapture: string 
       subtasks: [],
     },
   ];
-}
-
-export function hasPendingOnboardingTasks(tasks: readonly Task[]): boolean {
-  return tasks.some((t) => !t.deletedAt && t.status === "pending" && t.sourceApp === ONBOARDING_SOURCE);
 }
 
 /** The quick-capture shortcut when the system refused it; null when it works or nobody can tell. */

@@ -44,8 +44,6 @@ export interface TaskActionDeps {
   isDndOn: () => boolean;
 }
 
-export type TaskActions = ReturnType<typeof useTaskActions>;
-
 /**
  * What a failed action does besides putting the earlier snapshot back: "restore" shows it as it
  * was; "restore-and-reload" also asks for a fresh one, for actions whose commands may have

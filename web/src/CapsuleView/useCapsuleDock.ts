@@ -471,5 +471,3 @@ export function useCapsuleDock(input: CapsuleDockInput) {
     clickBlocked,
   };
 }
-
-export type CapsuleDock = ReturnType<typeof useCapsuleDock>;

@@ -7,11 +7,6 @@ export const INTERVAL_MAX = 480;
 export const INTERVAL_STEP = 5;
 const INTERVAL_FALLBACK = 60;
 
-/** The record with one key replaced. */
-export function withKey<K extends keyof Settings>(settings: Settings, key: K, value: Settings[K]): Settings {
-  return { ...settings, [key]: value };
-}
-
 /** A typed interval: a whole number, 60 when it is not one or is 0, then held to 5..480. */
 export function clampInterval(text: string): number {
   const parsed = Number.parseInt(text.trim(), 10);

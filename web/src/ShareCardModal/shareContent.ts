@@ -163,8 +163,6 @@ export const captionPlatforms = [
   { id: "minimal", zh: "极简留白", en: "Minimal" },
 ] as const;
 
-export type CaptionPlatform = (typeof captionPlatforms)[number]["id"];
-
 export interface ShareBadge {
   badge: string;
   headline: string;

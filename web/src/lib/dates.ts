@@ -263,14 +263,6 @@ export function priorityOptions(_style: string = "code", locale: Locale | string
   }));
 }
 
-export function priorityDisplayText(priority: string): string {
-  return priority;
-}
-
-export function isSamePriority(a: string, b: string): boolean {
-  return a === b;
-}
-
 /** The fields that tell whether a task carries focus metadata worth showing. */
 export interface FocusMetadataFields {
   focusState?: string | null;
