@@ -22,11 +22,6 @@ inline constexpr std::string_view kCompanyName = "velloran";
 // Page server of the front end during development (vite dev).
 inline constexpr std::string_view kDevUrl = "http://localhost:1420/";
 
-// Bundle icons, relative to the repository root, in their declared order.
-inline constexpr std::string_view kBundleIcons[] = {"icons/32x32.png", "icons/128x128.png",
-                                                    "icons/128x128@2x.png", "icons/icon.icns",
-                                                    "icons/icon.ico"};
-
 }  // namespace orvane
 
 namespace orvane {

@@ -13,13 +13,11 @@ const WindowDefinition& main_window_definition() {
         d.min_size = LogicalSize{440, 540};
         d.max_size = LogicalSize{720, 960};
         d.center = false;
-        // The six flags in which the card differs from an ordinary window.
+        // The four flags in which the card differs from an ordinary window.
         d.transparent = true;
         d.visible = false;
         d.decorations = false;
         d.always_on_top = true;
-        d.shadow = false;
-        d.drag_drop_enabled = false;
         return d;
     }();
     return definition;

@@ -39,20 +39,14 @@ struct WindowDefinition {
     bool visible = true;
     bool transparent = false;
     bool decorations = true;
-    bool shadow = true;
     bool always_on_top = false;
     bool resizable = true;
-    bool maximizable = true;
-    bool minimizable = true;
     bool closable = true;
     bool focus = true;      // take the keyboard focus when first shown
     bool focusable = true;  // may ever take the keyboard focus
     bool skip_taskbar = false;
-    bool drag_drop_enabled = true;
 
     // Web view.
-    bool zoom_hotkeys_enabled = false;
-    bool browser_accelerator_keys = true;
     bool devtools = false;
 
     bool operator==(const WindowDefinition&) const = default;

@@ -9,7 +9,7 @@ namespace orvane {
 
 Status launch_with_xdg_open(const std::string& url) {
     gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(url.c_str()), nullptr};
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     // Without DO_NOT_REAP the child is reaped by GLib: no zombie, nothing to wait for.
     const gboolean started =
         g_spawn_async(nullptr, argv, nullptr,
@@ -18,7 +18,6 @@ Status launch_with_xdg_open(const std::string& url) {
                       nullptr, nullptr, nullptr, &error);
     if (!started) {
         std::string cause = error != nullptr ? error->message : "unknown error";
-        if (error != nullptr) g_error_free(error);
         return fail("open url: " + cause);
     }
     return {};

@@ -20,7 +20,6 @@ WindowDefinition capsule_preview_definition() {
     d.visible = false;
     d.resizable = false;
     d.decorations = false;
-    d.shadow = false;
     d.transparent = true;
     d.always_on_top = true;
     d.focus = false;
@@ -97,7 +96,6 @@ Status MainWindowFeatures::open_sub_window(const std::string& label, const std::
     d.title = title;
     d.size = {width.value_or(520), height.value_or(620)};
     d.decorations = true;
-    d.drag_drop_enabled = false;
     d.visible = false;
     if (auto created = m_desktop.create_window(d); !created) {
         return fail("create sub window " + label + ": " + created.error());

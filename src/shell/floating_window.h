@@ -23,7 +23,6 @@ inline WindowDefinition floating_window_definition(std::string_view label, std::
     definition.visible = false;
     definition.resizable = false;
     definition.decorations = false;
-    definition.shadow = false;
     definition.transparent = true;
     definition.always_on_top = true;
     definition.focus = focus == TakesFocus::yes;

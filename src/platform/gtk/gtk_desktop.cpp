@@ -161,9 +161,8 @@ void GtkDesktop::serve_page_request(WebKitURISchemeRequest* request, void* data)
         return;
     }
     const gsize size = served->bytes.size();
-    GBytes* bytes = g_bytes_new(served->bytes.data(), size);
+    g_autoptr(GBytes) bytes = g_bytes_new(served->bytes.data(), size);
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-    g_bytes_unref(bytes);
     GObjectPtr<WebKitURISchemeResponse> response(
         webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
     std::string mime = served->content_type.substr(0, served->content_type.find(';'));

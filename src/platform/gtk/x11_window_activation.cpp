@@ -17,12 +17,9 @@ namespace orvane {
 namespace {
 
 std::string folded(const std::string& text) {
-    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-    gchar* fold = g_utf8_casefold(valid, -1);
-    std::string out = fold;
-    g_free(fold);
-    g_free(valid);
-    return out;
+    g_autofree gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    g_autofree gchar* fold = g_utf8_casefold(valid, -1);
+    return fold;
 }
 
 struct ConnectionDeleter {

@@ -28,8 +28,6 @@ TEST(MainWindow, DiffersFromTheDefaultsInSixFlags) {
     expected.visible = false;
     expected.decorations = false;
     expected.always_on_top = true;
-    expected.shadow = false;
-    expected.drag_drop_enabled = false;
     EXPECT_EQ(main, expected);
     EXPECT_TRUE(main.resizable && main.focus && main.focusable && !main.skip_taskbar);
 }

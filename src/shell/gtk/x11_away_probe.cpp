@@ -22,45 +22,31 @@ bool call_for_boolean(GDBusConnection* bus, const char* name, const char* path,
         if (parameters != nullptr) g_variant_unref(g_variant_ref_sink(parameters));
         return false;
     }
-    GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(bus, name, path, interface, method, parameters,
-                                                  nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                                                  kBusTimeoutMs, nullptr, &error);
-    if (reply == nullptr) {
-        g_error_free(error);
-        return false;
-    }
-    bool answer = false;
-    GVariant* value = g_variant_get_child_value(reply, 0);
+    g_autoptr(GError) error = nullptr;
+    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
+        bus, name, path, interface, method, parameters, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
+        kBusTimeoutMs, nullptr, &error);
+    if (reply == nullptr) return false;
+    g_autoptr(GVariant) value = g_variant_get_child_value(reply, 0);
     if (inside_variant && g_variant_is_of_type(value, G_VARIANT_TYPE_VARIANT)) {
         GVariant* inner = g_variant_get_variant(value);
         g_variant_unref(value);
         value = inner;
     }
-    if (g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN)) answer = g_variant_get_boolean(value);
-    g_variant_unref(value);
-    g_variant_unref(reply);
-    return answer;
+    return g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
 }
 
 GDBusConnection* open_bus(GBusType type) {
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     // A private connection: the shared one belongs to the main loop's thread.
-    gchar* address = g_dbus_address_get_for_bus_sync(type, nullptr, &error);
-    if (address == nullptr) {
-        g_error_free(error);
-        return nullptr;
-    }
+    g_autofree gchar* address = g_dbus_address_get_for_bus_sync(type, nullptr, &error);
+    if (address == nullptr) return nullptr;
     GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
         address,
         static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, &error);
-    g_free(address);
-    if (bus == nullptr) {
-        g_error_free(error);
-        return nullptr;
-    }
+    if (bus == nullptr) return nullptr;
     g_dbus_connection_set_exit_on_close(bus, FALSE);
     return bus;
 }

@@ -587,7 +587,6 @@ TEST(SubWindows, AnExistingOneIsBroughtForwardANewOneMadeHidden) {
     EXPECT_EQ(s.size, (LogicalSize{520, 620}));
     EXPECT_TRUE(s.decorated);
     EXPECT_FALSE(s.visible);
-    EXPECT_FALSE(s.definition.drag_drop_enabled);
 
     ASSERT_TRUE(f.features.open_sub_window("notes", "other", "Other", 100, 100));
     EXPECT_TRUE(notes->state().visible);
