@@ -362,9 +362,10 @@ describe("the capsule in the browser preview", () => {
       expect(box.listShown % 28).toBe(0);
       expect(box.listShown).toBeGreaterThanOrEqual(28);
       expect(box.listWhole).toBe(6 * 28);
+      // The window as the native side makes it: the hover toolbar's room above the pill too.
       await page.setViewportSize({
         width: capsuleSizes[capsuleSize].width,
-        height: capsuleSizes[capsuleSize].height + room,
+        height: 38 + capsuleSizes[capsuleSize].height + room,
       });
       await page.screenshot({ path: `${testOutputDir("capsule")}/switch-${capsuleSize}-${language}.png` });
       await context.close();
