@@ -135,19 +135,26 @@ describe("history views in the browser preview", () => {
   it.each([
     { locale: "en-US", share: "Share Card", dialog: "Share Trajectory Card" },
     { locale: "zh-CN", share: "图文分享", dialog: "轨迹图文分享" },
-  ])("shows the share button and the dialog's headline whole at the panel's smallest size ($locale)", async (texts) => {
-    const { context, page } = await openPanel(texts.locale, "light");
-    await page.setViewportSize(SMALLEST_PANEL);
-    await page.getByRole("tab").nth(2).click();
-    const share = page.getByRole("button", { name: texts.share });
-    await share.waitFor();
-    expect(await textFit(share)).toEqual({ across: 0, lines: 1 });
-    await share.click();
-    const headline = page.getByRole("dialog", { name: texts.dialog }).locator(".ov-share-title");
-    await headline.waitFor();
-    expect(await textFit(headline)).toEqual({ across: 0, lines: 1 });
-    await context.close();
-  });
+  ])(
+    "shows the share button, the dialog's headline and the layouts' hints whole at the panel's smallest size ($locale)",
+    async (texts) => {
+      const { context, page } = await openPanel(texts.locale, "light");
+      await page.setViewportSize(SMALLEST_PANEL);
+      await page.getByRole("tab").nth(2).click();
+      const share = page.getByRole("button", { name: texts.share });
+      await share.waitFor();
+      expect(await textFit(share)).toEqual({ across: 0, lines: 1 });
+      await share.click();
+      const dialog = page.getByRole("dialog", { name: texts.dialog });
+      const headline = dialog.locator(".ov-share-title");
+      await headline.waitFor();
+      expect(await textFit(headline)).toEqual({ across: 0, lines: 1 });
+      for (const hint of await dialog.locator(".ov-share-layout-hint").all()) {
+        expect(await textFit(hint)).toEqual({ across: 0, lines: 1 });
+      }
+      await context.close();
+    },
+  );
 
   it.each([
     { locale: "en-US", mode: "light" as const },
