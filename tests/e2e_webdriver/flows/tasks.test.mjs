@@ -1,6 +1,6 @@
 // Today's list in the real main window: a task added in the inline field, completed and brought
-// back by the undo notice, deleted and brought back by it, and restored from Recently Deleted;
-// each step checked on the page and in the store.
+// back by the undo notice, deleted and brought back by it, and restored from Recently Deleted,
+// among fifteen other tasks; each step checked on the page and in the store.
 import assert from "node:assert/strict";
 import { appSuite, Key, textOf, waitFor } from "../support.mjs";
 
@@ -13,6 +13,7 @@ const TEXTS = {
     undo: "Undo",
     deleted: (title) => `Deleted "${title}"`,
     restore: "Restore",
+    other: "Errand",
   },
   zh: {
     title: "整理发布说明",
@@ -22,13 +23,25 @@ const TEXTS = {
     undo: "撤销",
     deleted: (title) => `已删除「${title}」`,
     restore: "撤回",
+    other: "杂事",
   },
 };
+
+// Tasks already on the day when the flows begin.
+const BUSY_DAY = 15;
 
 const undoNotice = (app) => app.find('.ov-root-notice-undo[role="status"]');
 
 for (const [language, t] of Object.entries(TEXTS)) {
   appSuite(`today's list (${language})`, `tasks-${language}`, language, (flow) => {
+    // The undo notice once lost a person's click with a full day on screen while the machine was
+    // busy: the list's reload and redraw then take long, so the flows run among fifteen others.
+    flow("starts from a full day of tasks added through the CLI", async (app) => {
+      for (let i = 1; i <= BUSY_DAY; i += 1) await app.cli("add", `${t.other} ${i}`, "--priority", "P3", "--est", "15");
+      const others = async () => (await app.cardTitles()).filter((title) => title.startsWith(`${t.other} `));
+      await waitFor(`the ${BUSY_DAY} cards`, async () => (await others()).length === BUSY_DAY);
+    });
+
     flow("adds a task in the inline field", async (app) => {
       const field = await app.find(`[data-testid="inline-add"] input[aria-label="${t.add}"]`);
       await field.click();
