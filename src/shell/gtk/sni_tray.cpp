@@ -9,6 +9,7 @@
 #include <atomic>
 #include <utility>
 
+#include "common/callback_guard.h"
 #include "platform/gtk/gobject_ptr.h"
 
 namespace orvane {
@@ -562,9 +563,9 @@ Status SniTray::export_objects() {
     if (info == nullptr) return fail("the item's interface description does not parse");
     auto self = shared_from_this();
     static const GDBusInterfaceVTable item_vtable = {
-        &Private::item_call, &Private::get_property, nullptr, {}};
+        guarded<&Private::item_call>, guarded<&Private::get_property>, nullptr, {}};
     static const GDBusInterfaceVTable menu_vtable = {
-        &Private::menu_call, &Private::get_property, nullptr, {}};
+        guarded<&Private::menu_call>, guarded<&Private::get_property>, nullptr, {}};
     GError* error = nullptr;
     m_item_object = g_dbus_connection_register_object(
         m_bus, kItemPath, g_dbus_node_info_lookup_interface(info, kItemInterface), &item_vtable,
@@ -609,15 +610,15 @@ Status SniTray::export_objects() {
     }
     m_shown = has_owner != 0;
 
-    m_watch = g_bus_watch_name_on_connection(m_bus, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                             &Private::watcher_appeared, &Private::watcher_vanished,
-                                             weak_data(self), &free_weak);
+    m_watch = g_bus_watch_name_on_connection(
+        m_bus, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE, guarded<&Private::watcher_appeared>,
+        guarded<&Private::watcher_vanished>, weak_data(self), &free_weak);
     for (auto [signal, slot] :
          {std::pair{"StatusNotifierHostRegistered", &m_host_registered_signal},
           std::pair{"StatusNotifierHostUnregistered", &m_host_unregistered_signal}}) {
         *slot = g_dbus_connection_signal_subscribe(
             m_bus, kWatcherName, kWatcherName, signal, kWatcherPath, nullptr,
-            G_DBUS_SIGNAL_FLAGS_NONE, &Private::host_signal, weak_data(self), &free_weak);
+            G_DBUS_SIGNAL_FLAGS_NONE, guarded<&Private::host_signal>, weak_data(self), &free_weak);
     }
     return {};
 }
@@ -655,8 +656,8 @@ void SniTray::watcher_vanished() { set_shown(false); }
 void SniTray::register_with_watcher() {
     g_dbus_connection_call(m_bus, kWatcherName, kWatcherPath, kWatcherName,
                            "RegisterStatusNotifierItem", g_variant_new("(s)", m_service.c_str()),
-                           nullptr, G_DBUS_CALL_FLAGS_NONE, -1, m_cancellable, &Private::registered,
-                           weak_data(shared_from_this()));
+                           nullptr, G_DBUS_CALL_FLAGS_NONE, -1, m_cancellable,
+                           guarded<&Private::registered>, weak_data(shared_from_this()));
 }
 
 void SniTray::read_host_registered() {
@@ -665,7 +666,7 @@ void SniTray::read_host_registered() {
                            "Get",
                            g_variant_new("(ss)", kWatcherName, "IsStatusNotifierHostRegistered"),
                            G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, -1, m_cancellable,
-                           &Private::host_registered_read, weak_data(shared_from_this()));
+                           guarded<&Private::host_registered_read>, weak_data(shared_from_this()));
 }
 
 void SniTray::set_shown(bool shown) {
@@ -690,7 +691,7 @@ void SniTray::update_entry(std::size_t place, std::optional<std::string> text,
         return change.first || change.second;
     });
     if (pending && m_flush_source == 0) {
-        m_flush_source = g_idle_add_full(G_PRIORITY_DEFAULT, &Private::flush,
+        m_flush_source = g_idle_add_full(G_PRIORITY_DEFAULT, guarded<&Private::flush>,
                                          weak_data(shared_from_this()), &free_weak);
     }
 }
