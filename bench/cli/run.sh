@@ -17,9 +17,12 @@ set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
-tasks=1000
+# The count travels in the environment: the harness starts this script again under its own X
+# server and bus with the remaining arguments only.
+tasks=${BENCH_CLI_TASKS:-1000}
 if [[ ${1:-} =~ ^[0-9]+$ ]]; then
     tasks=$1
+    export BENCH_CLI_TASKS=$tasks
     shift
 fi
 if [ $# -eq 0 ]; then
