@@ -158,6 +158,16 @@ std::vector<CommandRow> make_table() {
                 [](AppContext& app, DbState db, std::string mode) {
                     return set_window_mode(app, *db, mode);
                 }),
+        // The main page has drawn the view of `mode`: a window held empty by a switch to that
+        // mode shows its page again.
+        command("main_view_drawn", kMain, given(text("mode")),
+                [](AppContext& app, std::string mode) -> CommandResult {
+                    if (mode != "panel" && mode != "capsule") {
+                        return fail("mode must be \"panel\" or \"capsule\"");
+                    }
+                    windows_of(app).main_view_drawn(mode);
+                    return CommandValue(nullptr);
+                }),
         command("reset_panel_size", kMain, given(store()),
                 [](AppContext& app, DbState db) -> Result<Settings> {
                     ORVANE_TRY(lock, db->lock());

@@ -186,6 +186,12 @@ void FakeWindow::start_dragging(std::function<void(Status)> ended) {
     ended(started);
 }
 
+// The fake's hold ends only when released: the tests read the limit it was given.
+Status FakeWindow::hold_view(std::chrono::milliseconds at_most) {
+    FAKE_OP("hold_view", m_state.view_held = true; m_state.view_hold_limit = at_most; return {};)
+}
+Status FakeWindow::release_view() { FAKE_OP("release_view", m_state.view_held = false; return {};) }
+
 #undef FAKE_OP
 
 void FakeWindow::set_event_handler(std::function<void(const WindowEvent&)> handler) {

@@ -2,6 +2,7 @@
 // notifications and message boxes recorded, posted tasks run on demand.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -37,6 +38,8 @@ struct FakeWindowState {
     bool skip_taskbar = false;
     bool focusable = true;
     bool ignore_cursor_events = false;
+    bool view_held = false;
+    std::chrono::milliseconds view_hold_limit{0};  // of the last hold
     std::string title;
     LogicalSize size;
     std::optional<LogicalSize> min_size;
@@ -80,6 +83,8 @@ class FakeWindow : public Window {
     Status set_focusable(bool focusable) override;
     Status set_ignore_cursor_events(bool ignore) override;
     void start_dragging(std::function<void(Status)> ended) override;
+    Status hold_view(std::chrono::milliseconds at_most) override;
+    Status release_view() override;
     void set_event_handler(std::function<void(const WindowEvent&)> handler) override;
 
     // ---- test controls ----

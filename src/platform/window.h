@@ -1,6 +1,7 @@
 // A native window hosting one web view: the operations the application performs on it.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -102,6 +103,14 @@ class Window {
     // once, on the main thread, when the button is released (or at once with the error when no
     // drag could start).
     virtual void start_dragging(std::function<void(Status)> ended) = 0;
+
+    // While the view is held, the window draws none of its page; the page goes on running and
+    // drawing unseen. A window taking another shape holds its view until the page has drawn
+    // itself for that shape, so the old page laid out in the new frame is never shown. The hold
+    // ends with `release_view`, or by itself after `at_most`, so a page that never answers
+    // cannot leave the window empty.
+    virtual Status hold_view(std::chrono::milliseconds at_most) = 0;
+    virtual Status release_view() = 0;
 
     // Called on the main thread for each window event; replaces the previous handler. A close
     // request is never refused: the window is destroyed after the handler returns.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,7 @@ class MainWindowFeatures final : public WindowFeatures {
     // ---- WindowFeatures ----
     Result<std::string> apply_window_mode(Database& db, std::string_view mode) override;
     Status save_main_window_geometry(Database& db, std::string_view mode) override;
+    void main_view_drawn(std::string_view mode) override;
     Result<bool> set_click_through(bool enabled) override;
     void show_main_window(Focus focus) override;
     void hide_capsule_preview() override;
@@ -109,6 +111,9 @@ class MainWindowFeatures final : public WindowFeatures {
     WindowSideState& m_state;
     std::shared_ptr<const Clock> m_clock;
     MoveBookkeeping m_moves;
+    // The mode whose drawn view the held main window waits for; none while it waits for none.
+    std::mutex m_view_mutex;
+    std::optional<std::string> m_view_awaited;
     std::function<DbState()> m_db;
     std::function<void()> m_on_destroyed;
     // Held for as long as these features live; delayed saves check it.

@@ -13,6 +13,10 @@ namespace {
 
 constexpr std::chrono::milliseconds kShapeChangeIgnore{260};
 constexpr std::chrono::milliseconds kRedockIgnore{240};
+// How long a window that took the other shape waits, empty, for its page to draw the new view
+// before it shows whatever the page has: long enough for a page on a busy machine, short enough
+// that a page that hangs leaves no empty window for long.
+constexpr std::chrono::milliseconds kViewHoldLimit{1500};
 
 // A panel smaller than this when it is left keeps its old saved size (its place still counts).
 constexpr double kSmallestSavedPanelWidth = 420;
@@ -63,10 +67,19 @@ Result<std::string> MainWindowFeatures::apply_window_mode(Database& db, std::str
     // The stored mode already right needs no save: a store that refuses writes (read-only, full
     // disk) then still gets its window shown at start-up.
     Result<Settings> saved = std::move(settings);
-    if (saved->window_mode != applied) {
+    const bool switching = saved->window_mode != applied;
+    if (switching) {
         saved->window_mode = applied;
         saved = db.save_settings(std::move(*saved));
         if (!saved) return fail(saved.error());
+        // The page shows the view of the stored mode: until it has drawn the other one for the
+        // new shape, the window shows none, rather than the old view squeezed or stretched
+        // into it.
+        {
+            std::lock_guard<std::mutex> guard(m_view_mutex);
+            m_view_awaited = applied;
+        }
+        (void)main->hold_view(kViewHoldLimit);
     }
 
     LogicalSize size;
@@ -85,7 +98,11 @@ Result<std::string> MainWindowFeatures::apply_window_mode(Database& db, std::str
         };
         size = panel_size(side(saved->panel_width), side(saved->panel_height));
     }
-    if (auto sized = main->set_size(size); !sized) return fail("set_size: " + sized.error());
+    if (auto sized = main->set_size(size); !sized) {
+        // No shape taken, no event sent: the page keeps its view, and the window shows it.
+        if (switching) main_view_drawn(applied);
+        return fail("set_size: " + sized.error());
+    }
 
     const WorkArea area = monitor_work_area(*main);
     LogicalPosition position;
@@ -111,6 +128,15 @@ Result<std::string> MainWindowFeatures::apply_window_mode(Database& db, std::str
     apply_tool_window_style(*main, capsule);
     m_desktop.emit(event_name::window_mode_changed, saved->window_mode);
     return saved->window_mode;
+}
+
+void MainWindowFeatures::main_view_drawn(std::string_view mode) {
+    {
+        std::lock_guard<std::mutex> guard(m_view_mutex);
+        if (m_view_awaited != mode) return;
+        m_view_awaited.reset();
+    }
+    if (auto main = m_desktop.window(kMainWindowLabel)) (void)main->release_view();
 }
 
 void MainWindowFeatures::show_main_window(Focus focus) {

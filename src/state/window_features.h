@@ -25,6 +25,10 @@ class WindowFeatures {
     // The caller holds the DbState lock across the call. Stores `windowMode`, shapes and shows
     // the main window, sends "window-mode-changed"; returns the mode applied.
     virtual Result<std::string> apply_window_mode(Database& db, std::string_view mode) = 0;
+    // The main page has drawn its view of `mode` in the window's present shape. A mode switch
+    // holds the main window's view from before it reshapes the window until this arrives for
+    // the mode applied last (or the hold runs out); a report of another mode changes nothing.
+    virtual void main_view_drawn(std::string_view mode) = 0;
     // The caller holds the DbState lock. Saves the main window's geometry for `mode`.
     virtual Status save_main_window_geometry(Database& db, std::string_view mode) = 0;
     // Stores click-through, applies it to the main window, sends "click-through-changed".

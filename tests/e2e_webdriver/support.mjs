@@ -1,7 +1,7 @@
 // What the flows share: a WebDriver session on the real application started by the WebDriver
 // service in a folder of its own, the store as `orvane cli` reports it, waits on conditions, and
 // the screenshot and console a failing flow leaves behind.
-import { execFile } from "node:child_process";
+import { execFile, spawn } from "node:child_process";
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
@@ -175,6 +175,59 @@ export class AppSession {
       return undefined;
     });
     await run("xdotool", ["windowactivate", "--sync", id]);
+  }
+
+  /** The current window's place and size on the screen. */
+  rect() {
+    return this.driver.manage().window().getRect();
+  }
+
+  /** The X window of the current browsing context, found by its place and size on the screen. */
+  async xWindow() {
+    const rect = await this.rect();
+    return waitFor("the current window on the X screen", async () => {
+      const { stdout } = await run("xdotool", ["search", "--onlyvisible", "--class", "^orvane$"]).catch(() => ({
+        stdout: "",
+      }));
+      for (const id of stdout.trim().split("\n").filter(Boolean)) {
+        const { stdout: shell } = await run("xdotool", ["getwindowgeometry", "--shell", id]);
+        const g = Object.fromEntries(
+          shell
+            .trim()
+            .split("\n")
+            .map((line) => line.split("=")),
+        );
+        if (+g.X === rect.x && +g.Y === rect.y && +g.WIDTH === rect.width && +g.HEIGHT === rect.height) return id;
+      }
+      return undefined;
+    });
+  }
+
+  /** Where the middle of `element` is on the X screen (the current window's page). */
+  async screenPoint(element) {
+    const rect = await this.rect();
+    const box = await this.driver.executeScript((e) => {
+      const r = e.getBoundingClientRect();
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+    }, element);
+    return { x: Math.round(rect.x + box.x), y: Math.round(rect.y + box.y) };
+  }
+
+  /** Moves the real pointer (XTEST) over `element`, as a person's mouse does. */
+  async pointerTo(element) {
+    const { x, y } = await this.screenPoint(element);
+    await run("xdotool", ["mousemove", "--sync", String(x), String(y)]);
+    return { x, y };
+  }
+
+  /**
+   * A person's click on `element`: the real pointer moved over it and its button pressed and
+   * released through the X server (WebDriver's clicks are made inside the page instead, past
+   * whatever the window system would do with a real one).
+   */
+  async realClick(element) {
+    await this.pointerTo(element);
+    await run("xdotool", ["click", "1"]);
   }
 
   /** The window handles with the page each one shows (its `view` query; "main" for none). */
@@ -407,15 +460,19 @@ function screenshot(path) {
  * A group of flows on one application started in `language` ("en" or "zh"): `body` receives
  * `flow(name, steps)`, which declares one flow whose `steps` get the running session. A failing
  * flow keeps its windows, the page texts and the application's output before it is reported.
+ * `beforeStart` runs before the application starts, `afterStop` once it has ended.
  */
-export function appSuite(title, name, language, body) {
+export function appSuite(title, name, language, body, { beforeStart, afterStop } = {}) {
   describe(title, () => {
     let app;
     before(async () => {
+      // What the desktop must hold before the application starts (another client's key grab).
+      if (beforeStart) await beforeStart();
       app = await AppSession.start(name, language);
     });
     after(async () => {
       await app?.stop();
+      if (afterStop) await afterStop();
     });
     const flow = (flowName, steps) =>
       it(flowName, async () => {
@@ -428,6 +485,71 @@ export function appSuite(title, name, language, body) {
       });
     body(flow);
   });
+}
+
+/**
+ * Makes xclip the owner of the clipboard, handing out `bytes` as they are (no conversion) for
+ * the UTF8_STRING target, and answers a function that ends it. Resolves once the selection is
+ * owned.
+ */
+export async function ownClipboard(bytes) {
+  const owner = spawn("xclip", ["-quiet", "-selection", "clipboard", "-t", "UTF8_STRING", "-i"], {
+    stdio: ["pipe", "ignore", "ignore"],
+  });
+  owner.stdin.end(bytes);
+  const stop = () => owner.kill();
+  try {
+    await waitFor("the clipboard to be owned", async () => {
+      const { stdout } = await run("xclip", ["-o", "-selection", "clipboard", "-t", "TARGETS"]).catch(() => ({
+        stdout: "",
+      }));
+      return stdout.includes("UTF8_STRING");
+    });
+  } catch (error) {
+    stop();
+    throw error;
+  }
+  return stop;
+}
+
+/** "Error: caf", a lone 0xFF byte (never valid in UTF-8), " build failed". */
+export const BROKEN_CLIPBOARD = Buffer.concat([
+  Buffer.from("Error: caf"),
+  Buffer.from([0xff]),
+  Buffer.from(" build failed"),
+]);
+
+// The GTK file chooser, driven with the keys a person presses.
+const CHOOSER = "^(Save File|Open File|保存文件|打开文件)$";
+
+/** The file chooser's X window, if one is shown. */
+export async function chooserWindow() {
+  const { stdout } = await xdotool("search", "--onlyvisible", "--name", CHOOSER).catch(() => ({ stdout: "" }));
+  return stdout.trim().split("\n")[0];
+}
+
+/**
+ * Waits for the file chooser, types `path` into it as a person would and accepts it. The save
+ * chooser's name field takes a whole path. The open chooser starts on its recent files, where
+ * typing searches: Alt+Home goes to the home folder, where Ctrl+L opens the location field. The
+ * field's completion may take a Return for itself: while the chooser stays open, Return is
+ * pressed again, as a person would.
+ */
+export async function answerChooser(saving, path) {
+  const window = await waitFor("the file chooser", chooserWindow);
+  await xdotool("windowactivate", "--sync", window);
+  if (saving) await xdotool("key", "ctrl+a");
+  else await xdotool("key", "alt+Home", "sleep", "0.5", "key", "ctrl+l", "sleep", "0.3");
+  await xdotool("type", "--delay", "30", path);
+  for (let press = 1; ; press += 1) {
+    await xdotool("sleep", "0.5", "key", "Return");
+    try {
+      await waitFor("the file chooser to close", async () => !(await chooserWindow()), 4000);
+      return;
+    } catch (error) {
+      if (press === 3) throw error;
+    }
+  }
 }
 
 /** The application's log so far (the pages' console is in it). */

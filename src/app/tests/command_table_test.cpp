@@ -35,14 +35,14 @@ class CommandTableTest : public ::testing::Test {
     AppFixture f;
 };
 
-// The fifty-three commands of the pages, and the installed-font list and shortcut status this
-// desktop adds.
-TEST(CommandTableShape, HoldsTheFiftyFiveCommandsByExactName) {
+// The fifty-three commands of the pages, and the installed-font list, the shortcut status and
+// the main view's drawn report this desktop adds.
+TEST(CommandTableShape, HoldsTheFiftySixCommandsByExactName) {
     AppFixture f;
     std::set<std::string> names;
     for (const CommandRow& row : command_table()) names.insert(std::string(row.name));
-    EXPECT_EQ(command_table().size(), 55u);
-    EXPECT_EQ(names.size(), 55u) << "a name is in the table twice";
+    EXPECT_EQ(command_table().size(), 56u);
+    EXPECT_EQ(names.size(), 56u) << "a name is in the table twice";
     auto registered = f.registry.names();
     EXPECT_EQ(std::set<std::string>(registered.begin(), registered.end()), names);
 

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/tests/app_fixture.h"
 #include "records/ai_squad.h"
 
@@ -68,6 +70,50 @@ TEST_F(WindowCommandsTest, CapsuleCommandsShapeTheMainWindow) {
     auto refused = f.call("set_capsule_layout", {{"topExtra", "high"}, {"bottomExtra", 0}});
     ASSERT_FALSE(refused);
     EXPECT_THAT(refused.error(), ::testing::HasSubstr("topExtra"));
+}
+
+// A switch of shape, from the page, a shortcut or the tray alike, holds the window's view
+// before the window takes the new shape: the page still shows the old view then. The window
+// shows its page again once the page says it has drawn the view of the mode applied last.
+TEST_F(WindowCommandsTest, AModeSwitchHoldsTheViewUntilThePageHasDrawnTheNewOne) {
+    auto held = [&] { return f.main_window->state().view_held; };
+    ASSERT_FALSE(held());
+    f.main_window->clear_operations();
+    EXPECT_EQ(f.value("set_window_mode", {{"mode", "capsule"}}), "capsule");
+    EXPECT_TRUE(held());
+    const auto ops = f.main_window->operations();
+    const auto hold = std::find(ops.begin(), ops.end(), "hold_view");
+    ASSERT_NE(hold, ops.end());
+    EXPECT_LT(hold, std::find(ops.begin(), ops.end(), "set_size")) << "held after the reshape";
+    EXPECT_GT(f.main_window->state().view_hold_limit.count(), 0) << "a hold that never ends";
+
+    // A report of the view being left, late from an earlier switch, is not the new view.
+    EXPECT_EQ(f.value("main_view_drawn", {{"mode", "panel"}}), nullptr);
+    EXPECT_TRUE(held());
+    EXPECT_EQ(f.value("main_view_drawn", {{"mode", "capsule"}}), nullptr);
+    EXPECT_FALSE(held());
+
+    // The same mode again changes no view: nothing to hold.
+    f.main_window->clear_operations();
+    EXPECT_EQ(f.value("set_window_mode", {{"mode", "capsule"}}), "capsule");
+    EXPECT_THAT(f.main_window->operations(), ::testing::Not(::testing::Contains("hold_view")));
+
+    // Two switches in a row wait for the last one's view.
+    EXPECT_EQ(f.value("set_window_mode", {{"mode", "panel"}}), "panel");
+    EXPECT_EQ(f.value("set_window_mode", {{"mode", "capsule"}}), "capsule");
+    EXPECT_EQ(f.value("main_view_drawn", {{"mode", "panel"}}), nullptr);
+    EXPECT_TRUE(held());
+    EXPECT_EQ(f.value("main_view_drawn", {{"mode", "capsule"}}), nullptr);
+    EXPECT_FALSE(held());
+
+    // A report of no mode, or of one the window has not, is refused and releases nothing.
+    EXPECT_EQ(f.value("set_window_mode", {{"mode", "panel"}}), "panel");
+    for (const json& args : {json::object(), json{{"mode", 3}}, json{{"mode", "Panel"}}}) {
+        auto refused = f.call("main_view_drawn", args);
+        ASSERT_FALSE(refused) << args.dump();
+        EXPECT_THAT(refused.error(), ::testing::HasSubstr("mode")) << args.dump();
+        EXPECT_TRUE(held());
+    }
 }
 
 TEST_F(WindowCommandsTest, PanelSizeResetAnswersTheSavedSettings) {

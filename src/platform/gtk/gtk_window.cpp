@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -199,6 +200,9 @@ void GtkWebWindow::teardown() {
 }
 
 void GtkWebWindow::disconnect() {
+    if (m_view_hold_timer != 0) g_source_remove(m_view_hold_timer);
+    m_view_hold_timer = 0;
+    if (m_view != nullptr) g_signal_handlers_disconnect_by_data(m_view, this);
     g_signal_handlers_disconnect_by_data(m_window, this);
     g_signal_handlers_disconnect_by_data(m_content, this);
     m_window = nullptr;
@@ -358,6 +362,19 @@ void GtkWebWindow::connect_signals() {
     auto on_destroy = +[](GtkWidget*, gpointer data) {
         guard_callback([data] { static_cast<GtkWebWindow*>(data)->on_destroyed(); });
     };
+    // A held view still runs its own drawing, into a group that is dropped: the web engine
+    // counts a frame as shown once the widget has drawn it, and a frame never drawn would stop
+    // the page's next ones, the very frames the hold waits for.
+    auto on_view_draw = +[](GtkWidget* view, cairo_t* cr, gpointer data) -> gboolean {
+        return guard_callback<gboolean>(FALSE, [&]() -> gboolean {
+            if (!static_cast<GtkWebWindow*>(data)->m_view_held) return FALSE;
+            cairo_push_group(cr);
+            GTK_WIDGET_GET_CLASS(view)->draw(view, cr);
+            cairo_pattern_destroy(cairo_pop_group(cr));
+            return TRUE;
+        });
+    };
+    g_signal_connect(m_view, "draw", G_CALLBACK(on_view_draw), this);
     g_signal_connect(m_window, "configure-event", G_CALLBACK(on_configure), this);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(m_window, "focus-in-event", G_CALLBACK(on_focus_in), this);
@@ -792,6 +809,40 @@ Status GtkWebWindow::set_ignore_cursor_events(bool ignore) {
         apply_input_shape();
         return {};
     });
+}
+
+Status GtkWebWindow::hold_view(std::chrono::milliseconds at_most) {
+    return with_window([this, at_most]() -> Status {
+        m_view_held = true;
+        if (m_view_hold_timer != 0) g_source_remove(m_view_hold_timer);
+        auto ends = +[](gpointer data) -> gboolean {
+            return guard_callback<gboolean>(G_SOURCE_REMOVE, [&]() -> gboolean {
+                auto* self = static_cast<GtkWebWindow*>(data);
+                self->m_view_hold_timer = 0;
+                self->end_view_hold();
+                return G_SOURCE_REMOVE;
+            });
+        };
+        const auto ms = static_cast<guint>(std::max<std::int64_t>(at_most.count(), 0));
+        m_view_hold_timer = g_timeout_add(ms, ends, this);
+        gtk_widget_queue_draw(GTK_WIDGET(m_view));
+        return {};
+    });
+}
+
+Status GtkWebWindow::release_view() {
+    return with_window([this]() -> Status {
+        if (m_view_hold_timer != 0) g_source_remove(m_view_hold_timer);
+        m_view_hold_timer = 0;
+        end_view_hold();
+        return {};
+    });
+}
+
+void GtkWebWindow::end_view_hold() {
+    if (!m_view_held || m_view == nullptr) return;
+    m_view_held = false;
+    gtk_widget_queue_draw(GTK_WIDGET(m_view));
 }
 
 namespace {

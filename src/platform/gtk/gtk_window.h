@@ -1,6 +1,7 @@
 // A GTK toplevel window hosting one WebKit web view of the shared context.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,6 +59,8 @@ class GtkWebWindow : public Window, public std::enable_shared_from_this<GtkWebWi
     Status set_focusable(bool focusable) override;
     Status set_ignore_cursor_events(bool ignore) override;
     void start_dragging(std::function<void(Status)> ended) override;
+    Status hold_view(std::chrono::milliseconds at_most) override;
+    Status release_view() override;
     void set_event_handler(std::function<void(const WindowEvent&)> handler) override;
 
     // Main thread: hands an event to the page's listeners (payload as JSON text).
@@ -86,6 +89,7 @@ class GtkWebWindow : public Window, public std::enable_shared_from_this<GtkWebWi
     GdkRectangle frame() const;
     GdkRectangle frame_on_screen() const;  // as the window system has it, moves in flight aside
     void connect_signals();
+    void end_view_hold();
     void on_destroyed();
     void disconnect();
 
@@ -105,6 +109,10 @@ class GtkWebWindow : public Window, public std::enable_shared_from_this<GtkWebWi
     bool m_always_on_top = false;
     bool m_ignore_cursor_events = false;
     bool m_focused = false;
+    // While held, the web view is drawn into a group that is thrown away (see hold_view), and
+    // the source that ends the hold by itself (0 when none).
+    bool m_view_held = false;
+    unsigned m_view_hold_timer = 0;
     PhysicalPosition m_last_position{-1e9, -1e9};
     PhysicalSize m_last_size;
     // A move held back until the fixed size set before it is on screen (x, y logical).

@@ -228,6 +228,62 @@ TEST_F(GtkDesktopTest, MainWindowPageCallsCommandsAndHearsEvents) {
     EXPECT_EQ(window->show().error(), "window closed");
 }
 
+// The colour on screen at a point, as "r,g,b".
+std::string screen_colour(int x, int y) {
+    GdkPixbuf* pixel = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y, 1, 1);
+    if (pixel == nullptr) return "none";
+    const guchar* p = gdk_pixbuf_get_pixels(pixel);
+    std::string colour =
+        std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+    g_object_unref(pixel);
+    return colour;
+}
+
+// A window taking another shape holds its view: none of its page is on screen, while the page
+// goes on running and drawing, so it can draw itself for the new shape; the page shows again
+// when the view is released, or by itself once the hold's limit has passed.
+TEST_F(GtkDesktopTest, AHeldViewShowsNoneOfItsPageWhileThePageGoesOnDrawing) {
+    auto window = open(check_window(main_window_definition()));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->set_position({60, 50}));
+    ASSERT_TRUE(window->show());
+    WebKitWebView* view = window->web_view();
+    ASSERT_TRUE(spin_until([&] { return evaluate(view, "document.readyState") == "\"complete\""; },
+                           std::chrono::seconds(20)));
+    const auto colour_becomes = [](const std::string& colour) {
+        return spin_until([&] { return screen_colour(200, 250) == colour; },
+                          std::chrono::seconds(10));
+    };
+    const std::string blue = "37,99,235";  // the check page's background
+    ASSERT_TRUE(colour_becomes(blue)) << screen_colour(200, 250);
+
+    ASSERT_TRUE(window->hold_view(std::chrono::seconds(30)));
+    // The page still gets its frames: the hold waits for exactly those.
+    EXPECT_EQ(evaluate(view,
+                       "new Promise((done) => { let n = 0; const next = () => ++n === 5 ? "
+                       "done(n) : requestAnimationFrame(next); requestAnimationFrame(next); })"),
+              "5");
+    (void)evaluate(view, "document.body.style.background = 'rgb(220, 38, 38)'");
+    EXPECT_EQ(evaluate(view,
+                       "new Promise((done) => requestAnimationFrame(() => "
+                       "requestAnimationFrame(() => done(true))))"),
+              "true");
+    spin_for(std::chrono::milliseconds(300));
+    const std::string held = screen_colour(200, 250);
+    screenshot("held-view");
+    EXPECT_NE(held, blue) << "the page drawn before the hold is still shown";
+    EXPECT_NE(held, "220,38,38") << "the page drawn during the hold is shown";
+
+    ASSERT_TRUE(window->release_view());
+    EXPECT_TRUE(colour_becomes("220,38,38")) << screen_colour(200, 250);
+
+    // A hold that nobody releases ends by itself.
+    ASSERT_TRUE(window->hold_view(std::chrono::milliseconds(200)));
+    (void)evaluate(view, "document.body.style.background = 'rgb(22, 163, 74)'");
+    EXPECT_TRUE(colour_becomes("22,163,74")) << screen_colour(200, 250);
+    ASSERT_TRUE(window->close());
+}
+
 TEST_F(GtkDesktopTest, CallsFromOtherWindowsAndOtherOrigins) {
     WindowDefinition scratch;
     scratch.label = "scratch";

@@ -185,6 +185,7 @@ TEST(WindowModes, ASizeTheWindowRefusesIsReportedAfterTheModeIsStored) {
     ASSERT_FALSE(applied);
     EXPECT_EQ(applied.error(), "set_size: refused");
     EXPECT_EQ(f.settings().window_mode, "capsule");
+    EXPECT_FALSE(f.window->state().view_held) << "a window that kept its shape left empty";
 
     ASSERT_TRUE(f.window->close());
     EXPECT_EQ(f.features.apply_window_mode(f.store(), "panel").error(), "main window not found");

@@ -40,6 +40,10 @@ class LoggingWindowFeatures final : public WindowFeatures {
         expect_main_thread("save_main_window_geometry");
         return m_inner.save_main_window_geometry(db, mode);
     }
+    void main_view_drawn(std::string_view mode) override {
+        log.push_back("main_view_drawn " + std::string(mode));
+        m_inner.main_view_drawn(mode);
+    }
     Result<bool> set_click_through(bool enabled) override {
         log.push_back(std::string("set_click_through ") + (enabled ? "true" : "false"));
         return m_inner.set_click_through(enabled);

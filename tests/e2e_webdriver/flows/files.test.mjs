@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { appSuite, waitFor, xdotool } from "../support.mjs";
+import { answerChooser, appSuite } from "../support.mjs";
 
 const TEXTS = {
   en: {
@@ -30,38 +30,6 @@ const TEXTS = {
     changed: "导出后改过",
   },
 };
-
-const CHOOSER = "^(Save File|Open File|保存文件|打开文件)$";
-
-/** The file chooser's X window, if one is shown. */
-async function chooserWindow() {
-  const { stdout } = await xdotool("search", "--onlyvisible", "--name", CHOOSER).catch(() => ({ stdout: "" }));
-  return stdout.trim().split("\n")[0];
-}
-
-/**
- * Waits for the file chooser, types `path` into it as a person would and accepts it. The save
- * chooser's name field takes a whole path. The open chooser starts on its recent files, where
- * typing searches: Alt+Home goes to the home folder, where Ctrl+L opens the location field. The
- * field's completion may take a Return for itself: while the chooser stays open, Return is
- * pressed again, as a person would.
- */
-async function answerChooser(saving, path) {
-  const window = await waitFor("the file chooser", chooserWindow);
-  await xdotool("windowactivate", "--sync", window);
-  if (saving) await xdotool("key", "ctrl+a");
-  else await xdotool("key", "alt+Home", "sleep", "0.5", "key", "ctrl+l", "sleep", "0.3");
-  await xdotool("type", "--delay", "30", path);
-  for (let press = 1; ; press += 1) {
-    await xdotool("sleep", "0.5", "key", "Return");
-    try {
-      await waitFor("the file chooser to close", async () => !(await chooserWindow()), 4000);
-      return;
-    } catch (error) {
-      if (press === 3) throw error;
-    }
-  }
-}
 
 for (const [language, t] of Object.entries(TEXTS)) {
   appSuite(`export and import (${language})`, `files-${language}`, language, (flow) => {

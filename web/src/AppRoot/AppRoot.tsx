@@ -5,6 +5,7 @@ import { Suspense, useCallback, useMemo, useState } from "react";
 import type { Settings } from "../records";
 import { BackendApi, type BackendApiClient } from "../lib/backendApi";
 import { getStrings, resolveLocale } from "../i18n/strings";
+import { ModeDrawnReport } from "./ModeDrawnReport";
 import { RootNotice } from "./RootNotice";
 import { todayFocusedSeconds } from "./services";
 import { useAiActivityActions } from "./useAiActivityActions";
@@ -81,6 +82,7 @@ export default function AppRoot({ api = BackendApi }: AppRootProps) {
     onClickThrough: setClickThrough,
     onPresentationDnd: dnd.setPresentationDnd,
     onReminderPopupAction: reminders.onReminderPopupAction,
+    onWindowMode: mode.followNativeMode,
   });
 
   useOnboardingSeed(api, snapshot, locale, reload, showError);
@@ -152,6 +154,7 @@ export default function AppRoot({ api = BackendApi }: AppRootProps) {
       <div className={`ov-root-content ${mode.exitClass}`}>
         <Suspense fallback={null}>
           <CapsuleView {...capsuleProps} />
+          <ModeDrawnReport api={api} mode="capsule" shapeLeft={mode.shapeLeft} />
         </Suspense>
       </div>
     );
@@ -196,6 +199,7 @@ export default function AppRoot({ api = BackendApi }: AppRootProps) {
       <div className={`ov-root-content ${mode.exitClass}`}>
         <Suspense fallback={null}>
           <MainPanel {...panelProps} />
+          <ModeDrawnReport api={api} mode="panel" shapeLeft={mode.shapeLeft} />
         </Suspense>
       </div>
       <RootNotice

@@ -19,6 +19,8 @@ export interface NativeEventHandlers {
   onClickThrough: (enabled: boolean) => void;
   onPresentationDnd: (enabled: boolean) => void;
   onReminderPopupAction: (payload: ReminderPopupAction) => void;
+  /** "window-mode-changed", before its reload: the mode the window has taken. */
+  onWindowMode: (mode: unknown) => void;
 }
 
 /** Every event name the main page listens to inside the desktop shell. */
@@ -53,7 +55,12 @@ export function useNativeEvents(handlers: NativeEventHandlers): void {
         .then((unlisten) => (stopped ? unlisten() : unlisteners.push(unlisten)))
         .catch(() => {});
     };
-    for (const name of RELOADING_EVENTS) on(name, () => void reload());
+    for (const name of RELOADING_EVENTS) {
+      on<unknown>(name, (payload) => {
+        if (name === "window-mode-changed") latest.current.onWindowMode(payload);
+        void reload();
+      });
+    }
     on<Partial<AiActivityInput> | null>("ai-activity", (payload) => {
       void reload().then(() => {
         if (payload && typeof payload.title === "string" && payload.title !== "") {

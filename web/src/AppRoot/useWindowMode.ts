@@ -4,6 +4,10 @@
 // view only once the answer is in: the old view is hidden, and that painted, before the command
 // goes, so the window never shows the capsule's face in the panel's frame or the panel squeezed
 // into the capsule's.
+// A switch the native side starts itself (the mode shortcut, the tray) reaches the page only as
+// "window-mode-changed", once the window has its new shape: the native side holds the window's
+// view empty meanwhile, the page shows the view of the mode it names at once (not after the
+// reload) and says when that view has been drawn for the new shape (ModeDrawnReport).
 import { useCallback, useRef, useState } from "react";
 import { flushSync } from "react-dom";
 import type { BackendApiClient } from "../lib/backendApi";
@@ -30,11 +34,39 @@ function afterNextPaint(): Promise<void> {
   return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve())));
 }
 
+/** The page's viewport, as the window gives it. */
+export interface Viewport {
+  width: number;
+  height: number;
+}
+
+export function currentViewport(): Viewport {
+  return { width: window.innerWidth, height: window.innerHeight };
+}
+
 export function useWindowMode(api: BackendApiClient, loader: SnapshotLoader) {
   const [transition, setTransition] = useState<ModeTransition>(null);
   const [reshaping, setReshaping] = useState(false);
   const switching = useRef(false);
+  // The viewport when the view last changed for a mode the window has taken: the new view
+  // counts as drawn for the new shape only once the viewport is another.
+  const shapeLeft = useRef<Viewport | null>(null);
   const { snapshotRef, setSnapshot, reload } = loader;
+
+  /** "window-mode-changed": the window has taken `mode`'s shape; its view is shown at once. */
+  const followNativeMode = useCallback(
+    (mode: unknown) => {
+      const current = snapshotRef.current;
+      // The page's own switch shows the new view itself, once its command has answered.
+      if (switching.current) return;
+      if ((mode !== "panel" && mode !== "capsule") || !current || current.settings.windowMode === mode) return;
+      shapeLeft.current = currentViewport();
+      // Committed before the event's handler returns, so that no frame draws the old view in
+      // the viewport of the new shape once it arrives.
+      flushSync(() => setSnapshot({ ...current, settings: { ...current.settings, windowMode: mode } }));
+    },
+    [snapshotRef, setSnapshot],
+  );
 
   const switchMode = useCallback(
     async (target: WindowMode) => {
@@ -48,6 +80,7 @@ export function useWindowMode(api: BackendApiClient, loader: SnapshotLoader) {
         // Committed at once, so the two frames waited for paint the hidden view.
         flushSync(() => setReshaping(true));
         await afterNextPaint();
+        shapeLeft.current = currentViewport();
         await api.setWindowMode(target);
         const current = snapshotRef.current;
         if (current) setSnapshot({ ...current, settings: { ...current.settings, windowMode: target } });
@@ -66,5 +99,5 @@ export function useWindowMode(api: BackendApiClient, loader: SnapshotLoader) {
   );
 
   const exitClass = [exitClassOf(transition), reshaping ? MODE_SWITCHING_CLASS : ""].filter(Boolean).join(" ");
-  return { transition, exitClass, switchMode };
+  return { transition, exitClass, switchMode, followNativeMode, shapeLeft };
 }

@@ -109,6 +109,8 @@ export const BackendApi = {
   regenerateAiApiToken: () =>
     call<AiIntegrationInfo>("regenerate_ai_api_token", undefined, () => preview().regenerateAiApiToken()),
   setWindowMode: (mode: string) => call<string>("set_window_mode", { mode }, () => preview().setWindowMode(mode)),
+  /** The main page has drawn its view of `mode` for the window's present shape. */
+  reportMainViewDrawn: (mode: string) => call<void>("main_view_drawn", { mode }, () => undefined),
 
   setCapsuleLayout: async (topExtra: number, bottomExtra: number, width?: number | null): Promise<"top" | "bottom"> => {
     if (!isNativeShell()) return "top";
