@@ -1,6 +1,7 @@
 // The clock behind the live focus total: renewed with every snapshot, then every minute while
-// a focus timer of today or of the rollover list runs.
+// a focus timer of today or of the rollover list runs and the window is shown.
 import { useEffect, useMemo, useState } from "react";
+import { usePageVisible } from "../lib/usePageVisible";
 import type { Snapshot } from "../records";
 
 export const CLOCK_MS = 60_000;
@@ -14,11 +15,12 @@ export function useLiveClock(snapshot: Snapshot | null): Date {
       ),
     [snapshot],
   );
+  const visible = usePageVisible();
   useEffect(() => {
     setNow(new Date());
-    if (!timerRunning) return;
+    if (!timerRunning || !visible) return;
     const timer = setInterval(() => setNow(new Date()), CLOCK_MS);
     return () => clearInterval(timer);
-  }, [snapshot, timerRunning]);
+  }, [snapshot, timerRunning, visible]);
   return now;
 }

@@ -16,6 +16,7 @@ import { getStrings } from "../i18n/strings";
 import { formatDuration } from "../TaskVisuals";
 import { sortTasks } from "../lib/taskOrder";
 import { useImeGuard } from "../lib/useImeGuard";
+import { usePageVisible } from "../lib/usePageVisible";
 import type { Task } from "../records";
 import { aggregateAiSquad } from "./aiSquad";
 import { alertDetailHeight } from "./capsuleLayout";
@@ -176,8 +177,10 @@ export function useCapsuleController(props: CapsuleViewProps) {
     [carousel, current, selectTask],
   );
 
-  // Auto-advance without starting timers.
+  // Auto-advance without starting timers, while the capsule is shown.
+  const visible = usePageVisible();
   const autoCarousel =
+    visible &&
     prefs.capsuleAutoCarousel &&
     carousel.length > 1 &&
     !dock.hovered &&

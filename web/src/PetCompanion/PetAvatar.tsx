@@ -5,6 +5,7 @@ import { petFocusMilestone, petLine, petTimePhase, type PetMood, type PetTimePha
 import { PetSprite } from "./PetSprite";
 import "./PetCompanion.css";
 import { pick } from "../lib/localeText";
+import { usePageVisible } from "../lib/usePageVisible";
 
 const PETTED_MS = 2000;
 const PHASE_REFRESH_MS = 60_000;
@@ -40,11 +41,14 @@ export function PetAvatar({
   const [ownPhase, setOwnPhase] = useState(() => petTimePhase());
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
+  const visible = usePageVisible();
+
   useEffect(() => {
-    if (timePhase) return;
+    if (timePhase || !visible) return;
+    setOwnPhase(petTimePhase());
     const interval = setInterval(() => setOwnPhase(petTimePhase()), PHASE_REFRESH_MS);
     return () => clearInterval(interval);
-  }, [timePhase]);
+  }, [timePhase, visible]);
 
   useEffect(
     () => () => {

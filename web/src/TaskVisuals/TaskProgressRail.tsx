@@ -4,6 +4,7 @@ import "./TaskVisuals.css";
 import { useEffect, useState, type CSSProperties } from "react";
 import type { Task } from "../records";
 import { liveFocusedSeconds } from "../lib/taskOrder";
+import { usePageVisible } from "../lib/usePageVisible";
 
 const REFRESH_MS = 60_000;
 
@@ -35,13 +36,14 @@ export function TaskProgressRail({
   const running = task.isFocused && task.focusStartedAt !== null;
   const subtaskCount = task.subtasks?.length ?? 0;
   const [now, setNow] = useState(() => new Date());
+  const visible = usePageVisible();
 
   useEffect(() => {
     setNow(new Date());
-    if (!running || subtaskCount > 0 || !(task.estimatedMin !== null && task.estimatedMin > 0)) return;
+    if (!running || !visible || subtaskCount > 0 || !(task.estimatedMin !== null && task.estimatedMin > 0)) return;
     const timer = setInterval(() => setNow(new Date()), REFRESH_MS);
     return () => clearInterval(timer);
-  }, [running, subtaskCount, task.estimatedMin, task.focusStartedAt, task.actualSec]);
+  }, [running, visible, subtaskCount, task.estimatedMin, task.focusStartedAt, task.actualSec]);
 
   const color = isUrgent ? "var(--ov-rose)" : (accentColor ?? "var(--ov-accent)");
   const ratio = progressRatio(task, now);

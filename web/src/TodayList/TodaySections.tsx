@@ -6,6 +6,7 @@ import type { Task } from "../records";
 import type { RecentDeletedTask } from "../AppRoot/recentDeleted";
 import { recurrenceDetailLabel } from "../lib/dates";
 import { pick } from "../lib/localeText";
+import { usePageVisible } from "../lib/usePageVisible";
 import { formatClock } from "../lib/taskOrder";
 import { priorityChipClassName } from "../TaskVisuals";
 import { deletedMinutesLeft, type UpcomingDay } from "./todayLogic";
@@ -130,12 +131,13 @@ export function DeletedSection(props: {
 }) {
   const { entries, locale, open } = props;
   const [now, setNow] = useState(() => Date.now());
+  const visible = usePageVisible();
   useEffect(() => {
-    if (!open || entries.length === 0) return;
+    if (!open || !visible || entries.length === 0) return;
     setNow(Date.now());
     const timer = setInterval(() => setNow(Date.now()), DELETED_TICK_MS);
     return () => clearInterval(timer);
-  }, [open, entries]);
+  }, [open, visible, entries]);
   if (entries.length === 0) return null;
   return (
     <section className="ov-today-section" data-testid="deleted-section">
