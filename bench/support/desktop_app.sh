@@ -40,7 +40,8 @@ trap bench_cleanup EXIT
 # Starts an X server of our own on a display it picks itself and exports DISPLAY.
 start_xvfb() {
     : > "$bench_work/display"
-    Xvfb -displayfd 9 -screen 0 1280x800x24 -nolisten tcp 9> "$bench_work/display" \
+    # -noreset: a server that resets when its last client leaves turns the next one away.
+    Xvfb -displayfd 9 -screen 0 1280x800x24 -nolisten tcp -noreset 9> "$bench_work/display" \
         > "$bench_work/xvfb.log" 2>&1 &
     bench_xvfb_pid=$!
     for _ in $(seq 100); do

@@ -13,7 +13,11 @@ export WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS="${WEBKIT_DISABLE_SANDBOX_THIS_I
 # ORVANE_XVFB_SCREEN picks another screen size (1920x1040 where positions are checked).
 screen=${ORVANE_XVFB_SCREEN:-1280x1024}
 dir=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3> "$dir/display" 2> "$dir/server.log" &
+# -noreset: by default the server resets itself whenever its last client leaves, and a client
+# that connects meanwhile (a test process right after its death-test child, the application
+# right after a probe) is turned away with "unable to open display".
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3> "$dir/display" \
+    2> "$dir/server.log" &
 server=$!
 stop_server() {
     kill "$server" 2>/dev/null

@@ -7,23 +7,15 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
-#include <cstdio>
 #include <functional>
 #include <thread>
 
 namespace orvane {
 
 inline void ensure_gtk() {
-    // A server busy with other suites' clients can turn a connection away for a moment.
-    static const bool display = [] {
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            if (gtk_init_check(nullptr, nullptr)) return true;
-            std::fprintf(stderr, "the display %s refused a connection; trying again\n",
-                         g_getenv("DISPLAY"));
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    }();
+    // The private server runs with -noreset (tests/gui/run_under_xvfb.sh), so a connection made
+    // right after the last client left (a death test's child) is not turned away.
+    static const bool display = gtk_init_check(nullptr, nullptr);
     ASSERT_TRUE(display) << "no display";
     // Another thread may hold the default context for a moment (GLib's own helpers invoke work
     // on it while nobody owns it); the test's thread takes it once it is free.
