@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <future>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -166,6 +167,15 @@ void on_run_exit(AppContext& app, std::chrono::milliseconds store_wait) {
         }
     }
     app.events->detach();
+}
+
+void release_desktop_hooks(AppContext& app) {
+    if (auto shortcuts = app.global_shortcuts.get(); shortcuts && *shortcuts) {
+        (*shortcuts)->unregister_all();
+    }
+    std::optional<TrayMenuHandles> tray;
+    if (auto state = app.shell_parts->tray_menu.lock()) tray = std::exchange(**state, std::nullopt);
+    // The tray's items and icon go here, outside its lock.
 }
 
 }  // namespace orvane

@@ -51,4 +51,9 @@ void startup_trash_purge_thread(DbState db, std::chrono::milliseconds delay);
 // that are still running go nowhere.
 void on_run_exit(AppContext& app, std::chrono::milliseconds store_wait = std::chrono::seconds{10});
 
+// After the exit event, on the main thread, before the desktop's end turns the loop once more for
+// the web engine's processes: the tray goes (its icon leaves at once) and the global shortcuts
+// are given back, so that nothing the user does meanwhile reaches the application that has ended.
+void release_desktop_hooks(AppContext& app);
+
 }  // namespace orvane

@@ -198,6 +198,14 @@ int run_desktop_app(DesktopStart start) {
     });
     const int exit_code = gtk.run();
     on_run_exit(*app);
+    // The end below turns the loop for the web engine alone: what could still reach the
+    // application through it (the tray, the global shortcuts, a second start's request, the loss
+    // of the display, whose exit steps have run) is let go of first.
+    release_desktop_hooks(*app);
+    show_requests.app.reset();
+    end_on_display_loss({});
+    // The windows and the web engine's processes go while the application is still whole.
+    gtk.end();
     return exit_code;
 }
 

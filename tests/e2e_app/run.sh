@@ -120,8 +120,35 @@ check_clean_end() {  # check_clean_end <how it ended> <data dir>: status 0, api.
     check "the exit status $1 is 0 (got $status)" test "$status" -eq 0
     check "api.json is gone $1" test ! -e "$2/api.json"
 }
+# The end as a busy machine meets it: the page's process is held up (stopped) from the moment the
+# application is asked to end until 3 s after its exit steps have run. The exit steps do not wait
+# for it, and the application still ends its page processes itself before it exits: none runs on
+# after it, and none lives to abort with an error about it.
+process_state() { awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null; }
+running() { [[ -e /proc/$1 && $(process_state "$1") != Z ]]; }
+page_processes=
+for pid in $children; do
+    [[ $(cat "/proc/$pid/comm" 2>/dev/null) == WebKitWebProces* ]] && page_processes+=" $pid"
+done
+check "the application runs a page process" test -n "$page_processes"
+kill -STOP $page_processes 2>/dev/null
 kill -TERM "$app_pid"
+api_gone() { [[ ! -e "$data_dir/api.json" ]]; }
+wait_for 15 api_gone
+all_held() {
+    local pid
+    for pid in "$@"; do [[ $(process_state "$pid") == T ]] || return 1; done
+    return 0
+}
+check "the exit steps run while the page process is still held up" all_held $page_processes
+(sleep 3; kill -CONT $page_processes 2>/dev/null) &
 check_clean_end "on SIGTERM" "$data_dir"
+none_running() {
+    local pid
+    for pid in "$@"; do running "$pid" && return 1; done
+    return 0
+}
+check "no page process outlives the application" none_running $page_processes
 # The database file alone, copied without its -wal file as a user moving machines would, holds
 # every task that was acknowledged.
 file_alone_titles() {  # file_alone_titles <data dir>: the titles stored in velloran.db by itself
@@ -140,7 +167,9 @@ all_gone() {
     for pid in $children; do kill -0 "$pid" 2>/dev/null && return 1; done
     return 0
 }
-check "no helper process is left running" wait_for 10 all_gone
+# The storage process writes the pages' storage through once the application has gone; the
+# bound only ends a test whose helper never ends.
+check "no helper process is left running" wait_for 30 all_gone
 for pid in $children; do kill -KILL "$pid" 2>/dev/null; done
 check "nothing unexpected on standard error" \
     bash -c "! grep -Ev '^(AI API server startup warning|Tray setup warning|Failed to init global shortcut plugin|Shortcut registration warning): ' '$work/stderr' | grep -Eiq 'error|fatal|panic|sanitizer|runtime error'"

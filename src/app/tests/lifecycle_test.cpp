@@ -11,6 +11,7 @@
 #include "app/app_events.h"
 #include "app/tests/app_fixture.h"
 #include "db/task_ops.h"
+#include "platform/fake_services.h"
 #include "records/records.h"
 #include "records/settings.h"
 #include "shell/away_watcher.h"
@@ -265,6 +266,30 @@ TEST(SetupTest, BuildsTheTrayAndOnlyWarnsWhenItCannot) {
     ASSERT_TRUE(status);
     EXPECT_THAT(warnings, ::testing::HasSubstr("Tray setup warning: "));
     EXPECT_TRUE(broken.main_window->state().visible);
+}
+
+TEST(SetupTest, AfterTheExitTheTrayGoesAndTheShortcutsAreGivenBack) {
+    AppFixture f;
+    auto tray = std::make_shared<FakeTrayBackend>();
+    auto shortcuts = std::make_shared<FakeGlobalShortcuts>();
+    auto options = f.options();
+    options.tray = tray;
+    options.start_shortcuts = [shortcuts](ShortcutHandler handler) {
+        shortcuts->set_handler(std::move(handler));
+        return Result<std::shared_ptr<GlobalShortcuts>>(shortcuts);
+    };
+    f.store_settings();
+    ASSERT_TRUE(setup_app(*f.app, options));
+    ASSERT_FALSE(shortcuts->registered().empty());
+    const std::weak_ptr<FakeTrayBackend> icon = tray;
+    tray.reset();
+    options.tray.reset();
+    ASSERT_FALSE(icon.expired()) << "the running application keeps its tray";
+
+    on_run_exit(*f.app);
+    release_desktop_hooks(*f.app);
+    EXPECT_TRUE(icon.expired()) << "the tray outlived the exit";
+    EXPECT_TRUE(shortcuts->registered().empty()) << "the keys stay grabbed after the exit";
 }
 
 TEST(SetupTest, TheAwayWatcherPausesRunningFocusWhileTheUserIsAway) {

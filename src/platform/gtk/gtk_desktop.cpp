@@ -7,10 +7,12 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "common/callback_guard.h"
 #include "common/try.h"
 #include "config/csp.h"
+#include "platform/gtk/engine_processes.h"
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/gtk/gtk_desktop_services.h"
 #include "platform/gtk/gtk_services.h"
@@ -99,20 +101,42 @@ void GtkDesktop::allow_automation() {}
 
 GtkDesktop::~GtkDesktop() {
     m_queue->stop();  // waiting callers learn "shell stopped"
-    for (const auto& window : m_windows.remove_all()) window->teardown();
+    drop_delayed_tasks();
+    end();
     m_notifications.reset();
-    if (m_context != nullptr) g_object_unref(m_context);
 }
 
 int GtkDesktop::run() {
+    bool ended = false;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
-        if (m_exit_code) return *m_exit_code;
+        ended = m_exit_code.has_value();
     }
-    gtk_main();
+    // Asked to end before it ran, the loop does not run at all; it has ended either way.
+    if (!ended) gtk_main();
     m_queue->stop();
+    drop_delayed_tasks();
     std::lock_guard<std::mutex> guard(m_mutex);
     return m_exit_code.value_or(0);
+}
+
+void GtkDesktop::end() {
+    if (m_context == nullptr) return;
+    // The engine's processes end once their pages and the context are gone, while this process
+    // still turns the loop: left to notice the end of this process instead, a page process that
+    // a busy machine holds up past the engine's grace period aborts with an error, and one that
+    // is stopped outlives the application.
+    auto processes = engine_processes();
+    for (const auto& window : m_windows.remove_all()) window->teardown();
+    g_object_unref(m_context);
+    m_context = nullptr;
+    wait_for_engine_processes(std::move(processes), kEngineEndBound);
+}
+
+void GtkDesktop::drop_delayed_tasks() {
+    // Like the tasks still queued, the timers of a loop that has ended never run: the end turns
+    // the loop for the engine only.
+    for (unsigned source : std::exchange(m_delayed, {})) g_source_remove(source);
 }
 
 void GtkDesktop::quit(int exit_code) {
@@ -132,17 +156,26 @@ void GtkDesktop::post(std::function<void()> task) {
     m_queue->post(task);  // after the loop has ended the task is dropped
 }
 
+struct GtkDesktop::DelayedTask {
+    GtkDesktop* desktop;
+    std::function<void()> task;
+    unsigned source = 0;
+};
+
 void GtkDesktop::post_delayed(std::chrono::milliseconds delay, std::function<void()> task) {
     // The timer is made on the main loop, whose context owns it; it runs the task once.
-    m_queue->post([delay, task = std::move(task)]() mutable {
-        auto* held = new std::function<void()>(std::move(task));
-        g_timeout_add_full(
+    m_queue->post([this, delay, task = std::move(task)]() mutable {
+        auto* held = new DelayedTask{this, std::move(task)};
+        held->source = g_timeout_add_full(
             G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
             +[](gpointer data) -> gboolean {
-                guard_callback([data] { (*static_cast<std::function<void()>*>(data))(); });
+                auto* delayed = static_cast<DelayedTask*>(data);
+                delayed->desktop->m_delayed.erase(delayed->source);
+                guard_callback([delayed] { delayed->task(); });
                 return G_SOURCE_REMOVE;
             },
-            held, +[](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+            held, +[](gpointer data) { delete static_cast<DelayedTask*>(data); });
+        m_delayed.insert(held->source);
     });
 }
 
@@ -181,6 +214,8 @@ void GtkDesktop::serve_page_request(WebKitURISchemeRequest* request, void* data)
 
 Result<std::shared_ptr<Window>> GtkDesktop::create_window(const WindowDefinition& definition) {
     return on_main([this, definition]() -> Result<std::shared_ptr<Window>> {
+        // Work that runs on while the end waits for the engine opens nothing new.
+        if (m_context == nullptr) return fail("the desktop has ended");
         ORVANE_TRY_STATUS(m_windows.check_free(definition.label));
         ORVANE_TRY(built, GtkWebWindow::build(*this, definition));
         ORVANE_TRY_STATUS(m_windows.add(built));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <future>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -51,8 +53,15 @@ class GtkDesktop : public Desktop {
     GtkDesktop(const GtkDesktop&) = delete;
     GtkDesktop& operator=(const GtkDesktop&) = delete;
 
-    // Runs the main loop until `quit`; returns its exit code.
+    // Runs the main loop until `quit`; returns its exit code. Tasks posted and timers set for
+    // later that have not run by then never run.
     int run();
+
+    // Closes every window, drops the web context and waits for the engine's processes to end,
+    // turning the loop meanwhile: at most `kEngineEndBound`, after which a page process still
+    // running is killed (the network process, which writes the pages' storage, never is). For
+    // after `run` and the application's own exit steps; the destructor does it otherwise.
+    void end();
 
     Result<std::shared_ptr<Window>> create_window(const WindowDefinition& definition) override;
     std::shared_ptr<Window> window(std::string_view label) override;
@@ -88,6 +97,12 @@ class GtkDesktop : public Desktop {
     void allow_automation();
     static WebKitWebView* automation_web_view(WebKitAutomationSession* session, void* self);
     void forget_window(const std::string& label);
+    void drop_delayed_tasks();
+
+    // How long the end waits for the engine's processes: well inside the 10 s after which a
+    // page process that lost its connection aborts on its own.
+    static constexpr std::chrono::milliseconds kEngineEndBound{5000};
+    struct DelayedTask;
 
     GtkDesktopOptions m_options;
     std::shared_ptr<MainQueue> m_queue;
@@ -100,7 +115,8 @@ class GtkDesktop : public Desktop {
     std::unique_ptr<Clipboard> m_clipboard;
 
     WindowRegistry<GtkWebWindow> m_windows;
-    std::mutex m_mutex;  // guards m_exit_code
+    std::set<unsigned> m_delayed;  // the timers of post_delayed not yet run; main thread only
+    std::mutex m_mutex;            // guards m_exit_code
     std::optional<int> m_exit_code;
 };
 

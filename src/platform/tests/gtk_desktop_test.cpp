@@ -887,5 +887,25 @@ TEST(GtkDesktopShutdown, WindowsAndRepliesOutlivingTheShellAreHarmless) {
     replier.join();
 }
 
+TEST(GtkDesktopShutdown, OnceTheLoopHasEndedNoLaterTaskRunsAndNoWindowOpens) {
+    CommandRegistry commands;
+    auto created = GtkDesktop::create({&check_pages().table(), &commands, "orvane-test", {}});
+    ASSERT_TRUE(created) << created.error();
+    std::unique_ptr<GtkDesktop> desktop = std::move(*created);
+    bool ran = false;
+    desktop->post_delayed(std::chrono::milliseconds(100), [&] { ran = true; });
+    desktop->post([&] { desktop->quit(3); });
+    EXPECT_EQ(desktop->run(), 3);
+    desktop->end();
+    // The end turns the loop for the engine; whoever turns it later runs no task of the ended
+    // application either.
+    EXPECT_FALSE(spin_until([&] { return ran; }, std::chrono::milliseconds(400)));
+    WindowDefinition definition;
+    definition.label = "late";
+    definition.url = "check.html";
+    definition.visible = false;
+    EXPECT_EQ(desktop->create_window(definition).error(), "the desktop has ended");
+}
+
 }  // namespace
 }  // namespace orvane

@@ -1,14 +1,22 @@
 // Real windows under an X server: every window's pages share one local storage, a change made
 // in one window reaches the others as a `storage` event, and the storage is kept in the data
-// directory the desktop was given, so a later desktop on that directory reads it back.
+// directory the desktop was given, so a later desktop on that directory reads it back. The
+// desktop's end leaves none of the engine's processes behind and loses no storage written just
+// before it, also when a busy machine holds the page's process up.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <webkit2/webkit2.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "config/assets.h"
+#include "platform/gtk/engine_processes.h"
 #include "platform/gtk/gtk_desktop.h"
 #include "platform/gtk/gtk_window.h"
 #include "platform/gtk/page_driver.h"
@@ -32,7 +40,7 @@ struct StoragePage {
 };
 
 class WebStorageTest : public ::testing::Test {
-  protected:
+  public:
     std::unique_ptr<GtkDesktop> start_desktop(const fs::path& website_data) {
         auto created =
             GtkDesktop::create({&page.table, &commands, "orvane-test", website_data.string()});
@@ -132,6 +140,96 @@ TEST_F(WebStorageTest, ShellsOnOtherDirectoriesDoNotShareStorage) {
               "null");
     ASSERT_TRUE(window->close());
 }
+
+// How a process ends as the application ends: a page writes to its storage, and the desktop goes
+// at once (the loop has ended, as on a quit), then the process exits. `hold` stops the page's
+// process while the desktop goes, for `hold_for`, as a busy machine may; for good when negative.
+// Exits with 0 when the desktop left none of its page processes running; the storage process's
+// ids go to `storage_pids` for the parent to wait on.
+[[noreturn]] void write_and_quit(WebStorageTest& test, const fs::path& website_data,
+                                 const fs::path& storage_pids, std::chrono::milliseconds hold_for) {
+    auto desktop = test.start_desktop(website_data);
+    if (!desktop) std::_Exit(10);
+    auto window = WebStorageTest::open(*desktop, "main", 20);
+    if (!window) std::_Exit(11);
+    if (evaluate_in_page(window->web_view(),
+                         "(localStorage.setItem('orvane_quit_v1', 'kept'), true)") != "true") {
+        std::_Exit(12);
+    }
+    const auto processes = engine_processes();
+    std::ofstream pids(storage_pids);
+    bool content = false;
+    for (const auto& process : processes) {
+        if (process.kind == EngineProcessKind::storage) pids << process.pid << "\n";
+        content = content || process.kind == EngineProcessKind::content;
+    }
+    pids.close();
+    if (!content) std::_Exit(13);
+    std::thread release;
+    if (hold_for != std::chrono::milliseconds::zero()) {
+        for (const auto& process : processes) {
+            if (process.kind == EngineProcessKind::content) ::kill(process.pid, SIGSTOP);
+        }
+        if (hold_for > std::chrono::milliseconds::zero()) {
+            release = std::thread([processes, hold_for] {
+                std::this_thread::sleep_for(hold_for);
+                for (const auto& process : processes) ::kill(process.pid, SIGCONT);
+            });
+        }
+    }
+    window.reset();
+    desktop.reset();
+    if (release.joinable()) release.join();
+    for (const auto& process : processes) {
+        if (process.kind == EngineProcessKind::content && !process_ended(process.pid)) {
+            std::fprintf(stderr, "page process %d still runs after the desktop went\n",
+                         static_cast<int>(process.pid));
+            std::_Exit(14);
+        }
+    }
+    // No destructors run past exit: the child's own folder (not the one it wrote to) goes now.
+    std::error_code ignored;
+    fs::remove_all(test.dir.path(), ignored);
+    std::exit(0);
+}
+
+class DesktopEnd : public WebStorageTest,
+                   public ::testing::WithParamInterface<std::chrono::milliseconds> {};
+
+TEST_P(DesktopEnd, EndsThePageProcessesAndKeepsTheStorageWrittenJustBefore) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child runs this test again from the start: the folder is handed down by name.
+    if (const char* inherited = std::getenv("ORVANE_TEST_QUIT_DIR"); inherited == nullptr) {
+        ::setenv("ORVANE_TEST_QUIT_DIR", dir.path().c_str(), 1);
+    }
+    const fs::path shared = std::getenv("ORVANE_TEST_QUIT_DIR");
+    const fs::path website_data = shared / "webview";
+    const fs::path storage_pids = shared / "storage.pids";
+    EXPECT_EXIT(write_and_quit(*this, website_data, storage_pids, GetParam()),
+                ::testing::ExitedWithCode(0), "");
+    ::unsetenv("ORVANE_TEST_QUIT_DIR");
+
+    // The storage process outlives the child and writes the storage through as it ends; only
+    // then may another process read the folder.
+    std::ifstream pids(storage_pids);
+    for (pid_t pid; pids >> pid;) {
+        const bool ended = spin_until([&] { return process_ended(pid); }, 60s);
+        EXPECT_TRUE(ended) << "the storage process " << pid << " never ended";
+    }
+    auto desktop = start_desktop(website_data);
+    ASSERT_NE(desktop, nullptr);
+    auto later = open(*desktop, "main", 20);
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(evaluate_in_page(later->web_view(), "localStorage.getItem('orvane_quit_v1')"),
+              R"("kept")");
+}
+
+// Not held up; held up for 2 s (less than the desktop waits); held up for good (the desktop
+// ends the process itself).
+INSTANTIATE_TEST_SUITE_P(WebStorage, DesktopEnd,
+                         ::testing::Values(std::chrono::milliseconds(0),
+                                           std::chrono::milliseconds(2000),
+                                           std::chrono::milliseconds(-1)));
 
 }  // namespace
 }  // namespace orvane
