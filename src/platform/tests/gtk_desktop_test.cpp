@@ -248,8 +248,13 @@ TEST_F(GtkDesktopTest, AHeldViewShowsNoneOfItsPageWhileThePageGoesOnDrawing) {
     ASSERT_TRUE(window->set_position({60, 50}));
     ASSERT_TRUE(window->show());
     WebKitWebView* view = window->web_view();
-    ASSERT_TRUE(spin_until([&] { return evaluate(view, "document.readyState") == "\"complete\""; },
-                           std::chrono::seconds(20)));
+    // about:blank, which a new view shows until its page starts loading, is "complete" too.
+    ASSERT_TRUE(spin_until(
+        [&] {
+            return evaluate(view, "location.pathname + ' ' + document.readyState") ==
+                   "\"/check.html complete\"";
+        },
+        std::chrono::seconds(20)));
     const auto colour_becomes = [](const std::string& colour) {
         return spin_until([&] { return screen_colour(200, 250) == colour; },
                           std::chrono::seconds(10));
