@@ -104,7 +104,23 @@ check "the discovery file still names the first instance" \
 check "the first instance still serves the command-line client" \
     bash -c "ORVANE_DATA_DIR='$data_dir' '$binary' cli status >/dev/null"
 
-children=$(descendants "$app_pid")
+# A process is known by its id and its start time: on a busy machine an id soon comes back for
+# another process once its own has gone, and that one is none of this test's business.
+process_fields() { local stat; stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1; echo "${stat##*) }"; }
+known_as() {  # known_as <pid>: "<pid>:<start time>"
+    local fields
+    fields=$(process_fields "$1") || return 0
+    set -- "$1" $fields
+    echo "$1:${21}"
+}
+state_of() {  # state_of <pid:start>: the state letter of that very process, nothing once it has gone
+    local pid=${1%%:*} fields
+    fields=$(process_fields "$pid") || return 0
+    set -- "$1" $fields
+    [[ "$pid:${21}" == "$1" ]] && echo "$2"
+}
+alive() { local state; state=$(state_of "$1"); [[ -n "$state" && "$state" != Z ]]; }
+children=$(for pid in $(descendants "$app_pid"); do known_as "$pid"; done)
 
 # Idle for a while: timers of the web engine and the background threads fire meanwhile.
 while (( ($(date +%s%N) - started) / 1000000000 < 15 )); do sleep 0.5; done
@@ -124,28 +140,32 @@ check_clean_end() {  # check_clean_end <how it ended> <data dir>: status 0, api.
 # application is asked to end until 3 s after its exit steps have run. The exit steps do not wait
 # for it, and the application still ends its page processes itself before it exits: none runs on
 # after it, and none lives to abort with an error about it.
-process_state() { awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null; }
-running() { [[ -e /proc/$1 && $(process_state "$1") != Z ]]; }
 page_processes=
-for pid in $children; do
-    [[ $(cat "/proc/$pid/comm" 2>/dev/null) == WebKitWebProces* ]] && page_processes+=" $pid"
+for process in $children; do
+    [[ $(cat "/proc/${process%%:*}/comm" 2>/dev/null) == WebKitWebProces* ]] &&
+        page_processes+=" $process"
 done
 check "the application runs a page process" test -n "$page_processes"
-kill -STOP $page_processes 2>/dev/null
+signal_alive() {  # signal_alive <signal> <pid:start...>
+    local signal=$1 process
+    shift
+    for process in "$@"; do alive "$process" && kill "-$signal" "${process%%:*}" 2>/dev/null; done
+}
+signal_alive STOP $page_processes
 kill -TERM "$app_pid"
 api_gone() { [[ ! -e "$data_dir/api.json" ]]; }
 wait_for 15 api_gone
 all_held() {
-    local pid
-    for pid in "$@"; do [[ $(process_state "$pid") == T ]] || return 1; done
+    local process
+    for process in "$@"; do [[ $(state_of "$process") == T ]] || return 1; done
     return 0
 }
 check "the exit steps run while the page process is still held up" all_held $page_processes
-(sleep 3; kill -CONT $page_processes 2>/dev/null) &
+(sleep 3; signal_alive CONT $page_processes) &
 check_clean_end "on SIGTERM" "$data_dir"
 none_running() {
-    local pid
-    for pid in "$@"; do running "$pid" && return 1; done
+    local process
+    for process in "$@"; do alive "$process" && return 1; done
     return 0
 }
 check "no page process outlives the application" none_running $page_processes
@@ -162,15 +182,11 @@ check "the database file alone holds the client's task after SIGTERM" \
 check "the database file alone holds the first-run tasks after SIGTERM" \
     test "$(file_alone_titles "$data_dir" | wc -l)" -eq 4
 check "the -wal file is empty after SIGTERM" test ! -s "$data_dir/velloran.db-wal"
-all_gone() {
-    local pid
-    for pid in $children; do kill -0 "$pid" 2>/dev/null && return 1; done
-    return 0
-}
+all_gone() { none_running $children; }
 # The storage process writes the pages' storage through once the application has gone; the
 # bound only ends a test whose helper never ends.
 check "no helper process is left running" wait_for 30 all_gone
-for pid in $children; do kill -KILL "$pid" 2>/dev/null; done
+signal_alive KILL $children
 check "nothing unexpected on standard error" \
     bash -c "! grep -Ev '^(AI API server startup warning|Tray setup warning|Failed to init global shortcut plugin|Shortcut registration warning): ' '$work/stderr' | grep -Eiq 'error|fatal|panic|sanitizer|runtime error'"
 
