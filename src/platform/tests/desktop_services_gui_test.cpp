@@ -156,12 +156,28 @@ TEST_F(DesktopServicesTest, ClipboardReadsTextAnotherClientOwns) {
         return spin_for_answer(answer);
     };
 
-    // xclip stays in the background as the selection's owner of `bytes` as `target`.
+    // xclip stays in the background as the selection's owner of `bytes` as `target`. Its first
+    // process ends before the one left in the background has taken the selection (on a busy
+    // machine the read then met the owner before it), so the owner is waited for.
+    Display* probe = XOpenDisplay(nullptr);
+    ASSERT_NE(probe, nullptr);
+    const Atom selection = XInternAtom(probe, "CLIPBOARD", False);
     auto own = [&](const std::string& target, const std::string& bytes) {
+        const ::Window before = XGetSelectionOwner(probe, selection);
         const fs::path file = dir.path() / "clip";
         std::ofstream(file, std::ios::binary) << bytes;
         const std::string type = target.empty() ? "" : " -t " + target;
-        return run_async("xclip -selection clipboard" + type + " -i '" + file.string() + "'").get();
+        if (run_async("xclip -selection clipboard" + type + " -i '" + file.string() + "'").get() !=
+            0) {
+            return false;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        for (;;) {
+            const ::Window owner = XGetSelectionOwner(probe, selection);
+            if (owner != None && owner != before) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(10ms);
+        }
     };
     struct Case {
         const char* what;
@@ -177,22 +193,23 @@ TEST_F(DesktopServicesTest, ClipboardReadsTextAnotherClientOwns) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(own(c.target, c.bytes), 0);
+        ASSERT_TRUE(own(c.target, c.bytes));
         auto text = read_off_main();
         ASSERT_TRUE(text) << text.error();
         EXPECT_EQ(*text, c.text);
     }
 
-    ASSERT_EQ(own("UTF8_STRING", std::string("caf\xff", 4)), 0);
+    ASSERT_TRUE(own("UTF8_STRING", std::string("caf\xff", 4)));
     auto broken_on_main = clipboard.read_text();
     ASSERT_TRUE(broken_on_main) << broken_on_main.error();
     EXPECT_EQ(*broken_on_main, "caf\uFFFD");
-    ASSERT_EQ(own("image/png", std::string("\x89PNG\r\n\x1a\n", 8)), 0);
+    ASSERT_TRUE(own("image/png", std::string("\x89PNG\r\n\x1a\n", 8)));
 
     // On the main thread GTK waits itself.
     auto on_main = clipboard.read_text();
     ASSERT_TRUE(on_main) << on_main.error();
     EXPECT_EQ(*on_main, "");
+    XCloseDisplay(probe);
 }
 
 // The file chooser dialog on screen, once there is one.
