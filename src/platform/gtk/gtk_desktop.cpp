@@ -22,16 +22,31 @@ namespace orvane {
 
 namespace {
 
+// How often a web process measures its own memory. The engine's 30 s means reading the whole of
+// /proc/self/smaps twice a minute, 50 to 80 ms of a core each time with software GL's mappings:
+// most of what a hidden or resting window costs. Our pages' memory moves by megabytes, not by
+// the gigabyte that the engine's limits are about, so five minutes is soon enough to notice it.
+constexpr double kMemoryPollSeconds = 300;
+
 // One context for every window: pages share local storage, so a change made in one window reaches
 // the others as a `storage` event, and with a data directory it survives a restart.
 WebKitWebContext* new_web_context(const std::string& website_data_dir) {
-    if (website_data_dir.empty()) return webkit_web_context_new();
-    const std::string cache_dir = website_data_dir + "/cache";
-    GObjectPtr<WebKitWebsiteDataManager> data(
-        webkit_website_data_manager_new("base-data-directory", website_data_dir.c_str(),
-                                        "base-cache-directory", cache_dir.c_str(), nullptr));
-    return WEBKIT_WEB_CONTEXT(
-        g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data.get(), nullptr));
+    WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_poll_interval(memory, kMemoryPollSeconds);
+    GObjectPtr<WebKitWebsiteDataManager> data;
+    if (!website_data_dir.empty()) {
+        const std::string cache_dir = website_data_dir + "/cache";
+        data.reset(webkit_website_data_manager_new("base-data-directory", website_data_dir.c_str(),
+                                                   "base-cache-directory", cache_dir.c_str(),
+                                                   nullptr));
+    }
+    // The context copies the settings.
+    auto* context = WEBKIT_WEB_CONTEXT(
+        data ? g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data.get(),
+                            "memory-pressure-settings", memory, nullptr)
+             : g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory, nullptr));
+    webkit_memory_pressure_settings_free(memory);
+    return context;
 }
 
 }  // namespace
