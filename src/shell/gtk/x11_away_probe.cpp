@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "common/callback_guard.h"
+
 namespace orvane {
 
 namespace {
@@ -57,8 +59,15 @@ X11AwayProbe::X11AwayProbe(std::string display_name) : m_display_name(std::move(
 
 X11AwayProbe::~X11AwayProbe() {
     if (m_display != nullptr) XCloseDisplay(m_display);
+    for (Name* name : {&m_login, &m_lockers[0], &m_lockers[1]}) {
+        if (name->watch != 0) g_bus_unwatch_name(name->watch);
+    }
     if (m_system_bus != nullptr) g_object_unref(m_system_bus);
     if (m_session_bus != nullptr) g_object_unref(m_session_bus);
+    if (m_context != nullptr) {
+        take_owner_changes();
+        g_main_context_unref(m_context);
+    }
 }
 
 void X11AwayProbe::connect() {
@@ -71,8 +80,47 @@ void X11AwayProbe::connect() {
         m_has_screen_saver_extension =
             XScreenSaverQueryExtension(m_display, &event_base, &error_base) != 0;
     }
+    // The watches deliver to the context that is the thread's default when they are made.
+    m_context = g_main_context_new();
+    g_main_context_push_thread_default(m_context);
     m_system_bus = open_bus(G_BUS_TYPE_SYSTEM);
     m_session_bus = open_bus(G_BUS_TYPE_SESSION);
+    watch(m_system_bus, m_login);
+    for (Name& locker : m_lockers) watch(m_session_bus, locker);
+    g_main_context_pop_thread_default(m_context);
+}
+
+void X11AwayProbe::watch(GDBusConnection* bus, Name& name) {
+    if (bus == nullptr) {
+        name.owner = Owner::absent;
+        return;
+    }
+    name.watch = g_bus_watch_name_on_connection(
+        bus, name.bus_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
+        +[](GDBusConnection*, const gchar*, const gchar*, gpointer data) {
+            guard_callback([data] { static_cast<Name*>(data)->owner = Owner::owned; });
+        },
+        +[](GDBusConnection*, const gchar*, gpointer data) {
+            guard_callback([data] { static_cast<Name*>(data)->owner = Owner::absent; });
+        },
+        &name, nullptr);
+}
+
+void X11AwayProbe::take_owner_changes() {
+    while (g_main_context_iteration(m_context, FALSE)) {
+    }
+}
+
+bool X11AwayProbe::ask_locker(GDBusConnection* bus, Name& name, const char* path,
+                              const char* interface, const char* method, GVariant* parameters,
+                              bool inside_variant) {
+    // Until the bus has said whether the name has an owner, it is asked as if it had one.
+    if (name.owner == Owner::absent) {
+        if (parameters != nullptr) g_variant_unref(g_variant_ref_sink(parameters));
+        return false;
+    }
+    return call_for_boolean(bus, name.bus_name, path, interface, method, parameters,
+                            inside_variant);
 }
 
 bool X11AwayProbe::screen_saver_on() {
@@ -90,20 +138,20 @@ bool X11AwayProbe::screen_saver_on() {
 
 bool X11AwayProbe::session_locked() {
     connect();
-    if (call_for_boolean(
-            m_system_bus, "org.freedesktop.login1", "/org/freedesktop/login1/session/auto",
-            "org.freedesktop.DBus.Properties", "Get",
-            g_variant_new("(ss)", "org.freedesktop.login1.Session", "LockedHint"), true)) {
+    take_owner_changes();
+    if (ask_locker(m_system_bus, m_login, "/org/freedesktop/login1/session/auto",
+                   "org.freedesktop.DBus.Properties", "Get",
+                   g_variant_new("(ss)", "org.freedesktop.login1.Session", "LockedHint"), true)) {
         return true;
     }
     // The lockers of the desktops that speak the freedesktop name, and GNOME's own.
-    for (const char* name : {"org.freedesktop.ScreenSaver", "org.gnome.ScreenSaver"}) {
-        std::string path = "/" + std::string(name);
+    for (Name& locker : m_lockers) {
+        std::string path = "/" + std::string(locker.bus_name);
         for (char& c : path) {
             if (c == '.') c = '/';
         }
-        if (call_for_boolean(m_session_bus, name, path.c_str(), name, "GetActive", nullptr,
-                             false)) {
+        if (ask_locker(m_session_bus, locker, path.c_str(), locker.bus_name, "GetActive", nullptr,
+                       false)) {
             return true;
         }
     }

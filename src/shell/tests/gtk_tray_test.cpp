@@ -373,6 +373,26 @@ TEST(X11AwayProbeTest, ALockedSessionCountsAsAway) {
     EXPECT_FALSE(ask_away(probe));
 }
 
+// The probe asks only the lockers that own their names, and learns of each one that comes or
+// goes from the bus: a locker started after the application still counts, and one that ended
+// is no longer asked.
+TEST(X11AwayProbeTest, ALockerThatComesLaterOrGoesIsFollowed) {
+    ensure_gtk();
+    X11AwayProbe probe;
+    for (int tick = 0; tick < 3; ++tick) {
+        EXPECT_FALSE(ask_away(probe)) << "no locker on the bus: present";
+        pump(std::chrono::milliseconds(50));
+    }
+    {
+        FakeScreenLocker locker(true);
+        EXPECT_TRUE(ask_away(probe)) << "a locker started later is asked";
+    }
+    pump(std::chrono::milliseconds(200));
+    EXPECT_FALSE(ask_away(probe)) << "the locker is gone";
+    FakeScreenLocker again(true);
+    EXPECT_TRUE(ask_away(probe)) << "and is asked again once it is back";
+}
+
 TEST(X11AwayProbeTest, NoDisplayCountsAsPresent) {
     X11AwayProbe probe(":987");
     EXPECT_FALSE(probe.screen_saver_on());
