@@ -363,12 +363,18 @@ bool ask_away(X11AwayProbe& probe) {
     return away;
 }
 
+// The probe learns that a locker owns its name from the bus's signal, which comes a moment after
+// the name is taken; the watcher asks every 2 s, so a question or two without it is harmless.
+bool answers_away(X11AwayProbe& probe, bool away) {
+    return eventually([&] { return ask_away(probe) == away; });
+}
+
 TEST(X11AwayProbeTest, ALockedSessionCountsAsAway) {
     ensure_gtk();
     X11AwayProbe probe;
     EXPECT_FALSE(ask_away(probe)) << "no locker on the bus: present";
     FakeScreenLocker locker(true);
-    EXPECT_TRUE(ask_away(probe));
+    EXPECT_TRUE(answers_away(probe, true));
     locker.set_active(false);
     EXPECT_FALSE(ask_away(probe));
 }
@@ -385,12 +391,11 @@ TEST(X11AwayProbeTest, ALockerThatComesLaterOrGoesIsFollowed) {
     }
     {
         FakeScreenLocker locker(true);
-        EXPECT_TRUE(ask_away(probe)) << "a locker started later is asked";
+        EXPECT_TRUE(answers_away(probe, true)) << "a locker started later is asked";
     }
-    pump(std::chrono::milliseconds(200));
-    EXPECT_FALSE(ask_away(probe)) << "the locker is gone";
+    EXPECT_TRUE(answers_away(probe, false)) << "the locker is gone";
     FakeScreenLocker again(true);
-    EXPECT_TRUE(ask_away(probe)) << "and is asked again once it is back";
+    EXPECT_TRUE(answers_away(probe, true)) << "and is asked again once it is back";
 }
 
 TEST(X11AwayProbeTest, NoDisplayCountsAsPresent) {
