@@ -12,6 +12,7 @@
 //       which shows the driver's own share of a call.
 // Each prints one JSON object on standard output.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -160,8 +161,13 @@ class ReplyReader {
             const std::size_t taken =
                 feed ? static_cast<std::size_t>(feed - begin) : m_end - m_start;
             size += taken;
-            ending.append(begin, taken);
-            if (ending.size() > kEnding) ending.erase(0, ending.size() - kEnding);
+            // Only the last bytes are kept: a piece longer than that replaces them whole.
+            if (taken >= kEnding) {
+                ending.assign(begin + taken - kEnding, kEnding);
+            } else {
+                ending.append(begin, taken);
+                if (ending.size() > kEnding) ending.erase(0, ending.size() - kEnding);
+            }
             m_start += taken;
             if (feed) {
                 ++m_start;
@@ -231,6 +237,9 @@ int mcp(int calls, char** command) {
 }
 
 int mcp_standin(const std::string& reply_file) {
+    // The same room in the pipe as the application's MCP server asks for, so that what this
+    // shows is the driver's and the pipe's share of a call as the server meets them.
+    static_cast<void>(::fcntl(1, F_SETPIPE_SZ, 1 << 20));
     std::string reply = read_file(reply_file);
     if (reply.empty() || reply.back() != '\n') reply.push_back('\n');
     const std::string initialized = R"({"id":0,"jsonrpc":"2.0","result":{}})"

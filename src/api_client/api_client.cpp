@@ -264,6 +264,25 @@ struct RawAnswer {
     std::string_view body() const { return bytes.view().substr(body_begin); }
 };
 
+// The listener last found for the process and port that api.json names. A long session (the
+// MCP server's) asks again and again: while the file names the same process and port and that
+// process still holds the same listening socket, one look at that descriptor confirms it, in
+// place of the kernel's listener tables and every descriptor of the process. A file that names
+// another process or port, a socket that is gone and a failed connection all start the whole
+// check again.
+thread_local std::optional<ListenerProof> t_listener;
+
+bool confirm_listener(const ApiDiscoveryFile& discovery) {
+    if (t_listener && t_listener->pid == discovery.pid && t_listener->port == discovery.port &&
+        process_still_holds_listener(*t_listener)) {
+        return true;
+    }
+    t_listener = find_process_listener(discovery.pid, discovery.port);
+    return t_listener.has_value();
+}
+
+void forget_listener() { t_listener.reset(); }
+
 // Discovery, connection, request and the whole answer read; the body is not looked at.
 ClientResult<RawAnswer> exchange(const std::filesystem::path& data_dir, std::string_view method,
                                  std::string_view path, const std::optional<nlohmann::json>& body) {
@@ -272,12 +291,14 @@ ClientResult<RawAnswer> exchange(const std::filesystem::path& data_dir, std::str
     if (!discovery) return tl::unexpected(app_not_running_error());
     // A file left behind by an application that ended abruptly names a port anyone may have
     // bound since: the token goes only to the process the file names, listening there itself.
-    if (!process_listens_on_port(discovery->pid, discovery->port))
-        return tl::unexpected(app_not_running_error());
+    if (!confirm_listener(*discovery)) return tl::unexpected(app_not_running_error());
     const auto address = resolve_address(*discovery);
     if (!address) return tl::unexpected(app_not_running_error());
     auto socket = connect_with_timeout(*address);
-    if (!socket) return tl::unexpected(app_not_running_error());
+    if (!socket) {
+        forget_listener();
+        return tl::unexpected(app_not_running_error());
+    }
     const int fd = socket->get();
 
     std::optional<std::string> body_bytes;

@@ -2,6 +2,8 @@
 #include "api_client/compact_json.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <system_error>
 
 #include "api_client/compact_walk.h"
@@ -18,87 +20,131 @@ bool is_compact_layout(std::string_view text) {
 namespace {
 
 // The pretty writer's layout of the tokens it is told, written into `out`: one member or element
-// a line, two spaces a level, a blank after each colon.
+// a line, two spaces a level, a blank after each colon. Each token makes room for all it can
+// write at once and is written into it straight, so a list of thousands of records costs a
+// few stores a token rather than a call and a check of room for every piece of it.
 template <PrettyFor kind>
 class PrettySink {
   public:
     explicit PrettySink(ByteBuffer& out) : m_out(out) {}
 
     void open(char bracket) {
-        m_out.push_back(bracket);
         ++m_level;
-        new_line();
+        char* at = m_out.room(1 + line_room());
+        *at = bracket;
+        commit(at, new_line(at + 1));
     }
     void close(char bracket) {
         --m_level;
-        new_line();
-        m_out.push_back(bracket);
+        char* at = m_out.room(line_room() + 1);
+        char* end = new_line(at);
+        *end++ = bracket;
+        commit(at, end);
     }
     void empty(std::string_view pair) { m_out.append(pair); }
     void key(std::string_view key) {
-        if constexpr (kind == PrettyFor::literal) {
-            m_out.append(R"(\")");
-            m_out.append(key);
-            m_out.append(R"(\": )");
-        } else {
+        if constexpr (kind == PrettyFor::terminal) {
             m_out.push_back('"');
-            put_text(key);
+            append_terminal_visible(m_out, key);
             m_out.append("\": ");
+            return;
         }
+        constexpr std::string_view lead = kind == PrettyFor::literal ? R"(\")" : R"(")";
+        constexpr std::string_view trail = kind == PrettyFor::literal ? R"(\": )" : R"(": )";
+        char* at = m_out.room(lead.size() + key.size() + trail.size());
+        char* end = put(at, lead);
+        end = put(end, key);
+        commit(at, put(end, trail));
     }
-    void string(std::string_view literal) {
+    void string(std::string_view literal, bool escapes) {
         if constexpr (kind == PrettyFor::literal) {
-            put_escaped_literal(literal);
+            put_escaped_literal(literal, escapes);
+        } else if constexpr (kind == PrettyFor::terminal) {
+            append_terminal_visible(m_out, literal);
         } else {
-            put_text(literal);
+            m_out.append(literal);
         }
     }
-    void atom(std::string_view token) { m_out.append(token); }
+    void atom(std::string_view token) {
+        char* at = m_out.room(token.size());
+        commit(at, put(at, token));
+    }
     void comma() {
-        m_out.push_back(',');
-        new_line();
+        char* at = m_out.room(1 + line_room());
+        *at = ',';
+        commit(at, new_line(at + 1));
     }
 
   private:
-    void new_line() {
-        if constexpr (kind == PrettyFor::literal) {
-            m_out.append("\\n");
-        } else {
-            m_out.push_back('\n');
-        }
-        m_out.append_repeated(' ', m_level * 2);
+    static constexpr std::string_view kLineFeed = kind == PrettyFor::literal ? R"(\n)" : "\n";
+    // The indentation is written a word of blanks at a time: up to a word past its end is
+    // written into the room and left uncommitted.
+    static constexpr std::size_t kBlankWord = 8;
+
+    std::size_t line_room() const { return kLineFeed.size() + m_level * 2 + kBlankWord; }
+
+    char* new_line(char* at) const {
+        at = put(at, kLineFeed);
+        const std::size_t blanks = m_level * 2;
+        for (std::size_t i = 0; i < blanks; i += kBlankWord) std::memcpy(at + i, "        ", 8);
+        return at + blanks;
     }
 
-    // Text as it stands in the compact layout, where only DEL and the C1 controls may still be
-    // raw: for the terminal they become \u00XX, the JSON way, so the text stays JSON.
-    void put_text(std::string_view text) {
-        if constexpr (kind == PrettyFor::terminal) {
-            append_terminal_visible(m_out, text);
+    // Most pieces are a few bytes long (keys, numbers, identifiers, times): those are copied in
+    // two overlapping moves of a fixed size each, without a call.
+    static char* put(char* at, std::string_view bytes) {
+        const std::size_t size = bytes.size();
+        if (size >= 8 && size <= 16) {
+            put_ends<std::uint64_t>(at, bytes);
+        } else if (size >= 4 && size < 8) {
+            put_ends<std::uint32_t>(at, bytes);
+        } else if (size < 4) {
+            for (std::size_t i = 0; i < size; ++i) at[i] = bytes[i];
         } else {
-            m_out.append(text);
+            std::memcpy(at, bytes.data(), size);
         }
+        return at + size;
+    }
+    // The first and the last word of the bytes, which cover them all (overlapping in the middle).
+    template <typename Word>
+    static void put_ends(char* at, std::string_view bytes) {
+        Word head = 0;
+        Word tail = 0;
+        std::memcpy(&head, bytes.data(), sizeof(Word));
+        std::memcpy(&tail, bytes.data() + bytes.size() - sizeof(Word), sizeof(Word));
+        std::memcpy(at, &head, sizeof(Word));
+        std::memcpy(at + bytes.size() - sizeof(Word), &tail, sizeof(Word));
+    }
+    void commit(const char* at, const char* end) {
+        m_out.commit(static_cast<std::size_t>(end - at));
     }
 
     // The literal as the inside of another string literal: its quotes and backslashes escaped.
-    // Inside the quotes every backslash opens an escape, and escapes are rare: the runs between
-    // them are copied whole.
-    void put_escaped_literal(std::string_view literal) {
-        m_out.append(R"(\")");
+    // Inside the quotes every backslash opens an escape (a literal without any is copied
+    // whole), and escapes are rare: the runs between them are copied whole.
+    void put_escaped_literal(std::string_view literal, bool escapes) {
         const std::string_view body = literal.substr(1, literal.size() - 2);
+        // An escape of two bytes becomes at most four.
+        char* at = m_out.room(body.size() * (escapes ? 2 : 1) + 4);
+        char* end = put(at, R"(\")");
+        if (!escapes) {
+            end = put(end, body);
+            return commit(at, put(end, R"(\")"));
+        }
         std::size_t run = 0;
         for (;;) {
-            const std::size_t at = next_quote_or_backslash(body, run);
-            m_out.append(body.substr(run, at - run));
-            if (at >= body.size()) break;
+            const std::size_t found = next_quote_or_backslash(body, run);
+            end = put(end, body.substr(run, found - run));
+            if (found >= body.size()) break;
             // Only an escape stands here: its backslash doubled, and a quote or backslash it
             // escapes escaped in turn.
-            m_out.append(R"(\\)");
-            const char escaped = body[at + 1];
-            if (escaped == '"' || escaped == '\\') m_out.push_back('\\');
-            m_out.push_back(escaped);
-            run = at + 2;
+            end = put(end, R"(\\)");
+            const char escaped = body[found + 1];
+            if (escaped == '"' || escaped == '\\') *end++ = '\\';
+            *end++ = escaped;
+            run = found + 2;
         }
-        m_out.append(R"(\")");
+        commit(at, put(end, R"(\")"));
     }
 
     ByteBuffer& m_out;

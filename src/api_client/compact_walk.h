@@ -5,7 +5,9 @@
 //   close(char bracket)           '}' or ']' of such a container
 //   empty(std::string_view pair)  "{}" or "[]"
 //   key(std::string_view key)     a member's key without its quotes (it carries no escapes)
-//   string(std::string_view lit)  a string value with its quotes, escapes as written
+//   string(std::string_view lit)  a string value with its quotes, escapes as written (a sink
+//                                 may take a second argument, whether the literal holds any
+//                                 escape)
 //   atom(std::string_view token)  a number, true, false or null as written
 //   comma()                       the separator between two elements or members
 #pragma once
@@ -18,6 +20,10 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/unicode_text.h"
 #include "records/json_text.h"
@@ -59,6 +65,20 @@ inline std::uint64_t load_word(const char* at) {
     return word;
 }
 
+#if defined(__SSE2__)
+// The same for sixteen bytes at once, one bit a byte, exact (every x86-64 processor has these
+// instructions).
+inline unsigned special_bytes_16(const char* at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    // Compared as signed bytes, the controls and every byte from 0x80 up are below a blank.
+    const __m128i below_space = _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20));
+    const __m128i quote = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'));
+    const __m128i backslash = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(below_space, _mm_or_si128(quote, backslash))));
+}
+#endif
+
 // The index of the first quote or backslash at or after `at`, or the end of the text; plain
 // runs are passed over eight bytes at a time.
 inline std::size_t next_quote_or_backslash(std::string_view text, std::size_t at) {
@@ -83,7 +103,17 @@ inline std::optional<std::size_t> scan_string(std::string_view text, std::size_t
     const std::size_t n = text.size();
     std::size_t i = at + 1;
     while (i < n) {
-        if (i + sizeof(std::uint64_t) <= n) {
+#if defined(__SSE2__)
+        if (i + 16 <= n) {
+            const unsigned special = special_bytes_16(text.data() + i);
+            if (special == 0) {
+                i += 16;
+                continue;
+            }
+            i += static_cast<std::size_t>(std::countr_zero(special));
+        } else
+#endif
+            if (i + sizeof(std::uint64_t) <= n) {
             const std::uint64_t special = special_bytes(load_word(text.data() + i));
             if (special == 0) {
                 i += sizeof(std::uint64_t);
@@ -127,12 +157,16 @@ inline std::optional<std::size_t> scan_string(std::string_view text, std::size_t
     return std::nullopt;
 }
 
-// Whether key `a` comes before key `b` in byte order. Keys of one object mostly differ in their
-// first byte, which is looked at before a full comparison.
+// Whether key `a` comes before key `b` in byte order. Keys are short and those of one object
+// differ within their first few bytes, so they are compared here byte by byte rather than by a
+// call of the library's comparison for every member.
 inline bool key_before(std::string_view a, std::string_view b) {
-    if (!a.empty() && !b.empty() && a.front() != b.front())
-        return static_cast<unsigned char>(a.front()) < static_cast<unsigned char>(b.front());
-    return a < b;
+    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < common; ++i) {
+        if (a[i] != b[i])
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+    }
+    return a.size() < b.size();
 }
 
 inline bool is_number_character(char c) {
@@ -202,7 +236,11 @@ bool walk(std::string_view text, Sink& sink) {
         if (c == '"') {
             auto end = scan_string(text, i, escapes);
             if (!end) return false;
-            sink.string(text.substr(i, *end - i));
+            if constexpr (requires { sink.string(std::string_view(), escapes); }) {
+                sink.string(text.substr(i, *end - i), escapes);
+            } else {
+                sink.string(text.substr(i, *end - i));
+            }
             i = *end;
         } else if (c == '{' || c == '[') {
             const char closer = c == '{' ? '}' : ']';
@@ -218,7 +256,11 @@ bool walk(std::string_view text, Sink& sink) {
             }
         } else if (c == 't' || c == 'f' || c == 'n') {
             const std::string_view word = c == 't' ? "true" : c == 'f' ? "false" : "null";
-            if (text.substr(i, word.size()) != word) return false;
+            // Compared by fixed sizes, which the compiler does in a load or two.
+            if (n - i < word.size()) return false;
+            const bool same = c == 'f' ? std::memcmp(text.data() + i, "false", 5) == 0
+                                       : std::memcmp(text.data() + i, word.data(), 4) == 0;
+            if (!same) return false;
             sink.atom(word);
             i += word.size();
         } else if (c == '-' || (c >= '0' && c <= '9')) {

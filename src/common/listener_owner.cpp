@@ -127,11 +127,29 @@ std::optional<std::set<unsigned long long>> listening_inodes_by_netlink(std::uin
     return inodes;
 }
 
-// Whether one of the process's descriptors is a socket with one of the inodes ("socket:[N]").
-bool holds_socket(const std::filesystem::path& fd_dir, const std::set<unsigned long long>& inodes) {
+constexpr std::string_view kSocketPrefix = "socket:[";
+
+// The inode of a descriptor's link target "socket:[N]"; none for any other target.
+std::optional<unsigned long long> socket_inode(std::string_view link) {
+    if (link.size() <= kSocketPrefix.size() + 1 ||
+        link.substr(0, kSocketPrefix.size()) != kSocketPrefix || link.back() != ']') {
+        return std::nullopt;
+    }
+    const std::string_view digits =
+        link.substr(kSocketPrefix.size(), link.size() - kSocketPrefix.size() - 1);
+    unsigned long long inode = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), inode);
+    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return inode;
+}
+
+// The descriptor of the process that is a socket with one of the inodes ("socket:[N]"), and
+// that inode.
+std::optional<std::pair<std::string, unsigned long long>> held_socket(
+    const std::filesystem::path& fd_dir, const std::set<unsigned long long>& inodes) {
     DIR* dir = ::opendir(fd_dir.c_str());
-    if (dir == nullptr) return false;
-    bool found = false;
+    if (dir == nullptr) return std::nullopt;
+    std::optional<std::pair<std::string, unsigned long long>> found;
     while (!found) {
         const dirent* entry = ::readdir(dir);
         if (entry == nullptr) break;
@@ -139,19 +157,8 @@ bool holds_socket(const std::filesystem::path& fd_dir, const std::set<unsigned l
         char target[PATH_MAX];
         const ssize_t length = ::readlinkat(::dirfd(dir), entry->d_name, target, sizeof target - 1);
         if (length <= 0) continue;
-        const std::string_view link(target, static_cast<std::size_t>(length));
-        constexpr std::string_view kPrefix = "socket:[";
-        if (link.size() <= kPrefix.size() + 1 || link.substr(0, kPrefix.size()) != kPrefix ||
-            link.back() != ']') {
-            continue;
-        }
-        const std::string_view digits =
-            link.substr(kPrefix.size(), link.size() - kPrefix.size() - 1);
-        unsigned long long inode = 0;
-        const auto [end, error] =
-            std::from_chars(digits.data(), digits.data() + digits.size(), inode);
-        found = error == std::errc() && end == digits.data() + digits.size() &&
-                inodes.count(inode) != 0;
+        const auto inode = socket_inode(std::string_view(target, static_cast<std::size_t>(length)));
+        if (inode && inodes.count(*inode) != 0) found.emplace(entry->d_name, *inode);
     }
     ::closedir(dir);
     return found;
@@ -159,9 +166,9 @@ bool holds_socket(const std::filesystem::path& fd_dir, const std::set<unsigned l
 
 }  // namespace
 
-bool process_listens_on_port(std::uint32_t pid, std::uint16_t port,
-                             const std::filesystem::path& proc_root) {
-    if (pid == 0 || port == 0) return false;
+std::optional<ListenerProof> find_process_listener(std::uint32_t pid, std::uint16_t port,
+                                                   const std::filesystem::path& proc_root) {
+    if (pid == 0 || port == 0) return std::nullopt;
     std::set<unsigned long long> inodes;
     std::optional<std::set<unsigned long long>> from_kernel;
     if (proc_root == "/proc") from_kernel = listening_inodes_by_netlink(port);
@@ -171,8 +178,26 @@ bool process_listens_on_port(std::uint32_t pid, std::uint16_t port,
         collect_listening_inodes(proc_root / "net" / "tcp", port, inodes);
         collect_listening_inodes(proc_root / "net" / "tcp6", port, inodes);
     }
-    if (inodes.empty()) return false;
-    return holds_socket(proc_root / std::to_string(pid) / "fd", inodes);
+    if (inodes.empty()) return std::nullopt;
+    auto held = held_socket(proc_root / std::to_string(pid) / "fd", inodes);
+    if (!held) return std::nullopt;
+    return ListenerProof{pid, port, std::move(held->first), held->second};
+}
+
+bool process_listens_on_port(std::uint32_t pid, std::uint16_t port,
+                             const std::filesystem::path& proc_root) {
+    return find_process_listener(pid, port, proc_root).has_value();
+}
+
+bool process_still_holds_listener(const ListenerProof& proof,
+                                  const std::filesystem::path& proc_root) {
+    if (proof.pid == 0 || proof.descriptor.empty()) return false;
+    const std::filesystem::path link =
+        proc_root / std::to_string(proof.pid) / "fd" / proof.descriptor;
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (length <= 0) return false;
+    return socket_inode(std::string_view(target, static_cast<std::size_t>(length))) == proof.inode;
 }
 
 }  // namespace orvane

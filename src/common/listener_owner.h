@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace orvane {
 
@@ -15,5 +17,26 @@ namespace orvane {
 // kernel's socket diagnostics.
 bool process_listens_on_port(std::uint32_t pid, std::uint16_t port,
                              const std::filesystem::path& proc_root = "/proc");
+
+// What that check found: the process, the port, the descriptor of the process that holds the
+// listening socket and the socket's inode.
+struct ListenerProof {
+    std::uint32_t pid = 0;
+    std::uint16_t port = 0;
+    std::string descriptor;
+    unsigned long long inode = 0;
+};
+
+// The same check, keeping what it found; none where process_listens_on_port is false.
+std::optional<ListenerProof> find_process_listener(
+    std::uint32_t pid, std::uint16_t port, const std::filesystem::path& proc_root = "/proc");
+
+// Whether the process still holds, under the same descriptor, the socket that was found
+// listening: one look at one descriptor instead of the kernel's listener tables and every
+// descriptor of the process. A socket keeps its inode while it is open, and a listening socket
+// listens until it is closed; a process that ended, or closed or replaced that descriptor, no
+// longer holds it.
+bool process_still_holds_listener(const ListenerProof& proof,
+                                  const std::filesystem::path& proc_root = "/proc");
 
 }  // namespace orvane

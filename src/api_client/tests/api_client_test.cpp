@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 
 #include "api_client/decimal.h"
@@ -279,6 +280,65 @@ TEST(ApiClientDiscovery, TheTokenGoesOnlyToTheNamedProcessListeningOnThePort) {
     EXPECT_TRUE(process_listens_on_port(self, server.port()));
     EXPECT_TRUE(process_listens_on_port(self, ntohs(address.sin6_port)));
     EXPECT_FALSE(process_listens_on_port(static_cast<std::uint32_t>(::getppid()), server.port()));
+}
+
+// A session keeps what it found listening and confirms it by that one descriptor: the socket
+// closed, or another socket under its number, is no proof; nor is another process.
+TEST(ApiClientDiscovery, AKeptListenerHoldsOnlyWhileItsSocketIsHeld) {
+    const auto listen_on_loopback = [] {
+        UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        EXPECT_EQ(::bind(socket.get(), reinterpret_cast<sockaddr*>(&address), length), 0);
+        EXPECT_EQ(::listen(socket.get(), 1), 0);
+        EXPECT_EQ(::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &length), 0);
+        return std::make_pair(std::move(socket), ntohs(address.sin_port));
+    };
+    const auto self = static_cast<std::uint32_t>(::getpid());
+    auto [first, first_port] = listen_on_loopback();
+    const auto proof = find_process_listener(self, first_port);
+    ASSERT_TRUE(proof);
+    EXPECT_EQ(proof->descriptor, std::to_string(first.get()));
+    EXPECT_TRUE(process_still_holds_listener(*proof));
+    ListenerProof elsewhere = *proof;
+    elsewhere.pid = static_cast<std::uint32_t>(::getppid());
+    EXPECT_FALSE(process_still_holds_listener(elsewhere));
+
+    // Another listening socket moved under the same descriptor number.
+    auto [second, second_port] = listen_on_loopback();
+    ASSERT_EQ(::dup2(second.get(), first.get()), first.get());
+    EXPECT_FALSE(process_still_holds_listener(*proof));
+    second.reset();
+    first.reset();
+    EXPECT_FALSE(process_still_holds_listener(*proof));
+    EXPECT_FALSE(find_process_listener(self, first_port));
+}
+
+// The application behind api.json went away after a call while another process kept its
+// listening socket (a child it started, say): the next call finds out and hands it nothing.
+TEST(ApiClientDiscovery, ASessionNoticesThatTheListenerItConfirmedIsGone) {
+    TempDir dir;
+    pid_t keeper = -1;
+    {
+        FakeApiServer server;
+        server.write_discovery(dir.path());
+        server.reply(testing::ok_answer({{"a", 1}}));
+        ASSERT_TRUE(api_request(dir.path(), "GET", "/api/v1/health", std::nullopt));
+        // The child holds the same listening socket; the port goes on taking connections.
+        keeper = ::fork();
+        ASSERT_GE(keeper, 0);
+        if (keeper == 0) {
+            ::pause();
+            ::_exit(0);
+        }
+    }
+    // Trusting what was found would send the request into the child's queue and wait there.
+    EXPECT_EQ(api_request(dir.path(), "GET", "/api/v1/health", std::nullopt).error(),
+              app_not_running_error());
+    ::kill(keeper, SIGKILL);
+    ::waitpid(keeper, nullptr, 0);
 }
 
 // Where the kernel's socket diagnostics are not used (another proc root), its tables are read:

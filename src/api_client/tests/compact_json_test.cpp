@@ -48,6 +48,43 @@ TEST(CompactJson, RecognisedTextIsExactlyWhatTheWritersMakeOfItsValue) {
     EXPECT_TRUE(is_compact_layout(deep));
 }
 
+// Texts are scanned many bytes at a time and short pieces copied in fixed-size moves: an escape,
+// a multi-byte character or a fault at every place in and around one such step, and keys and
+// texts of every short length, are read as byte by byte.
+TEST(CompactJson, EveryPlaceInAScanStepIsSeen) {
+    const std::pair<std::string, bool> inserts[] = {
+        {R"(\")", true},     {R"(\\)", true},    {R"(\n)", true},
+        {R"(\u001f)", true}, {"\xC3\xA9", true}, {"\xF0\x9F\x98\x80", true},
+        {"\x7F", true},      {"\x01", false},    {"\xC3", false},
+        {R"(\/)", false},    {"\"", false},
+    };
+    for (std::size_t at = 0; at <= 40; ++at) {
+        for (const auto& [insert, valid] : inserts) {
+            const std::string body = std::string(at, 'a') + insert + std::string(40 - at, 'b');
+            const std::string text =
+                R"({")" + std::string(at % 20, 'k') + R"(":")" + body + R"("})";
+            const std::string what = "at " + std::to_string(at) + ": " + text;
+            EXPECT_EQ(is_compact_layout(text), valid) << what;
+            ByteBuffer literal;
+            EXPECT_EQ(append_pretty_if_compact(literal, text, PrettyFor::literal), valid) << what;
+            if (!valid) continue;
+            std::string expected;
+            append_json_string(expected, write_json_pretty(*parse_json_text(text)));
+            EXPECT_EQ(literal.view(), expected) << what;
+        }
+    }
+    // Keys and texts of every length up to past two steps, and the text's end within a step.
+    for (std::size_t length = 0; length <= 34; ++length) {
+        const std::string piece(length, 'x');
+        for (const std::string& text : {R"({")" + piece + R"(":")" + piece + R"("})",
+                                        R"([")" + piece + R"("])", R"(")" + piece + R"(")"}) {
+            ByteBuffer laid;
+            ASSERT_TRUE(append_pretty_if_compact(laid, text, PrettyFor::text)) << text;
+            EXPECT_EQ(laid.view(), write_json_pretty(*parse_json_text(text))) << text;
+        }
+    }
+}
+
 TEST(CompactJson, EverythingElseIsLeftToTheReader) {
     const std::pair<const char*, std::string> refused[] = {
         {"empty", ""},
