@@ -128,8 +128,14 @@ check "the application is still running after 15 s" kill -0 "$app_pid"
 
 # --- 3. The end: SIGTERM goes through the normal exit path.
 exited() { ! kill -0 "$app_pid" 2>/dev/null; }
-check_clean_end() {  # check_clean_end <how it ended> <data dir>: status 0, api.json removed
+check_clean_end() {  # check_clean_end <how> <data dir> <its stderr>: status 0, api.json removed
     check "the application ends $1" wait_for 15 exited
+    if ! exited; then
+        # Kept for whoever looks into it; the run goes on instead of waiting for it for good.
+        echo "--- its standard error:"
+        grep -v '^dbus-daemon' "$3" | tail -20
+        kill -KILL "$app_pid"
+    fi
     wait "$app_pid"
     local status=$?
     app_pid=
@@ -162,7 +168,7 @@ all_held() {
 }
 check "the exit steps run while the page process is still held up" all_held $page_processes
 (sleep 3; signal_alive CONT $page_processes) &
-check_clean_end "on SIGTERM" "$data_dir"
+check_clean_end "on SIGTERM" "$data_dir" "$work/stderr"
 none_running() {
     local process
     for process in "$@"; do alive "$process" && return 1; done
@@ -198,10 +204,20 @@ close_dir="$XDG_DATA_HOME/com.velloran.desktop"
 app_pid=$!
 started=$(date +%s%N)
 check "the main window is shown again" wait_for 30 main_window_visible
-window=$(xdotool search --onlyvisible --pid "$app_pid" --name Velloran | head -1)
+# A window of the application that goes while xdotool looks at it ends the search with an X
+# error, and what it printed until then may not hold the main window: such a search is made again.
+window=
+search_main_window() {
+    local found
+    found=$(xdotool search --onlyvisible --pid "$app_pid" --name Velloran 2>> "$work/search.err") ||
+        return 1
+    window=$(head -1 <<< "$found")
+    [[ -n "$window" ]]
+}
+check "the main window is found" wait_for 10 search_main_window
 closed_after=$(( ($(date +%s%N) - started) / 1000000 ))
 check "the window manager's close request is delivered" "$wm_close" "${window:-0}"
-check_clean_end "when its main window closes" "$close_dir"
+check_clean_end "when its main window closes" "$close_dir" "$work/close.err"
 if (( closed_after < 2000 )); then
     check "an end before the start-up pause makes no backup (closed ${closed_after} ms after start)" \
         bash -c "sleep 3; test -z \"\$(ls -A '$close_dir/backups')\""
@@ -221,7 +237,7 @@ if wait_for 10 display_named; then
     check "a task added on the private display is stored" \
         bash -c "ORVANE_DATA_DIR='$lost_dir' '$binary' cli add 'Before logout' >/dev/null"
     kill -KILL "$xvfb_pid"
-    check_clean_end "when its display is lost" "$lost_dir"
+    check_clean_end "when its display is lost" "$lost_dir" "$work/display.err"
     check "the database file alone holds the task after the display is lost" \
         file_alone_has "$lost_dir" "Before logout"
 else

@@ -10,12 +10,17 @@ int main(int argc, char** argv) {
         std::fputs("usage: wm_close <window id>\n", stderr);
         return 2;
     }
+    const Window window = std::strtoul(argv[1], nullptr, 0);
+    // 0 would name the window under the pointer (PointerWindow): the request would go astray.
+    if (window == 0) {
+        std::fputs("wm_close: no window id\n", stderr);
+        return 2;
+    }
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fputs("wm_close: cannot open the display\n", stderr);
         return 1;
     }
-    const Window window = std::strtoul(argv[1], nullptr, 0);
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
