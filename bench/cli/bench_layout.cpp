@@ -22,7 +22,8 @@ std::string list_text(int count) {
     for (int i = 0; i < count; ++i) {
         Task task;
         char id[40];
-        std::snprintf(id, sizeof id, "%08x-abbe-42f0-bfd3-6b231f4c%04x", i * 2654435761u, i % 65536);
+        std::snprintf(id, sizeof id, "%08x-abbe-42f0-bfd3-6b231f4c%04x", i * 2654435761u,
+                      i % 65536);
         task.id = id;
         task.title = "Bench task " + std::to_string(i);
         task.priority = "P" + std::to_string(i % 4);
