@@ -184,8 +184,9 @@ export class AppSession {
 
   /** The X window of the current browsing context, found by its place and size on the screen. */
   async xWindow() {
-    const rect = await this.rect();
     return waitFor("the current window on the X screen", async () => {
+      // Read again at each try: a window that is still taking its shape matches only later.
+      const rect = await this.rect();
       const { stdout } = await run("xdotool", ["search", "--onlyvisible", "--class", "^orvane$"]).catch(() => ({
         stdout: "",
       }));
@@ -421,8 +422,10 @@ export class AppSession {
     try {
       for (const { handle, view } of await this.windows()) {
         await this.driver.switchTo().window(handle);
-        writeFileSync(join(dir, `${view}.png`), await this.driver.takeScreenshot(), "base64");
         writeFileSync(join(dir, `${view}.txt`), await this.driver.executeScript(() => document.body.innerText));
+        // A hidden window draws no frame, and the service's screenshot waits for one for ever.
+        const shown = await this.driver.executeScript(() => document.visibilityState === "visible");
+        if (shown) writeFileSync(join(dir, `${view}.png`), await this.driver.takeScreenshot(), "base64");
       }
     } catch (error) {
       writeFileSync(join(dir, "session-error.txt"), String(error?.stack ?? error));
@@ -456,6 +459,9 @@ function screenshot(path) {
   return run("import", ["-window", "root", path]);
 }
 
+/** The longest one flow may take, waits for alerts included. */
+const FLOW_TIMEOUT_MS = 5 * 60 * 1000;
+
 /**
  * A group of flows on one application started in `language` ("en" or "zh"): `body` receives
  * `flow(name, steps)`, which declares one flow whose `steps` get the running session. A failing
@@ -475,7 +481,8 @@ export function appSuite(title, name, language, body, { beforeStart, afterStop }
       if (afterStop) await afterStop();
     });
     const flow = (flowName, steps) =>
-      it(flowName, async () => {
+      // A step that never answers fails its flow instead of holding the whole run.
+      it(flowName, { timeout: FLOW_TIMEOUT_MS }, async () => {
         try {
           await steps(app);
         } catch (error) {
