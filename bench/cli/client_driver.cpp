@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "support/api_discovery.h"
+
 extern char** environ;
 
 namespace {
@@ -47,32 +49,12 @@ double quantile(std::vector<double> times, double q) {
     return times[std::min(times.size() - 1, static_cast<std::size_t>(q * times.size()))];
 }
 
-[[noreturn]] void die(const std::string& message) {
-    std::cerr << "client_driver: " << message << "\n";
-    std::exit(1);
-}
+[[noreturn]] void die(const std::string& message) { bench::die("client_driver", message); }
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) die("cannot read " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string read_file(const std::string& path) { return bench::read_file("client_driver", path); }
 
-// The value of a top-level key of api.json, which the application writes one key a line.
 std::string discovery_field(const std::string& text, const std::string& key) {
-    const std::size_t at = text.find("\"" + key + "\"");
-    if (at == std::string::npos) die("api.json has no " + key);
-    std::size_t begin = text.find(':', at) + 1;
-    while (text[begin] == ' ') ++begin;
-    if (text[begin] == '"') {
-        const std::size_t end = text.find('"', begin + 1);
-        return text.substr(begin + 1, end - begin - 1);
-    }
-    std::size_t end = begin;
-    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
-    return text.substr(begin, end - begin);
+    return bench::discovery_field("client_driver", text, key);
 }
 
 bool write_all(int fd, const char* data, std::size_t size) {

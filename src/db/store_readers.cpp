@@ -52,37 +52,60 @@ StoreReaders::Built StoreReaders::kept_or_built(const std::string& key,
     if (!now) return run();
 
     std::unique_lock<std::mutex> lock(m_kept_mutex);
-    if (const auto found = m_kept.find(key);
-        found != m_kept.end() && found->second.version >= *now) {
-        // Kept, or being built by another caller: its text reads a state no older than ours.
-        const std::shared_future<Built> text = found->second.text;
-        lock.unlock();
-        return text.get();
+    for (;;) {
+        const auto found = m_kept.find(key);
+        if (found == m_kept.end()) break;
+        if (found->second.version >= *now) {
+            // Kept, or being built by another caller: its text reads a state no older than ours.
+            const std::shared_future<Built> text = found->second.text;
+            lock.unlock();
+            return text.get();
+        }
+        if (!found->second.building) break;
+        // A build of an older state is under way: rather than a second one beside it, wait for
+        // it to end; then one of the callers that waited builds the newest state for them all.
+        m_built.wait(lock);
     }
-    std::erase_if(m_kept, [&](const auto& entry) { return entry.second.version < *now; });
+    std::erase_if(m_kept, [&](const auto& entry) {
+        return entry.second.version < *now && !entry.second.building;
+    });
     if (m_kept.size() >= kMaxKept) {
         lock.unlock();
         return run();
     }
+    // Read again now that this caller builds: the read begins after every commit counted here,
+    // so its text serves every caller that asked since the wait began.
+    const std::uint64_t building = version().value_or(*now);
     std::promise<Built> promise;
     const std::shared_future<Built> text = promise.get_future().share();
-    m_kept[key] = Kept{*now, text};
+    m_kept[key] = Kept{building, text, true};
     lock.unlock();
 
-    const auto forget = [&] {
-        std::lock_guard<std::mutex> guard(m_kept_mutex);
-        const auto found = m_kept.find(key);
-        if (found != m_kept.end() && found->second.version == *now) m_kept.erase(found);
+    // Marks the build ended (and forgets it when it failed) and wakes the callers waiting.
+    const auto settle = [&](bool keep) {
+        {
+            std::lock_guard<std::mutex> guard(m_kept_mutex);
+            const auto found = m_kept.find(key);
+            if (found != m_kept.end() && found->second.version == building &&
+                found->second.building) {
+                if (keep) {
+                    found->second.building = false;
+                } else {
+                    m_kept.erase(found);
+                }
+            }
+        }
+        m_built.notify_all();
     };
     try {
         Built built = run();
-        if (!built) forget();
         promise.set_value(built);
+        settle(built.has_value());
         return built;
     } catch (...) {
         // The callers waiting for this text must not wait for ever.
-        forget();
         promise.set_exception(std::current_exception());
+        settle(false);
         throw;
     }
 }

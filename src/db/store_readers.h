@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -54,9 +55,13 @@ class StoreReaders {
 
     // The text kept under `key` for the store's present version, or else `build`'s text, kept for
     // it. Of the callers that ask for one key at one version, one builds and the others wait for
-    // its text, so a change costs one read however many requests are waiting for it. A failed
-    // build is not kept: the callers that waited for it get its error, later ones build again.
-    // Without a version nothing is kept and each caller builds.
+    // its text, so a change costs one read however many requests are waiting for it. A key is
+    // built by one caller at a time: callers that come while an older state's text is being
+    // built wait for that build to end, and then one of them builds the newest state for all of
+    // them, so writes in a row cost at most one build in progress and one to follow, not one per
+    // reader (each of thousands of tasks, with the CPU and memory of each). A failed build is not
+    // kept: the callers that waited for it get its error, later ones build again. Without a
+    // version nothing is kept and each caller builds.
     using Built = Result<std::shared_ptr<const std::string>>;
     Built kept_or_built(const std::string& key, const std::function<Result<std::string>()>& build);
 
@@ -68,6 +73,8 @@ class StoreReaders {
     struct Kept {
         std::uint64_t version = 0;
         std::shared_future<Built> text;
+        // Whether `text` is still being built; a key has at most one build under way.
+        bool building = false;
     };
 
     Result<Database> take();
@@ -83,6 +90,8 @@ class StoreReaders {
 
     std::mutex m_kept_mutex;
     std::unordered_map<std::string, Kept> m_kept;
+    // Signalled, with m_kept_mutex, whenever a build ends.
+    std::condition_variable m_built;
 };
 
 }  // namespace orvane

@@ -136,5 +136,64 @@ TEST_F(Readers, CallersAskingTogetherShareOneBuild) {
     EXPECT_EQ(builds.load(), 1);
 }
 
+// Writes in a row while readers keep asking: a reader that comes while an older state is being
+// built does not build beside it, and those that waited share the one build that follows.
+TEST_F(Readers, CallersAfterAChangeWaitForTheBuildUnderWayAndShareTheNextOne) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> builds = 0;
+    std::atomic<int> at_once = 0;
+    std::atomic<int> most_at_once = 0;
+    std::atomic<int> reads = 0;
+    const auto slow = [&]() -> Result<std::string> {
+        const int build = ++builds;
+        most_at_once = std::max(most_at_once.load(), ++at_once);
+        const auto titles = listed_titles();
+        ++reads;
+        if (build == 1) released.wait();
+        --at_once;
+        return std::to_string(titles.size()) + " tasks";
+    };
+    auto first = std::async(std::launch::async,
+                            [&] { return m_readers.kept_or_built("all", slow).value(); });
+    while (reads.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    add("a");
+    std::vector<std::future<std::shared_ptr<const std::string>>> later;
+    for (int i = 0; i < 8; ++i) {
+        later.push_back(std::async(std::launch::async,
+                                   [&] { return m_readers.kept_or_built("all", slow).value(); }));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(builds.load(), 1);
+    release.set_value();
+    EXPECT_EQ(*first.get(), "0 tasks");
+    const auto shared = later.front().get();
+    EXPECT_EQ(*shared, "1 tasks");
+    for (std::size_t i = 1; i < later.size(); ++i) EXPECT_EQ(later[i].get(), shared);
+    EXPECT_EQ(builds.load(), 2);
+    EXPECT_EQ(most_at_once.load(), 1);
+
+    // A build that fails wakes the callers that waited for it; the next one builds again.
+    std::promise<void> fail_now;
+    std::shared_future<void> failing_released = fail_now.get_future().share();
+    std::atomic<bool> failing_started = false;
+    const auto failing = [&]() -> Result<std::string> {
+        failing_started = true;
+        failing_released.wait();
+        return fail("read task list: boom");
+    };
+    add("b");
+    auto failed =
+        std::async(std::launch::async, [&] { return m_readers.kept_or_built("all", failing); });
+    while (!failing_started.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    add("c");
+    auto after_failure = std::async(std::launch::async,
+                                    [&] { return m_readers.kept_or_built("all", slow).value(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    fail_now.set_value();
+    EXPECT_EQ(failed.get().error(), "read task list: boom");
+    EXPECT_EQ(*after_failure.get(), "3 tasks");
+}
+
 }  // namespace
 }  // namespace orvane
