@@ -31,8 +31,10 @@ struct ApiServerSettings {
 // Answers one authenticated request; the second argument is the port actually listened on.
 using ApiRequestHandler = std::function<ApiResponse(const ApiRequest&, std::uint16_t)>;
 
-// Connections served at once, one worker thread each; see the worker pool.
-inline constexpr std::size_t kMaxConnections = 64;
+// Connections served at once, one worker thread each; see the worker pool. Room for a burst of a
+// couple of hundred agents: a write that waited in the listen queue behind other clients' reads
+// waited for a worker, where with one of its own it waits only for the store's writer.
+inline constexpr std::size_t kMaxConnections = 256;
 
 // How long a worker beyond the first waits for a connection before it ends.
 inline constexpr std::chrono::milliseconds kWorkerIdleRetire{5000};

@@ -2,10 +2,13 @@
 // is taken; each request holds one lock across all of its store calls.
 #include "api_server/routes.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "common/time_format.h"
 #include "common/unicode_text.h"
 #include "config/identity.h"
 #include "db/task_ops.h"
@@ -86,20 +89,37 @@ Result<std::string> routes_today(const Database& database) {
     auto settings = database.get_settings();
     if (!settings) return fail(settings.error());
     // The store's own rule, so that a task an agent adds lands in the day the store books focus
-    // to, also on the mornings the clocks change.
-    return database.logical_date_of(database.now());
+    // to, also on the mornings the clocks change; the settings just read give its rollover hour,
+    // as `Database::rollover_hour` would read them again.
+    const auto rollover =
+        static_cast<unsigned>(std::clamp<std::int64_t>(settings->rollover_hour, 0, 6));
+    return logical_date(database.now(), rollover, database.zone());
+}
+
+// Runs `work` (returning Result<Task>) on the store under the DbState lock and answers with the
+// task it changed. The answer is written after the lock is released: the writes waiting for the
+// lock need not wait for this one's JSON as well.
+template <typename Work>
+ApiResponse changed_task_answer(DbGuard& db, std::uint16_t status, Work&& work) {
+    std::optional<Task> changed;
+    ApiResponse refused = with_store(db, [&](Database& database) {
+        Result<Task> task = work(database);
+        if (!task) return db_error_response(task.error());
+        changed = std::move(*task);
+        return ApiResponse{};
+    });
+    if (!changed) return refused;
+    return ok_response(status, serialize_task_value(*changed), true);
 }
 
 ApiResponse create_task_route(DbGuard& db, std::string_view body) {
     auto request = deserialize_api_create_task_request(body);
     if (!request) return invalid_body(request.error());
-    return with_store(db, [&](Database& database) {
+    return changed_task_answer(db, 201, [&](Database& database) -> Result<Task> {
         auto today = routes_today(database);
-        if (!today) return db_error_response(today.error());
-        auto task =
-            database.create_task_with_subtasks(creation_input(*request, *today), request->subtasks);
-        if (!task) return db_error_response(task.error());
-        return ok_response(201, serialize_task_value(*task), true);
+        if (!today) return fail(today.error());
+        return database.create_task_with_subtasks(creation_input(*request, *today),
+                                                  request->subtasks);
     });
 }
 
@@ -214,11 +234,8 @@ ApiResponse update_task_route(DbGuard& db, const std::string& id, std::string_vi
     input.due_at = patch->due_at;
     input.notes = patch->notes;
     input.scheduled_date = patch->scheduled_date;
-    return with_store(db, [&](Database& database) {
-        auto task = database.update_task(input);
-        if (!task) return db_error_response(task.error());
-        return ok_response(200, serialize_task_value(*task), true);
-    });
+    return changed_task_answer(db, 200,
+                               [&](Database& database) { return database.update_task(input); });
 }
 
 ApiResponse task_action_route(DbGuard& db, const std::string& id, std::string_view action,
