@@ -61,6 +61,10 @@ for (const [language, t] of Object.entries(TEXTS)) {
       for (const title of t.focusTitles) {
         await app.hoverClick(() => app.card(title), t.startFocus);
         await app.storedWhen(title, "is in focus", (task) => task.isFocused);
+        // A card put into focus leaves the list for the strip, and the list closes up behind it
+        // once the page has its new snapshot: a click aimed at the next card before then lands
+        // on whatever the closing-up moves under it.
+        await app.noCard(title);
       }
       await app.findWithText("body", t.strip);
       const focused = (await app.storedTasks()).filter((task) => task.isFocused && !task.deletedAt);
