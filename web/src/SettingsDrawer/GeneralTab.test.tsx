@@ -172,6 +172,26 @@ describe("general tab: backup", () => {
     expect(screen.getByText(done)).toBeTruthy();
   });
 
+  // The store's refusals of the file are in its own words; the page says them in its language.
+  it.each([
+    [
+      "en",
+      "无效的备份 JSON: key must be a string at line 1 column 3",
+      "Import failed: not a valid backup JSON file (key must be a string at line 1 column 3)",
+    ],
+    ["en", "导入失败：备份中存在空 ID 或空标题的任务", "Import failed: the backup has a task without an ID or a title"],
+    ["en", "begin import tx: database is locked", "Import failed: begin import tx: database is locked"],
+    ["zh-CN", "无效的备份 JSON: missing key tasks", "导入失败：无效的备份 JSON: missing key tasks"],
+    ["zh-CN", "导入失败：备份中存在空 ID 或空标题的任务", "导入失败：备份中存在空 ID 或空标题的任务"],
+  ])("in %s the refusal %j reads %j", async (locale, refusal, shown) => {
+    const { props, api } = drawerProps({ locale });
+    api.importFromFile.mockRejectedValue(refusal);
+    openGeneral(props);
+    fireEvent.click(screen.getByText(locale === "en" ? "Backup & Data" : "数据备份与迁移"));
+    await act(async () => void fireEvent.click(screen.getByText(locale === "en" ? "Import JSON" : "导入 JSON")));
+    expect(screen.getByRole("alert").textContent).toBe(shown);
+  });
+
   it("a failed export says why in place of the earlier notice", async () => {
     const { props, api } = drawerProps();
     openGeneral(props);

@@ -53,7 +53,7 @@ export function GeneralTab({ props, api, save, notice, setNotice }: TabContext) 
           await props.onImported();
         }
       })
-      .catch((error) => showFileError(t.importFailed(errorText(error).replace(/^导入失败：/, ""))));
+      .catch((error) => showFileError(t.importFailed(importErrorText(errorText(error), t))));
   };
 
   return (
@@ -187,4 +187,15 @@ export function GeneralTab({ props, api, save, notice, setNotice }: TabContext) 
       </footer>
     </>
   );
+}
+
+// The store refuses a file in its own words; the two refusals of the file itself are said in the
+// page's language, and any other text (a failed write) is shown as it came.
+const NOT_BACKUP = "无效的备份 JSON: ";
+const BLANK_TASK = "导入失败：备份中存在空 ID 或空标题的任务";
+
+function importErrorText(error: string, t: ReturnType<typeof getStrings>["settings"]): string {
+  if (error.startsWith(NOT_BACKUP)) return t.importNotBackup(error.slice(NOT_BACKUP.length));
+  if (error === BLANK_TASK) return t.importBlankTask;
+  return error.replace(/^导入失败：/, "");
 }
