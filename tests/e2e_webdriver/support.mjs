@@ -182,12 +182,18 @@ export class AppSession {
     return this.driver.manage().window().getRect();
   }
 
-  /** The X window of the current browsing context, found by its place and size on the screen. */
+  /**
+   * The X window of the current browsing context: one of this application's (another one left
+   * on the display may have a window of the same size in the same place), found by its place and
+   * size on the screen.
+   */
   async xWindow() {
+    const pid = this.appPid();
+    if (!pid) throw new Error("the application's process is not known");
     return waitFor("the current window on the X screen", async () => {
       // Read again at each try: a window that is still taking its shape matches only later.
       const rect = await this.rect();
-      const { stdout } = await run("xdotool", ["search", "--onlyvisible", "--class", "^orvane$"]).catch(() => ({
+      const { stdout } = await run("xdotool", ["search", "--onlyvisible", "--pid", String(pid)]).catch(() => ({
         stdout: "",
       }));
       for (const id of stdout.trim().split("\n").filter(Boolean)) {
