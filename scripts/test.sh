@@ -91,7 +91,7 @@ pages_tests() {
     cd "$root/web"
     # The build-info file lets a second typecheck look again only at what changed.
     mkdir -p node_modules/.cache
-    npx --no tsc --noEmit --incremental --tsBuildInfoFile node_modules/.cache/pages.tsbuildinfo \
+    npx --no -- tsc --noEmit --incremental --tsBuildInfoFile node_modules/.cache/pages.tsbuildinfo \
         -p tsconfig.json
     npx --no vitest run "$@"
 }
